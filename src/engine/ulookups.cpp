@@ -1,0 +1,173 @@
+#include "engine/ulookups.h"
+
+#include "store/uclock.h"
+#include "store/udatamodule.h"
+#include "store/ustore.h"
+#include "store/usettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+int YearMonth(const QDate& d) { return d.year() * 100 + d.month(); }
+
+std::string IsoDate(const QDate& d) {
+  if (!d.isValid()) throw EConvertError("Invalid date.");
+  return d.toString(Qt::ISODate).toStdString();
+}
+
+QString ColumnText(const SQLite::Column& c) {
+  return c.isNull() ? QString() : QString::fromUtf8(c.getText());
+}
+
+}  // namespace
+
+Money CurrentBalance(std::int32_t accountId) {
+  TQuery q = DM().Query("SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId");
+  q->bind(":AccountId", accountId);
+  if (!q->executeStep()) return Money();
+  return Money::FromTicks(q->getColumn(0).getInt64());
+}
+
+Money PreviousBalance(std::int32_t accountId, const QDate& date) {
+  const std::string iso = IsoDate(date);
+  // Whole months come from the month totals; a date that ends its month (the
+  // register's opening balance) needs nothing else.
+  const bool monthEnd = date.day() == date.daysInMonth();
+  Money total;
+  {
+    TQuery q = DM().Query(monthEnd ? "SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<=:YearMonth"
+                                   : "SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<:YearMonth");
+    q->bind(":AccountId", accountId);
+    q->bind(":YearMonth", YearMonth(date));
+    if (q->executeStep()) total = Money::FromTicks(q->getColumn(0).getInt64());
+  }
+  if (monthEnd) return total;
+  // The date's own month up to and including the date.
+  TQuery q = DM().Query(
+      "SELECT SUM(Amount) FROM tbTransactions WHERE AccountId=:AccountId "
+      "AND TransactionDate>=:FirstDate AND TransactionDate<=:LastDate");
+  q->bind(":AccountId", accountId);
+  q->bind(":FirstDate", IsoDate(QDate(date.year(), date.month(), 1)));
+  q->bind(":LastDate", iso);
+  if (q->executeStep()) total += Money::FromTicks(q->getColumn(0).getInt64());
+  return total;
+}
+
+std::int32_t IdByName(const QString& table, const QString& valueColumn, const QString& nameColumn,
+                      const QString& text) {
+  const std::string sql = "SELECT " + SqlIdentifier(valueColumn) + " FROM " + SqlIdentifier(table) +
+                          " WHERE " + SqlIdentifier(nameColumn) +
+                          (text.isEmpty() ? " IS NULL LIMIT 1" : "=:Name LIMIT 1");
+  TQuery q = DM().Query(sql);
+  if (!text.isEmpty()) q->bind(":Name", text.toStdString());
+  if (!q->executeStep()) return -1;
+  return q->getColumn(0).getInt();
+}
+
+QString NameById(const QString& table, const QString& nameColumn, const QString& idColumn,
+                 std::int64_t id) {
+  TQuery q = DM().Query("SELECT " + SqlIdentifier(nameColumn) + " FROM " + SqlIdentifier(table) +
+                        " WHERE " + SqlIdentifier(idColumn) + "=:Id LIMIT 1");
+  q->bind(":Id", static_cast<int64_t>(id));
+  if (!q->executeStep()) return QString();
+  return ColumnText(q->getColumn(0));
+}
+
+QString UsualCategory(const QString& payeeName) {
+  const std::int32_t payeeId =
+      IdByName(QStringLiteral("tbPayee"), QStringLiteral("PayeeId"), QStringLiteral("PayeeName"),
+               payeeName);
+  // The payee's most recently stored transaction.
+  TQuery q = DM().Query(
+      "SELECT CategoryId FROM tbTransactions WHERE PayeeId=:PayeeId "
+      "ORDER BY TransactionId DESC LIMIT 1");
+  q->bind(":PayeeId", payeeId);
+  if (!q->executeStep()) return QString();
+  const std::int64_t categoryId = q->getColumn(0).getInt64();
+  return NameById(QStringLiteral("tbCategory"), QStringLiteral("CategoryDescription"),
+                  QStringLiteral("CategoryId"), categoryId);
+}
+
+QString AccountCurrencySymbol(const QString& accountName) {
+  const std::int32_t currencyId =
+      IdByName(QStringLiteral("tbAccount"), QStringLiteral("CurrencyId"),
+               QStringLiteral("AccountDescription"), accountName);
+  return NameById(QStringLiteral("tbCurrency"), QStringLiteral("CurrencySymbol"),
+                  QStringLiteral("CurrencyId"), currencyId);
+}
+
+std::int32_t AccountCurrencyId(std::int32_t accountId) {
+  TQuery q = DM().Query("SELECT CurrencyID FROM tbAccount WHERE AccountId=:AccountId LIMIT 1");
+  q->bind(":AccountId", accountId);
+  if (!q->executeStep()) return 1;
+  const SQLite::Column c = q->getColumn(0);
+  if (c.isInteger()) return c.getInt();
+  const QString text = ColumnText(c);
+  return IsNumber(text) ? static_cast<std::int32_t>(text.toDouble()) : 1;
+}
+
+double AccountCurrencyRate(std::int32_t accountId) {
+  return CurrencyRateById(AccountCurrencyId(accountId));
+}
+
+double CurrencyRateById(std::int32_t currencyId) {
+  TQuery q = DM().Query("SELECT CurrencyRate FROM tbCurrency WHERE CurrencyID=:CurrencyID LIMIT 1");
+  q->bind(":CurrencyID", currencyId);
+  if (!q->executeStep() || q->getColumn(0).isNull()) return 1.0;
+  return q->getColumn(0).getDouble();
+}
+
+bool IsExpenseItem(const QString& table, const QString& nameColumn, const QString& name) {
+  TQuery q = DM().Query("SELECT Type FROM " + SqlIdentifier(table) + " WHERE " +
+                        SqlIdentifier(nameColumn) + "=:Name LIMIT 1");
+  q->bind(":Name", name.toStdString());
+  if (!q->executeStep()) return false;
+  return ColumnText(q->getColumn(0)) == QLatin1String("Expense");
+}
+
+QStringList ItemNames(const QString& table, const QString& nameColumn) {
+  const std::string col = SqlIdentifier(nameColumn);
+  TQuery q = DM().Query("SELECT " + col + " FROM " + SqlIdentifier(table) + " ORDER BY Type, " + col);
+  QStringList names;
+  while (q->executeStep()) {
+    const QString name = ColumnText(q->getColumn(0));
+    if (!name.isEmpty()) names << name;
+  }
+  return names;
+}
+
+void WaitWithMessages(int milliseconds) {
+  const int ms = tw::ScaledMs(milliseconds);
+  if (!QCoreApplication::instance()) {
+    tw::SleepMs(milliseconds);
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(ms - clock.elapsed()), &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  QCoreApplication::processEvents();
+}
+
+QString RemoveCharacter(const QString& text, const QString& character) {
+  QString out = text;
+  if (!character.isEmpty()) out.remove(character);
+  return out;
+}
+
+QString StripSpacing(const QString& text) {
+  QString out = text;
+  out.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+  return out;
+}
+
+QString StripSpacingAndMinus(const QString& text) {
+  return StripSpacing(text).remove(QLatin1Char('-'));
+}

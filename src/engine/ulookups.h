@@ -1,0 +1,37 @@
+#pragma once
+// Balances and reference look-ups. None writes; none reports "not found" as an
+// error: each returns its fixed value (-1, empty, 0 or 1).
+#include "engine/umoney.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Sum of all the account's rows, in its own currency.
+Money CurrentBalance(std::int32_t accountId);
+// Sum of the account's rows dated on or before `date`.
+Money PreviousBalance(std::int32_t accountId, const QDate& date);
+
+// Table and column names must be our own identifiers (checked).
+std::int32_t IdByName(const QString& table, const QString& valueColumn,
+                      const QString& nameColumn, const QString& text);
+QString NameById(const QString& table, const QString& nameColumn, const QString& idColumn,
+                 std::int64_t id);
+
+QString UsualCategory(const QString& payeeName);
+QString AccountCurrencySymbol(const QString& accountName);
+std::int32_t AccountCurrencyId(std::int32_t accountId);
+double AccountCurrencyRate(std::int32_t accountId);
+// The rate of a currency row; 1 when there is none.
+double CurrencyRateById(std::int32_t currencyId);
+bool IsExpenseItem(const QString& table, const QString& nameColumn, const QString& name);
+
+// The non-empty names of a table, ordered by Type, then name (FillNameCombo's query).
+QStringList ItemNames(const QString& table, const QString& nameColumn);
+
+// Keeps handing pending events to the window system for that many
+// milliseconds (scaled by the one clock, see store/uclock.h).
+void WaitWithMessages(int milliseconds);
+QString RemoveCharacter(const QString& text, const QString& character);
+QString StripSpacing(const QString& text);
+QString StripSpacingAndMinus(const QString& text);

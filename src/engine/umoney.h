@@ -1,0 +1,56 @@
+#pragma once
+// Money: an exact signed count of ten-thousandths. No double ever holds a
+// stored amount; conversions round to the nearest ten-thousandth, ties to even.
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <stdexcept>
+
+// Raised when a text cannot be read as an amount or a number.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Money {
+ public:
+  static constexpr std::int64_t kScale = 10000;
+
+  constexpr Money() = default;
+  static constexpr Money FromTicks(std::int64_t ticks) { Money m; m.m_ticks = ticks; return m; }
+  static constexpr Money FromUnits(std::int64_t units) { return FromTicks(units * kScale); }
+  // Nearest ten-thousandth, ties to even. Throws EConvertError when out of range or not finite.
+  static Money FromDouble(long double value);
+  // Reads "12.5", "-0.0001", "+3", "1e3", " 7 " (surrounding blanks allowed).
+  // Digits beyond the fourth decimal are rounded (ties to even). Throws
+  // EConvertError for anything else (empty, ".", "1-2", "1,000").
+  static Money Parse(const QString& text);
+
+  constexpr std::int64_t Ticks() const { return m_ticks; }
+  long double ToLongDouble() const { return static_cast<long double>(m_ticks) / kScale; }
+  double ToDouble() const { return static_cast<double>(ToLongDouble()); }
+
+  // amount / rateFrom * rateTo, rounded (the transfer conversion).
+  Money Converted(long double rateFrom, long double rateTo) const;
+  // amount / divisor, rounded (daily budgets).
+  Money DividedBy(long double divisor) const;
+  Money Abs() const { return FromTicks(m_ticks < 0 ? -m_ticks : m_ticks); }
+
+  // With thousands separators "," and `digits` decimals: "1,234.50".
+  QString Format(int digits) const;
+  // The mask form "0.00": no separators, `digits` decimals: "1234.50".
+  QString FormatMask(int digits) const;
+  // Shortest plain decimal text: 12.5, -0.0001, 0.
+  QString PlainText() const;
+
+  constexpr Money operator-() const { return FromTicks(-m_ticks); }
+  constexpr Money operator+(Money o) const { return FromTicks(m_ticks + o.m_ticks); }
+  constexpr Money operator-(Money o) const { return FromTicks(m_ticks - o.m_ticks); }
+  Money& operator+=(Money o) { m_ticks += o.m_ticks; return *this; }
+  Money& operator-=(Money o) { m_ticks -= o.m_ticks; return *this; }
+  constexpr auto operator<=>(const Money&) const = default;
+  constexpr bool IsZero() const { return m_ticks == 0; }
+
+ private:
+  std::int64_t m_ticks = 0;
+};

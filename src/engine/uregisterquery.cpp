@@ -1,0 +1,75 @@
+#include "engine/uregisterquery.h"
+
+#include "engine/ulookups.h"
+#include "store/udatamodule.h"
+
+#include <cstring>
+
+namespace {
+
+QString Text(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromUtf8(c.getText()); }
+
+// ISO dates are written by us; parse without QDate's general parser.
+QDate ParseIso(const char* s) {
+  if (!s || std::strlen(s) < 10) return QDate();
+  auto num = [s](int at, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) v = v * 10 + (s[at + i] - '0');
+    return v;
+  };
+  return QDate(num(0, 4), num(5, 2), num(8, 2));
+}
+
+}  // namespace
+
+std::vector<TTransaction> LoadAccountRows(std::int32_t accountId, const QString& accountName,
+                                          const QDate& first, const QDate& last) {
+  if (!first.isValid() || !last.isValid()) throw EConvertError("Invalid month.");
+  // Inner joins: a row whose payee or category row is gone is not shown.
+  TQuery q = DM().Query(
+      "SELECT t.TransactionId, t.TransactionDate, p.PayeeName, p.PayeeId, "
+      "c.CategoryDescription, c.CategoryId, t.strNote, t.Amount, t.AccountId, "
+      "t.LinkedTransactionID, t.InternalDescription, t.OtherAccountID, t.CurrencyID, "
+      "t.CurrencyRate, t.Status "
+      "FROM tbTransactions t "
+      "JOIN tbPayee p ON t.PayeeId=p.PayeeId "
+      "JOIN tbCategory c ON t.CategoryId=c.CategoryId "
+      "WHERE t.CompanyId=:CompanyId AND t.AccountId=:AccountId "
+      "AND t.TransactionDate>=:StartDate AND t.TransactionDate<=:EndDate "
+      "ORDER BY t.TransactionDate, t.TransactionId");
+  q->bind(":CompanyId", 1);
+  q->bind(":AccountId", accountId);
+  q->bind(":StartDate", first.toString(Qt::ISODate).toStdString());
+  q->bind(":EndDate", last.toString(Qt::ISODate).toStdString());
+  std::vector<TTransaction> rows;
+  while (q->executeStep()) {
+    TTransaction t;
+    t.TransactionID = q->getColumn(0).getInt();
+    t.TransactionDate = ParseIso(q->getColumn(1).getText());
+    t.PayeeName = Text(q->getColumn(2));
+    t.PayeeId = q->getColumn(3).getInt();
+    t.CategoryDescription = Text(q->getColumn(4));
+    t.CategoryId = q->getColumn(5).getInt();
+    t.strNote = Text(q->getColumn(6));
+    t.Amount = Money::FromTicks(q->getColumn(7).getInt64());
+    t.AccountId = q->getColumn(8).getInt();
+    t.LinkedTransactionID = q->getColumn(9).getInt();
+    t.InternalDescription = Text(q->getColumn(10));
+    t.OtherAccountID = q->getColumn(11).getInt();
+    t.CurrencyID = q->getColumn(12).getInt();
+    t.CurrencyRate = q->getColumn(13).getDouble();
+    t.Status = Text(q->getColumn(14));
+    t.AccountDescription = accountName;
+    rows.push_back(std::move(t));
+  }
+  return rows;
+}
+
+TMonthLoad LoadAccountMonth(std::int32_t accountId, const QString& accountName, const QDate& first,
+                            const QDate& last) {
+  TMonthLoad load;
+  load.rows = LoadAccountRows(accountId, accountName, first, last);
+  load.opening = PreviousBalance(accountId, first.addDays(-1));
+  load.current = CurrentBalance(accountId);
+  return load;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The transaction record and the store operations on tbTransactions. A
+// transfer is two linked rows; this is the only place that writes them.
+#include "engine/umoney.h"
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+inline const QString kTransfer = QStringLiteral("Transfer");
+
+// Status texts: stored and shown alike.
+namespace TransactionStatus {
+inline const QString Unset = QStringLiteral(" ");
+inline const QString Void = QStringLiteral("Void");
+inline const QString Cleared = QStringLiteral("Cleared");
+inline const QString Reconciled = QStringLiteral("Reconciled");
+}  // namespace TransactionStatus
+
+struct TTransaction {
+  std::int32_t TransactionID = 0;
+  QDate TransactionDate;
+  QString PayeeName;
+  std::int32_t PayeeId = -1;
+  QString CategoryDescription;
+  std::int32_t CategoryId = -1;
+  QString strNote;
+  Money Amount;
+  QString AccountDescription;
+  std::int32_t AccountId = -1;
+  std::int32_t CurrencyID = 1;
+  double CurrencyRate = 1.0;
+  std::int32_t LinkedTransactionID = 0;
+  QString InternalDescription;
+  std::int32_t OtherAccountID = 0;
+  QString Status = TransactionStatus::Unset;
+
+  bool IsTransfer() const { return InternalDescription == kTransfer; }
+};
+
+// Sets PayeeId, CategoryId and AccountId from the three names (-1 when a name
+// matches nothing; an empty name matches the row whose name is null).
+void ResolveTransactionIds(TTransaction& t);
+// Sets the three names from the stored ids (empty when an id matches nothing).
+void ResolveTransactionNames(TTransaction& t);
+
+// Stores a new transaction (two rows for a transfer); returns the id of the
+// first row stored (the source half of a transfer).
+std::int32_t InsertTransaction(TTransaction t);
+// Rewrites the row of t.TransactionID (and the other half of a transfer).
+bool UpdateTransaction(TTransaction t);
+// Deletes the row of t.TransactionID (and, for a transfer, t.LinkedTransactionID).
+bool DeleteTransaction(TTransaction t);
+// Reads the row `id` into `t`; false (t untouched) when there is none.
+bool FetchTransaction(std::int32_t id, TTransaction& t);
+// True when a row with this id exists.
+bool TransactionExists(std::int32_t id);

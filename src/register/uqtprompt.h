@@ -1,0 +1,15 @@
+#pragma once
+// The Qt implementation of the user-message seam: the message dialog, the
+// password dialog and the file dialogs.
+#include "store/uprompt.h"
+
+class TQtUserPrompt : public TUserPrompt {
+ public:
+  QString ShowMessageDialog(const QString& caption, const QString& message, const QString& detail,
+                            TIconKind icon, const QString& leftButton, const QString& rightButton,
+                            const QString& bottom) override;
+  QString AskPassword(const QString& label) override;
+  QString GetOpenFileName(const TFileDialogSpec& spec) override;
+  QString GetSaveFileName(const TFileDialogSpec& spec) override;
+  void ShowBox(TBoxKind kind, const QString& caption, const QString& text) override;
+};

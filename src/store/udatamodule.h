@@ -1,0 +1,152 @@
+#pragma once
+// The data module: the one SQLite connection on the open data file, its
+// prepared-statement cache, the store bracket, the amount format and the two
+// switches that come from the file's settings row.
+#include <QObject>
+#include <QString>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Current schema version, kept in PRAGMA user_version.
+inline constexpr int kSchemaVersion = 1;
+
+// Raised for a data file Tillwick must not open (not ours, damaged, newer).
+class EDataFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TMyDataModule;
+
+// A prepared statement borrowed from the cache; reset and unbound when the
+// lease ends. A statement still in use (a lookup inside a read loop) is never
+// handed out twice: a second one is prepared instead.
+class TQuery {
+ public:
+  TQuery(TQuery&& other) noexcept;
+  TQuery& operator=(TQuery&&) = delete;
+  ~TQuery();
+  SQLite::Statement& operator*() { return *m_stmt; }
+  SQLite::Statement* operator->() { return m_stmt; }
+
+ private:
+  friend class TMyDataModule;
+  TQuery(SQLite::Statement* stmt, bool* inUse) : m_stmt(stmt), m_inUse(inUse) {}
+  SQLite::Statement* m_stmt;
+  bool* m_inUse;
+};
+
+class TMyDataModule : public QObject {
+  Q_OBJECT
+ public:
+  explicit TMyDataModule(QObject* parent = nullptr);
+  ~TMyDataModule() override;
+
+  // The live data module (the last one created that still exists).
+  static TMyDataModule* Instance();
+
+  // --- The connection ---------------------------------------------------
+  // The file the connection names. Until a file is opened it is the default
+  // data file in the installation folder.
+  QString ConnectionPath() const { return m_path; }
+  void SetConnectionPath(const QString& path);
+  // Opens the connection on ConnectionPath(): registers the collation, takes
+  // the exclusive lock, checks the schema. Throws EDataFileError or
+  // SQLite::Exception; the connection stays closed on failure.
+  void OpenConnection();
+  void CloseConnection();  // rolls back an open store transaction first
+  bool Connected() const { return m_db != nullptr; }
+  // The open connection. A statement run while the connection is closed opens
+  // it again, but only on a file that was opened successfully before (a file
+  // refused at the password is never read).
+  SQLite::Database& Db();
+  // Marks ConnectionPath() as verified, so Db() may reopen it.
+  void TrustConnectionPath() { m_trustedPath = m_path; }
+  void ForgetTrustedPath() { m_trustedPath.clear(); }
+
+  TQuery Query(const std::string& sql);
+  void Exec(const std::string& sql);  // statements without parameters or rows
+
+  // --- Store bracket (nested calls become savepoints) -----------------------
+  void BeginStoreTransaction();
+  void CommitStoreTransaction();
+  void RollbackStoreTransaction();
+  bool InStoreTransaction() const { return m_txDepth > 0; }
+
+  // --- Amount format and switches ---------------------------------------
+  int Digits() const { return m_digits; }
+  QString Mask() const;  // "0." followed by Digits() zeros
+  void SetDigits(int digits);
+  bool AutoBackup() const { return m_autoBackup; }
+  bool AutoTransaction() const { return m_autoTransaction; }
+  void SetAutoBackup(bool on) { m_autoBackup = on; }
+  void SetAutoTransaction(bool on) { m_autoTransaction = on; }
+
+  // --- Hooks for the windows layer --------------------------------------
+  // Shown after a new file is made and opened (the new-file wizard).
+  std::function<void()> ShowNewFileWizard;
+
+ Q_SIGNALS:
+  // "Tillwick - " + path, to be shown in the main window's title bar.
+  void CaptionChanged(const QString& caption);
+
+ public:
+  void EmitCaption(const QString& caption) { Q_EMIT CaptionChanged(caption); }
+
+ private:
+  struct CachedStatement {
+    std::unique_ptr<SQLite::Statement> stmt;
+    bool inUse = false;
+  };
+  void ClearStatements();
+
+  QString m_path;
+  QString m_trustedPath;
+  std::unique_ptr<SQLite::Database> m_db;
+  std::unordered_map<std::string, std::vector<std::unique_ptr<CachedStatement>>> m_cache;
+  int m_txDepth = 0;
+  int m_digits = 2;
+  bool m_autoBackup = true;
+  bool m_autoTransaction = true;
+};
+
+// Shorthand for the live module; throws when none exists.
+TMyDataModule& DM();
+
+// Registers the UNICASE collation on a raw connection (used by every
+// connection Tillwick opens, the template maker and compaction included).
+void RegisterCollations(SQLite::Database& db);
+// Opens a file with Tillwick's connection settings, without the schema check
+// and without the exclusive lock (tools, tests, compaction).
+std::unique_ptr<SQLite::Database> OpenRawDatabase(const QString& path, bool readWrite);
+// Creates a fresh data file at `path` from the schema script (template maker).
+void CreateDatabaseFromSchema(const QString& path);
+// Throws EDataFileError unless `db` holds Tillwick's tables at a version this
+// build can read.
+void CheckSchema(SQLite::Database& db);
+// Cheap check of the file header: an SQLite file of the size its header says.
+// Throws EDataFileError for anything else.
+void CheckFileHeader(const QString& path);
+
+// RAII store transaction: rolls back unless Commit() was called.
+class TStoreTransaction {
+ public:
+  TStoreTransaction();
+  ~TStoreTransaction();
+  void Commit();
+  TStoreTransaction(const TStoreTransaction&) = delete;
+  TStoreTransaction& operator=(const TStoreTransaction&) = delete;
+
+ private:
+  bool m_done = false;
+};
+
+// The spec'd free functions of the bracket.
+void BeginStoreTransaction();
+void CommitStoreTransaction();
+void RollbackStoreTransaction();

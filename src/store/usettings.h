@@ -1,0 +1,35 @@
+#pragma once
+// settings.ini in the installation folder, the documents folder, small
+// text helpers shared by every layer.
+#include <QString>
+
+// settings.ini: sections and keys compare without regard to case; other lines
+// of the file are kept as they are; writes replace the file atomically.
+QString ReadIniValue(const QString& section, const QString& key, const QString& folder);
+bool WriteIniValue(const QString& section, const QString& key, const QString& value,
+                   const QString& folder);
+
+// Generic INI access on any file path (settings.ini is folder + "settings.ini").
+QString ReadIniFileValue(const QString& file, const QString& section, const QString& key,
+                         const QString& defaultValue = QString());
+bool WriteIniFileValue(const QString& file, const QString& section, const QString& key,
+                       const QString& value);
+
+// The installation folder with a trailing separator (the executable's folder,
+// unless a test has set another).
+QString InstallationFolder();
+void SetInstallationFolder(const QString& folder);
+
+// The user's documents folder, with a trailing separator. Throws when the
+// desktop gives none.
+QString DocumentsFolder();
+// DocumentsFolder() + "Tillwick/".
+QString BackupFolder();
+
+// Vendor settings of settings.ini section "vendor".
+QString VendorSite();    // key "site", default https://tillwick.example/
+QString SupportEmail();  // key "support_email", default support@tillwick.example
+
+// Not empty and the whole text reads as a decimal number: optional sign,
+// digits with "." as decimal point, optional exponent.
+bool IsNumber(const QString& text);

@@ -1,0 +1,167 @@
+#include "store/ustore.h"
+
+#include "store/udatamodule.h"
+#include "store/ufilelock.h"
+#include "store/uprompt.h"
+#include "store/usettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Exception.h>
+#include <stdexcept>
+
+namespace {
+
+const char* const kIdentifiers[] = {
+    // tables
+    "tbTransactions", "tbAccount", "tbCurrency", "tbPayee", "tbCategory", "MySettings",
+    "tbMonthTotals",
+    // tbTransactions
+    "TransactionId", "CompanyId", "TransactionDate", "PayeeId", "Amount", "strNote", "CategoryId",
+    "AccountId", "LinkedTransactionID", "InternalDescription", "OtherAccountID", "CurrencyID",
+    "CurrencyRate", "Status",
+    // tbAccount
+    "AccountDescription", "RecordDescription", "Type",
+    // tbCurrency
+    "CurrencySymbol", "InternationalCurrencySymbol", "IsBaseCurrency", "LastUpdated",
+    // tbPayee, tbCategory
+    "PayeeName", "CategoryDescription", "Amt", "Frequency",
+    // MySettings
+    "Password", "DefaultAccountId", "DefaultDigits", "AutoBackup", "AutoTransaction"};
+
+const char* const kDefaultPasswordLabel =
+    "The file that you are trying to open, is locked by a password.\n"
+    "Please enter the password to be able to open the file.";
+
+}  // namespace
+
+bool IsKnownIdentifier(const QString& name) {
+  for (const char* id : kIdentifiers)
+    if (name.compare(QLatin1String(id), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+std::string SqlIdentifier(const QString& name) {
+  if (!IsKnownIdentifier(name))
+    throw std::invalid_argument("Not a Tillwick table or column name: " + name.toStdString());
+  return name.toStdString();
+}
+
+// ---------------------------------------------------------------- settings row
+
+QString ReadSetting(const char* column) {
+  TQuery q = DM().Query("SELECT " + SqlIdentifier(QString::fromLatin1(column)) +
+                        " FROM MySettings LIMIT 1");
+  if (!q->executeStep()) return QString();
+  const SQLite::Column c = q->getColumn(0);
+  return c.isNull() ? QString() : QString::fromStdString(c.getString());
+}
+
+void WriteSettingText(const char* column, const QString& value) {
+  TQuery q = DM().Query("UPDATE MySettings SET " + SqlIdentifier(QString::fromLatin1(column)) +
+                        "=:Value");
+  q->bind(":Value", value.toStdString());
+  q->exec();
+}
+
+void WriteSettingNumber(const char* column, long long number) {
+  TQuery q = DM().Query("UPDATE MySettings SET " + SqlIdentifier(QString::fromLatin1(column)) +
+                        "=:Value");
+  q->bind(":Value", static_cast<int64_t>(number));
+  q->exec();
+}
+
+// ---------------------------------------------------------------- files
+
+QString AskPassword() { return UserPrompt().AskPassword(QString::fromUtf8(kDefaultPasswordLabel)); }
+
+bool VerifyFilePassword(const QString& typed) {
+  return VerifyPasswordRecord(ReadSetting(SettingColumn::Password), typed);
+}
+
+void SetFilePassword(const QString& text) {
+  WriteSettingText(SettingColumn::Password, text.isEmpty() ? QString() : MakePasswordRecord(text));
+  ShowUserMessage(QStringLiteral("Password has been set"), 0);
+}
+
+bool OpenDataFile(const QString& path) {
+  if (path.isEmpty()) {
+    ShowUserMessage(QStringLiteral("Please specify a filename."), 0);
+    return false;
+  }
+  TMyDataModule& dm = DM();
+  dm.CloseConnection();
+  if (IsFileLocked(path)) {
+    ShowUserMessage(
+        QStringLiteral(
+            "File cannot be opened. Try closing it if it is open from another application."),
+        0);
+    return false;
+  }
+  try {
+    dm.SetConnectionPath(path);
+    dm.OpenConnection();
+    const QString record = ReadSetting(SettingColumn::Password);
+    if (!record.isEmpty()) {
+      const QString typed = AskPassword();
+      if (!VerifyPasswordRecord(record, typed)) {
+        dm.CloseConnection();
+        ShowUserMessage(QStringLiteral("Password incorrect!"), 0);
+        return false;
+      }
+    }
+    const QString digits = ReadSetting(SettingColumn::DefaultDigits);
+    const QString autoBackup = ReadSetting(SettingColumn::AutoBackup);
+    const QString autoTransaction = ReadSetting(SettingColumn::AutoTransaction);
+    if (IsNumber(digits)) dm.SetDigits(static_cast<int>(digits.toDouble()));
+    dm.SetAutoBackup(autoBackup != QLatin1String("N"));
+    dm.SetAutoTransaction(autoTransaction != QLatin1String("N"));
+  } catch (const std::exception& e) {
+    dm.CloseConnection();
+    const bool newer = QString::fromUtf8(e.what()).contains(QLatin1String("newer version"));
+    ShowUserMessage(newer ? QStringLiteral("File cannot be opened: it was written by a newer "
+                                           "version of Tillwick.")
+                          : QStringLiteral("File cannot be opened an error has occured."),
+                    0);
+    return false;
+  }
+  dm.TrustConnectionPath();
+  dm.EmitCaption(QStringLiteral("Tillwick - ") + path);
+  return true;
+}
+
+bool CreateDataFile(const QString& path, const QString& folder) {
+  if (path.isEmpty()) {
+    ShowUserMessage(QStringLiteral("Please specify a filename."), 0);
+    return false;
+  }
+  if (QFileInfo::exists(path)) {
+    ShowUserMessage(QStringLiteral("File cannot be created as it already exists."), 0);
+    return false;
+  }
+  QString templ = folder;
+  if (!templ.isEmpty() && !templ.endsWith(QLatin1Char('/'))) templ += QLatin1Char('/');
+  templ += QStringLiteral("tillbase.data");
+  // QFile::copy never overwrites and goes through a temporary file.
+  if (!QFileInfo::exists(templ) || !QFile::copy(templ, path)) {
+    ShowUserMessage(QStringLiteral("File could not be created"), 0);
+    return false;
+  }
+  // An installed template may be read-only; the user's file must not be.
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
+                                  QFileDevice::ReadOwner);
+  TMyDataModule& dm = DM();
+  try {
+    dm.CloseConnection();
+    dm.SetConnectionPath(path);
+    dm.OpenConnection();
+  } catch (const std::exception&) {
+    dm.CloseConnection();
+    ShowUserMessage(QStringLiteral("File cannot be opened an error has occured."), 0);
+    return false;
+  }
+  dm.TrustConnectionPath();
+  dm.EmitCaption(QStringLiteral("Tillwick - ") + path);
+  if (dm.ShowNewFileWizard) dm.ShowNewFileWizard();
+  return true;
+}

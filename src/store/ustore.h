@@ -1,0 +1,40 @@
+#pragma once
+// Data file operations: opening, creating, the password record and the
+// settings row.
+#include <QString>
+
+// Table and column names that may appear in SQL text. Every identifier a
+// caller passes is checked against this list; user text never becomes SQL.
+bool IsKnownIdentifier(const QString& name);
+// Returns `name` as UTF-8 for SQL text; throws std::invalid_argument when it
+// is not one of our identifiers.
+std::string SqlIdentifier(const QString& name);
+
+// Columns of MySettings.
+namespace SettingColumn {
+inline constexpr const char* Password = "Password";
+inline constexpr const char* DefaultAccountId = "DefaultAccountId";
+inline constexpr const char* DefaultDigits = "DefaultDigits";
+inline constexpr const char* AutoBackup = "AutoBackup";
+inline constexpr const char* AutoTransaction = "AutoTransaction";
+}  // namespace SettingColumn
+
+QString ReadSetting(const char* column);
+void WriteSettingText(const char* column, const QString& value);
+void WriteSettingNumber(const char* column, long long number);
+
+// Opens the data file at `path` with password check and settings load, and
+// announces the caption. Shows its own refusals in the warning bar.
+bool OpenDataFile(const QString& path);
+// Copies the template "tillbase.data" of `folder` to `path`, opens it and
+// shows the new-file wizard.
+bool CreateDataFile(const QString& path, const QString& folder);
+
+QString AskPassword();
+bool VerifyFilePassword(const QString& typed);
+void SetFilePassword(const QString& text);
+
+// Password record forms (exposed for tests).
+QString MakePasswordRecord(const QString& password);  // hashed form, fresh salt
+bool IsHashedPasswordRecord(const QString& record);
+bool VerifyPasswordRecord(const QString& record, const QString& typed);
