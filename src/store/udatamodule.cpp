@@ -50,20 +50,17 @@ const char* const kRequiredTables[] = {"tbTransactions", "tbAccount", "tbCurrenc
 
 // ---------------------------------------------------------------- TQuery
 
-TQuery::TQuery(TQuery&& other) noexcept : m_stmt(other.m_stmt), m_inUse(other.m_inUse) {
-  other.m_stmt = nullptr;
-  other.m_inUse = nullptr;
-}
-
 TQuery::~TQuery() {
-  if (!m_stmt) return;
-  try {
-    m_stmt->reset();
-  } catch (...) {
-    // reset reports the last step's error again; the statement is reusable anyway
+  if (!m_entry) return;
+  if (m_entry->stmt) {
+    try {
+      m_entry->stmt->reset();
+    } catch (...) {
+      // reset reports the last step's error again; the statement is reusable anyway
+    }
+    m_entry->stmt->clearBindings();
   }
-  m_stmt->clearBindings();
-  *m_inUse = false;
+  m_entry->inUse = false;
 }
 
 // ---------------------------------------------------------------- helpers
@@ -95,6 +92,10 @@ void CheckFileHeader(const QString& path) {
     for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(h[at + i]);
     return v;
   };
+  // A hot journal left by a crash is rolled back by SQLite itself; until then
+  // the header may not match the file's size.
+  if (QFile::exists(path + QStringLiteral("-journal")) || QFile::exists(path + QStringLiteral("-wal")))
+    return;
   quint64 pageSize = be(16, 2);
   if (pageSize == 1) pageSize = 65536;
   const quint64 pages = be(28, 4);
@@ -190,7 +191,13 @@ SQLite::Database& TMyDataModule::Db() {
   return *m_db;
 }
 
-void TMyDataModule::ClearStatements() { m_cache.clear(); }
+void TMyDataModule::ClearStatements() {
+  // Statements must be finalized before their connection closes; a lease that
+  // outlives the connection finds its statement gone.
+  for (auto& [sql, entries] : m_cache)
+    for (auto& e : entries) e->stmt.reset();
+  m_cache.clear();
+}
 
 TQuery TMyDataModule::Query(const std::string& sql) {
   SQLite::Database& db = Db();
@@ -198,14 +205,14 @@ TQuery TMyDataModule::Query(const std::string& sql) {
   for (auto& e : entries) {
     if (!e->inUse) {
       e->inUse = true;
-      return TQuery(e->stmt.get(), &e->inUse);
+      return TQuery(e);
     }
   }
-  auto entry = std::make_unique<CachedStatement>();
+  auto entry = std::make_shared<TCachedStatement>();
   entry->stmt = std::make_unique<SQLite::Statement>(db, sql);
   entry->inUse = true;
-  entries.push_back(std::move(entry));
-  return TQuery(entries.back()->stmt.get(), &entries.back()->inUse);
+  entries.push_back(entry);
+  return TQuery(entry);
 }
 
 void TMyDataModule::Exec(const std::string& sql) { Db().exec(sql); }

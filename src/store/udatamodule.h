@@ -26,19 +26,23 @@ class TMyDataModule;
 // A prepared statement borrowed from the cache; reset and unbound when the
 // lease ends. A statement still in use (a lookup inside a read loop) is never
 // handed out twice: a second one is prepared instead.
+struct TCachedStatement {
+  std::unique_ptr<SQLite::Statement> stmt;  // null once its connection has closed
+  bool inUse = false;
+};
+
 class TQuery {
  public:
-  TQuery(TQuery&& other) noexcept;
+  TQuery(TQuery&& other) noexcept = default;
   TQuery& operator=(TQuery&&) = delete;
   ~TQuery();
-  SQLite::Statement& operator*() { return *m_stmt; }
-  SQLite::Statement* operator->() { return m_stmt; }
+  SQLite::Statement& operator*() { return *m_entry->stmt; }
+  SQLite::Statement* operator->() { return m_entry->stmt.get(); }
 
  private:
   friend class TMyDataModule;
-  TQuery(SQLite::Statement* stmt, bool* inUse) : m_stmt(stmt), m_inUse(inUse) {}
-  SQLite::Statement* m_stmt;
-  bool* m_inUse;
+  explicit TQuery(std::shared_ptr<TCachedStatement> entry) : m_entry(std::move(entry)) {}
+  std::shared_ptr<TCachedStatement> m_entry;
 };
 
 class TMyDataModule : public QObject {
@@ -68,6 +72,7 @@ class TMyDataModule : public QObject {
   // Marks ConnectionPath() as verified, so Db() may reopen it.
   void TrustConnectionPath() { m_trustedPath = m_path; }
   void ForgetTrustedPath() { m_trustedPath.clear(); }
+  QString TrustedPath() const { return m_trustedPath; }
 
   TQuery Query(const std::string& sql);
   void Exec(const std::string& sql);  // statements without parameters or rows
@@ -99,16 +104,12 @@ class TMyDataModule : public QObject {
   void EmitCaption(const QString& caption) { Q_EMIT CaptionChanged(caption); }
 
  private:
-  struct CachedStatement {
-    std::unique_ptr<SQLite::Statement> stmt;
-    bool inUse = false;
-  };
   void ClearStatements();
 
   QString m_path;
   QString m_trustedPath;
   std::unique_ptr<SQLite::Database> m_db;
-  std::unordered_map<std::string, std::vector<std::unique_ptr<CachedStatement>>> m_cache;
+  std::unordered_map<std::string, std::vector<std::shared_ptr<TCachedStatement>>> m_cache;
   int m_txDepth = 0;
   int m_digits = 2;
   bool m_autoBackup = true;

@@ -26,10 +26,18 @@ TProbe ProbeSqlite(const QByteArray& path) {
   TProbe result = TProbe::Free;
   if (rc == SQLITE_OK) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  } else if (rc == SQLITE_NOTADB) {
-    result = TProbe::NotDatabase;
   } else {
-    result = TProbe::Locked;  // busy, locked, read-only, I/O error
+    switch (rc & 0xff) {
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+      case SQLITE_READONLY:
+      case SQLITE_CANTOPEN:
+      case SQLITE_PERM:
+        result = TProbe::Locked;
+        break;
+      default:  // not a database, damaged: not a lock; the OS check decides
+        result = TProbe::NotDatabase;
+    }
   }
   sqlite3_close(db);
   return result;

@@ -91,6 +91,8 @@ bool OpenDataFile(const QString& path) {
   }
   TMyDataModule& dm = DM();
   dm.CloseConnection();
+  // Until this open succeeds, nothing may reopen the file behind its checks.
+  if (dm.TrustedPath() == path) dm.ForgetTrustedPath();
   if (IsFileLocked(path)) {
     ShowUserMessage(
         QStringLiteral(

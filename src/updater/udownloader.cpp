@@ -32,7 +32,7 @@ bool TUrlDownloader::Download(const QString& urlText, const QString& file) {
 
   bool bodyFailed = false;
   auto drain = [&] {
-    if (bodyFailed) return;
+    if (bodyFailed || !reply->isOpen()) return;
     const QByteArray chunk = reply->readAll();
     if (out.size() + chunk.size() > kMaxBytes || out.write(chunk) != chunk.size()) {
       bodyFailed = true;

@@ -1,6 +1,6 @@
 #include "utimescale.h"
 
-#include <QtGlobal>
+#include <QString>
 #include <cmath>
 
 namespace marrowby {

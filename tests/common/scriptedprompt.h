@@ -1,4 +1,5 @@
 #pragma once
+#include "common/qtprint.h"
 // A user who answers from a script and remembers everything shown to them.
 // Installed with SetUserPrompt for the length of a test; warning-bar messages
 // still reach the real bar (BarSink) when a main window is present.

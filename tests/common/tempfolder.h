@@ -1,4 +1,5 @@
 #pragma once
+#include "common/qtprint.h"
 #include <QString>
 #include <QTemporaryDir>
 

@@ -14,7 +14,14 @@ TTestHttpServer::TTestHttpServer(QObject* parent) : QObject(parent) {
   });
 }
 
-TTestHttpServer::~TTestHttpServer() = default;
+TTestHttpServer::~TTestHttpServer() {
+  // Sockets still open would report their end into members already gone.
+  FServer.close();
+  for (QTcpSocket* socket : FServer.findChildren<QTcpSocket*>()) {
+    disconnect(socket, nullptr, this, nullptr);
+    delete socket;
+  }
+}
 
 bool TTestHttpServer::Start() { return FServer.listen(QHostAddress::LocalHost, 0); }
 
