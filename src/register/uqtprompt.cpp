@@ -1,8 +1,61 @@
-// Placeholder; replaced by the real dialogs.
 #include "register/uqtprompt.h"
-QString TQtUserPrompt::ShowMessageDialog(const QString&, const QString&, const QString&, TIconKind,
-                                         const QString&, const QString&, const QString&) { return {}; }
-QString TQtUserPrompt::AskPassword(const QString&) { return {}; }
-QString TQtUserPrompt::GetOpenFileName(const TFileDialogSpec&) { return {}; }
-QString TQtUserPrompt::GetSaveFileName(const TFileDialogSpec&) { return {}; }
-void TQtUserPrompt::ShowBox(TBoxKind, const QString&, const QString&) {}
+
+#include "register/uvistadlg.h"
+#include "setup/upassword.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+QString RunFileDialog(const TFileDialogSpec& spec, QFileDialog::AcceptMode mode) {
+  QFileDialog dlg(QApplication::activeWindow(), spec.title, spec.folder, spec.filter);
+  dlg.setAcceptMode(mode);
+  dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                  : QFileDialog::AnyFile);
+  if (!spec.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(spec.defaultSuffix);
+  if (mode == QFileDialog::AcceptSave)
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+  if (dlg.exec() != QDialog::Accepted) return QString();
+  const QStringList files = dlg.selectedFiles();
+  return files.isEmpty() ? QString() : files.first();
+}
+}  // namespace
+
+void TQtUserPrompt::ShowUserMessage(const QString& text, int kind) {
+  TUserPrompt::ShowUserMessage(text, kind);
+  if (kind != 0 && kind != 2) QApplication::beep();
+}
+
+QString TQtUserPrompt::ShowMessageDialog(const QString& caption, const QString& message,
+                                         const QString& detail, TIconKind icon,
+                                         const QString& leftButton, const QString& rightButton,
+                                         const QString& bottom) {
+  return TfrmVistaDlg::Execute(caption, message, detail, icon, leftButton, rightButton, bottom);
+}
+
+QString TQtUserPrompt::AskPassword(const QString& label) {
+  TfrmPassword dlg(QApplication::activeWindow());
+  if (!label.isEmpty()) dlg.SetMessage(label);
+  return dlg.Execute();
+}
+
+QString TQtUserPrompt::GetOpenFileName(const TFileDialogSpec& spec) {
+  return RunFileDialog(spec, QFileDialog::AcceptOpen);
+}
+
+QString TQtUserPrompt::GetSaveFileName(const TFileDialogSpec& spec) {
+  return RunFileDialog(spec, QFileDialog::AcceptSave);
+}
+
+void TQtUserPrompt::ShowBox(TBoxKind kind, const QString& caption, const QString& text) {
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  switch (kind) {
+    case TBoxKind::Information: icon = QMessageBox::Information; break;
+    case TBoxKind::Warning: icon = QMessageBox::Warning; break;
+    case TBoxKind::Critical: icon = QMessageBox::Critical; break;
+  }
+  QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}

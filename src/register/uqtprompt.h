@@ -5,6 +5,8 @@
 
 class TQtUserPrompt : public TUserPrompt {
  public:
+  // The base routing, plus the exclamation sound after a message dialog.
+  void ShowUserMessage(const QString& text, int kind) override;
   QString ShowMessageDialog(const QString& caption, const QString& message, const QString& detail,
                             TIconKind icon, const QString& leftButton, const QString& rightButton,
                             const QString& bottom) override;

@@ -1,9 +1,497 @@
-// Placeholder until the zip layer lands.
 #include "store/ubackup.h"
+
+#include "store/udatamodule.h"
+#include "store/ufilelock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <zip.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <stdexcept>
-bool CompactDataFile(const QString&) { return false; }
-void ZipAddFile(const QString&, const QString&) { throw std::runtime_error("not yet"); }
-QStringList ZipEntryNames(const QString&) { throw std::runtime_error("not yet"); }
-TExtractResult ZipExtractAll(const QString&, const QString&, const std::function<bool(const QString&)>&) {
-  throw std::runtime_error("not yet");
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+[[noreturn]] void Fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
+QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// lstat: a dangling symbolic link still counts as present.
+bool PathPresent(const QString& path, struct stat* st = nullptr) {
+  struct stat tmp {};
+  return ::lstat(Native(path).c_str(), st ? st : &tmp) == 0;
+}
+
+mode_t DefaultFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Flushes a file or folder to the disk. Never used on a data file that a
+// connection of this process may hold: closing any descriptor of a file drops
+// every POSIX lock this process has on it.
+bool SyncPath(const QString& path) {
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void SyncFolderOf(const QString& path) { SyncPath(QFileInfo(path).absolutePath()); }
+
+bool WriteFully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A file made with a fresh unique name beside `near` (same folder, so a rename
+// onto the real name is atomic). Removed when the object ends unless Keep().
+class TTempFile {
+ public:
+  explicit TTempFile(const QString& near) {
+    const QFileInfo info(near);
+    QByteArray pattern =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) +
+        ".tw-XXXXXX";
+    m_fd = ::mkstemp(pattern.data());
+    if (m_fd < 0)
+      Fail(QStringLiteral("Cannot create a file in the folder %1: %2")
+               .arg(QDir::toNativeSeparators(info.absolutePath()), SystemError(errno)));
+    ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
+    m_path = QFile::decodeName(pattern);
+  }
+  ~TTempFile() {
+    CloseFd();
+    if (!m_kept) ::unlink(Native(m_path).c_str());
+  }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+
+  const QString& Path() const { return m_path; }
+  int Fd() const { return m_fd; }
+  void CloseFd() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+  void Keep() { m_kept = true; }
+
+ private:
+  QString m_path;
+  int m_fd = -1;
+  bool m_kept = false;
+};
+
+// Gives the finished temporary file its final mode, flushes it and renames it
+// over `target`.
+void CommitTempFile(TTempFile& tmp, const QString& target, mode_t mode) {
+  const int fd = ::open(Native(tmp.Path()).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) Fail(QStringLiteral("Cannot reopen %1: %2").arg(tmp.Path(), SystemError(errno)));
+  const bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!ok) Fail(QStringLiteral("Cannot write %1: %2").arg(tmp.Path(), SystemError(err)));
+  if (::rename(Native(tmp.Path()).c_str(), Native(target).c_str()) != 0)
+    Fail(QStringLiteral("Cannot replace %1: %2")
+             .arg(QDir::toNativeSeparators(target), SystemError(errno)));
+  tmp.Keep();
+}
+
+// ------------------------------------------------------------------ libzip
+
+struct TZipDiscard {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+using TZipPtr = std::unique_ptr<zip_t, TZipDiscard>;
+
+TZipPtr OpenZip(const QString& path, int flags, const QString& shownName) {
+  int code = 0;
+  zip_t* za = zip_open(Native(path).c_str(), flags, &code);
+  if (!za) {
+    zip_error_t err;
+    zip_error_init_with_code(&err, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&err));
+    zip_error_fini(&err);
+    Fail(QStringLiteral("The archive %1 cannot be read: %2")
+             .arg(QDir::toNativeSeparators(shownName), text));
+  }
+  return TZipPtr(za);
+}
+
+QString ZipError(zip_t* za) { return QString::fromLocal8Bit(zip_strerror(za)); }
+
+// An entry's path below the target folder ("sub/name", or "sub/" for a
+// folder), or a throw when the name could reach outside it.
+QString SafeEntryPath(const QByteArray& raw, const QString& name) {
+  auto refuse = [&](const char* why) {
+    Fail(QStringLiteral("The archive is refused: its entry \"%1\" %2.").arg(name, QLatin1String(why)));
+  };
+  if (raw.isEmpty()) refuse("has no name");
+  // '/', '\\', '.' and ':' are the same bytes in UTF-8 and in the old DOS code page.
+  if (raw.contains('\\')) refuse("holds a backslash");
+  if (raw.startsWith('/')) refuse("is an absolute path");
+  if (raw.size() >= 2 && raw[1] == ':' && std::isalpha(static_cast<unsigned char>(raw[0])))
+    refuse("names a drive");
+  for (const char c : raw)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) refuse("holds a control character");
+  const bool isFolder = name.endsWith(QLatin1Char('/'));
+  QStringList parts;
+  for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (part == QLatin1String("..")) refuse("leads out of the folder");
+    if (part == QLatin1String(".")) continue;
+    parts << part;
+  }
+  if (parts.isEmpty()) {
+    if (isFolder) return QString();  // "./": the folder itself
+    refuse("has no file name");
+  }
+  return parts.join(QLatin1Char('/')) + (isFolder ? QStringLiteral("/") : QString());
+}
+
+struct TPlannedEntry {
+  zip_uint64_t index = 0;
+  QString relative;  // below the folder, "sub/" for a folder entry
+  QString target;    // full path as the caller names the folder
+  bool isFolder = false;
+  zip_uint64_t size = 0;
+  time_t mtime = 0;
+  bool hasTime = false;
+};
+
+// Copies one entry into `tmp`, reading to the end so that libzip checks the
+// CRC, and refusing data whose length differs from the directory's.
+void ExtractEntry(zip_t* za, const TPlannedEntry& e, TTempFile& tmp) {
+  zip_file_t* zf = zip_fopen_index(za, e.index, 0);
+  if (!zf) Fail(QStringLiteral("The archive entry for %1 cannot be read: %2").arg(e.target, ZipError(za)));
+  std::vector<char> buf(256 * 1024);
+  zip_uint64_t total = 0;
+  for (;;) {
+    const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
+    if (n < 0) {
+      const QString text = QString::fromLocal8Bit(zip_file_strerror(zf));
+      zip_fclose(zf);
+      Fail(QStringLiteral("The archive is damaged: %1 cannot be read: %2").arg(e.target, text));
+    }
+    if (n == 0) break;
+    total += static_cast<zip_uint64_t>(n);
+    if (!WriteFully(tmp.Fd(), buf.data(), static_cast<size_t>(n))) {
+      const int err = errno;
+      zip_fclose(zf);
+      Fail(QStringLiteral("Cannot write %1: %2").arg(e.target, SystemError(err)));
+    }
+  }
+  const int rc = zip_fclose(zf);
+  if (rc != 0 || total != e.size)
+    Fail(QStringLiteral("The archive is damaged: %1 is incomplete.").arg(e.target));
+  if (e.hasTime) {
+    struct timespec times[2];
+    times[0].tv_sec = e.mtime;
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    ::futimens(tmp.Fd(), times);
+  }
+}
+
+// Creates the folders of `relative` (a path below `root`), refusing any
+// existing part that is not a plain folder: a link there could lead outside.
+void MakeFolders(const QString& root, const QString& relativeFolder) {
+  QString path = root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root;
+  for (const QString& part : relativeFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    path += QLatin1Char('/') + part;
+    struct stat st {};
+    if (::lstat(Native(path).c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode))
+        Fail(QStringLiteral("The archive is refused: %1 is not a plain folder.")
+                 .arg(QDir::toNativeSeparators(path)));
+      continue;
+    }
+    if (::mkdir(Native(path).c_str(), 0777) != 0 && errno != EEXIST)
+      Fail(QStringLiteral("Cannot create the folder %1: %2")
+               .arg(QDir::toNativeSeparators(path), SystemError(errno)));
+  }
+}
+
+// Folder part of an entry path ("a/b/c" -> "a/b", "a/b/" -> "a/b").
+QString FolderPart(const QString& relative) {
+  QString r = relative;
+  if (r.endsWith(QLatin1Char('/'))) return r.chopped(1);
+  const int slash = r.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : r.left(slash);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ compaction
+
+bool CompactDataFile(const QString& path) {
+  const QString work = path + QLatin1Char('x');
+  bool workMade = false;
+  try {
+    struct stat st {};
+    if (::stat(Native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A work file left by an earlier failure is not ours to remove.
+    if (PathPresent(work)) return false;
+    // Also read-only files and files held by this process' own connection.
+    // Checked before anything here opens the file, as any raw open and close
+    // would drop that connection's locks.
+    if (IsFileLocked(path)) return false;
+    CheckFileHeader(path);
+
+    auto db = OpenRawDatabase(path, true);
+    // Held until the new file has replaced this one: nobody writes in between.
+    db->exec("PRAGMA locking_mode=EXCLUSIVE");
+    db->exec("BEGIN EXCLUSIVE");
+    CheckSchema(*db);
+    db->exec("COMMIT");
+
+    // Claims the work name; VACUUM INTO accepts an empty file as its target.
+    const int fd = ::open(Native(work).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    workMade = true;
+
+    {
+      SQLite::Statement vacuum(*db, "VACUUM INTO ?");
+      vacuum.bind(1, Native(work));
+      vacuum.exec();
+    }
+    {
+      CheckFileHeader(work);
+      auto check = OpenRawDatabase(work, false);
+      CheckSchema(*check);
+    }
+    const int wfd = ::open(Native(work).c_str(), O_RDWR | O_CLOEXEC);
+    if (wfd < 0) throw std::runtime_error("cannot reopen the work file");
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+      (void)::fchown(wfd, st.st_uid, st.st_gid);  // best effort: only the super-user may
+    const bool synced = ::fchmod(wfd, st.st_mode & 07777) == 0 && ::fsync(wfd) == 0;
+    ::close(wfd);
+    if (!synced) throw std::runtime_error("cannot flush the work file");
+
+    if (::rename(Native(work).c_str(), Native(path).c_str()) != 0)
+      throw std::runtime_error("cannot rename the work file");
+    workMade = false;
+    SyncFolderOf(path);
+    db.reset();  // releases the lock on the old file, which is gone now
+    return true;
+  } catch (...) {
+    if (workMade) ::unlink(Native(work).c_str());
+    return false;
+  }
+}
+
+// ------------------------------------------------------------------ zip
+
+void ZipAddFile(const QString& archive, const QString& file) {
+  struct stat fst {};
+  if (::stat(Native(file).c_str(), &fst) != 0 || !S_ISREG(fst.st_mode))
+    Fail(QStringLiteral("The file %1 cannot be found.").arg(QDir::toNativeSeparators(file)));
+  const QString name = QFileInfo(file).fileName();
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    Fail(QStringLiteral("The file %1 has no name to store.").arg(QDir::toNativeSeparators(file)));
+
+  struct stat ast {};
+  const bool exists = ::stat(Native(archive).c_str(), &ast) == 0;
+  if (exists && !S_ISREG(ast.st_mode))
+    Fail(QStringLiteral("The archive %1 is not a file.").arg(QDir::toNativeSeparators(archive)));
+
+  // The archive is rebuilt in a copy; the original is replaced only once the
+  // copy is complete and on the disk.
+  TTempFile tmp(archive);
+  if (exists) {
+    const int in = ::open(Native(archive).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+      Fail(QStringLiteral("The archive %1 cannot be read: %2")
+               .arg(QDir::toNativeSeparators(archive), SystemError(errno)));
+    std::vector<char> buf(256 * 1024);
+    int err = 0;
+    for (;;) {
+      const ssize_t n = ::read(in, buf.data(), buf.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) break;
+      if (n < 0 || !WriteFully(tmp.Fd(), buf.data(), static_cast<size_t>(n))) {
+        err = errno;
+        break;
+      }
+    }
+    ::close(in);
+    if (err != 0)
+      Fail(QStringLiteral("The archive %1 cannot be copied: %2")
+               .arg(QDir::toNativeSeparators(archive), SystemError(err)));
+  }
+  tmp.CloseFd();
+
+  TZipPtr za = OpenZip(tmp.Path(), exists ? ZIP_CHECKCONS : (ZIP_CREATE | ZIP_TRUNCATE), archive);
+  const QByteArray entryName = name.toUtf8();
+  const zip_int64_t found = zip_name_locate(za.get(), entryName.constData(), 0);
+  if (found >= 0) {
+    zip_stat_t zs;
+    zip_stat_init(&zs);
+    if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(found), 0, &zs) == 0 &&
+        (zs.valid & ZIP_STAT_SIZE) && (zs.valid & ZIP_STAT_MTIME) &&
+        zs.size == static_cast<zip_uint64_t>(fst.st_size) && zs.mtime <= fst.st_mtime &&
+        fst.st_mtime - zs.mtime < 2)
+      return;  // fresh already (zip keeps times to two seconds); archive untouched
+  }
+
+  zip_source_t* source = zip_source_file(za.get(), Native(file).c_str(), 0, -1);
+  if (!source)
+    Fail(QStringLiteral("The file %1 cannot be read: %2")
+             .arg(QDir::toNativeSeparators(file), ZipError(za.get())));
+  if (zip_file_add(za.get(), entryName.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_free(source);
+    Fail(QStringLiteral("The file %1 cannot be added to the archive: %2")
+             .arg(QDir::toNativeSeparators(file), ZipError(za.get())));
+  }
+  // libzip writes a further temporary file and renames it over tmp.
+  if (zip_close(za.get()) != 0)
+    Fail(QStringLiteral("The archive %1 cannot be written: %2")
+             .arg(QDir::toNativeSeparators(archive), ZipError(za.get())));
+  (void)za.release();
+  CommitTempFile(tmp, archive, exists ? (ast.st_mode & 07777) : DefaultFileMode());
+  SyncFolderOf(archive);
+}
+
+QStringList ZipEntryNames(const QString& archive) {
+  TZipPtr za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, archive);
+  QStringList names;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* n = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), 0);
+    if (!n) Fail(QStringLiteral("The archive %1 is damaged.").arg(QDir::toNativeSeparators(archive)));
+    names << QString::fromUtf8(n);
+  }
+  return names;
+}
+
+TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
+                             const std::function<bool(const QString&)>& askOverwrite) {
+  if (!QFileInfo(folder).isDir())
+    Fail(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+  // cleanPath keeps no trailing '/' except for the file system's root.
+  const QString root = QDir::cleanPath(folder);
+  const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+  TZipPtr za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, archive);
+
+  // 1. Every entry is checked before anything is asked or written.
+  std::vector<TPlannedEntry> plan;
+  QSet<QString> targets;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);
+    const char* guessed = zip_get_name(za.get(), index, 0);
+    if (!raw || !guessed)
+      Fail(QStringLiteral("The archive %1 is damaged.").arg(QDir::toNativeSeparators(archive)));
+    const QString relative = SafeEntryPath(QByteArray(raw), QString::fromUtf8(guessed));
+    zip_stat_t zs;
+    zip_stat_init(&zs);
+    if (zip_stat_index(za.get(), index, 0, &zs) != 0)
+      Fail(QStringLiteral("The archive %1 is damaged: %2")
+               .arg(QDir::toNativeSeparators(archive), ZipError(za.get())));
+    if ((zs.valid & ZIP_STAT_ENCRYPTION_METHOD) && zs.encryption_method != ZIP_EM_NONE)
+      Fail(QStringLiteral("The archive entry \"%1\" is encrypted.").arg(QString::fromUtf8(guessed)));
+    if ((zs.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(zs.comp_method, 0))
+      Fail(QStringLiteral("The archive entry \"%1\" uses an unknown compression.")
+               .arg(QString::fromUtf8(guessed)));
+    TPlannedEntry e;
+    e.index = index;
+    e.isFolder = relative.isEmpty() || relative.endsWith(QLatin1Char('/'));
+    e.target = relative.isEmpty() ? root : prefix + (e.isFolder ? relative.chopped(1) : relative);
+    e.relative = relative;
+    e.size = (zs.valid & ZIP_STAT_SIZE) ? zs.size : 0;
+    e.hasTime = (zs.valid & ZIP_STAT_MTIME) != 0;
+    e.mtime = zs.mtime;
+    // Existing parts of the way must be plain folders (a link could lead out).
+    const QStringList parts = FolderPart(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString walk = root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root;
+    for (const QString& part : parts) {
+      walk += QLatin1Char('/') + part;
+      struct stat st {};
+      if (::lstat(Native(walk).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        Fail(QStringLiteral("The archive is refused: %1 is not a plain folder.")
+                 .arg(QDir::toNativeSeparators(walk)));
+    }
+    struct stat tst {};
+    if (!e.isFolder && ::lstat(Native(e.target).c_str(), &tst) == 0 && S_ISDIR(tst.st_mode))
+      Fail(QStringLiteral("The archive is refused: %1 is a folder.").arg(QDir::toNativeSeparators(e.target)));
+    if (!e.isFolder) {
+      if (targets.contains(e.target))
+        Fail(QStringLiteral("The archive is refused: it holds %1 twice.").arg(QDir::toNativeSeparators(e.target)));
+      targets.insert(e.target);
+    }
+    plan.push_back(e);
+  }
+
+  // 2. Questions about files that exist.
+  TExtractResult result;
+  std::vector<TPlannedEntry> toWrite;
+  for (const TPlannedEntry& e : plan) {
+    if (e.isFolder) {
+      toWrite.push_back(e);
+      continue;
+    }
+    struct stat st {};
+    if (::lstat(Native(e.target).c_str(), &st) == 0 && !askOverwrite(e.target)) {
+      result.declined << e.target;
+      continue;
+    }
+    toWrite.push_back(e);
+  }
+
+  // 3. Every file is extracted beside its target and checked; only when all
+  // are complete do they replace the targets, so a damaged entry changes no
+  // existing file.
+  struct TDone {
+    const TPlannedEntry* entry;
+    std::unique_ptr<TTempFile> tmp;
+    mode_t mode;
+  };
+  std::vector<TDone> done;
+  for (const TPlannedEntry& e : toWrite) {
+    if (e.isFolder) {
+      MakeFolders(root, e.relative);
+      continue;
+    }
+    MakeFolders(root, FolderPart(e.relative));
+    auto tmp = std::make_unique<TTempFile>(e.target);
+    ExtractEntry(za.get(), e, *tmp);
+    tmp->CloseFd();
+    struct stat st {};
+    const mode_t mode =
+        ::stat(Native(e.target).c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
+    done.push_back({&e, std::move(tmp), mode});
+  }
+  QSet<QString> folders;
+  for (TDone& d : done) {
+    CommitTempFile(*d.tmp, d.entry->target, d.mode);
+    result.written << d.entry->target;
+    folders.insert(QFileInfo(d.entry->target).absolutePath());
+  }
+  for (const QString& f : folders) SyncPath(f);
+  return result;
 }

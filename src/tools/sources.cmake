@@ -1,1 +1,2 @@
 list(APPEND TW_TOOLS_SOURCES)
+list(APPEND TW_TOOLS_SOURCES ${CMAKE_SOURCE_DIR}/src/tools/ucalcform.h ${CMAKE_SOURCE_DIR}/src/tools/ucalcform.cpp)

@@ -1,0 +1,191 @@
+#include "register/ubackupform.h"
+
+#include "store/uprompt.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kStep = 33;
+
+// A zip box with an arrow going in (compress) or coming out (decompress).
+QPixmap ArchivePicture(bool compress) {
+  const qreal dpr = qApp->devicePixelRatio();
+  QPixmap pm(QSize(48, 48) * dpr);
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient box(0, 22, 0, 46);
+  box.setColorAt(0, QColor(250, 214, 120));
+  box.setColorAt(1, QColor(214, 160, 60));
+  p.setPen(QPen(QColor(140, 100, 30), 1.5));
+  p.setBrush(box);
+  p.drawRoundedRect(QRectF(6, 24, 36, 21), 3, 3);
+  // The zipper.
+  p.setPen(QPen(QColor(90, 70, 30), 2));
+  for (int y = 27; y <= 41; y += 4) p.drawLine(QPointF(21, y), QPointF(27, y));
+  // The arrow.
+  QPainterPath arrow;
+  if (compress) {
+    arrow.moveTo(19, 2); arrow.lineTo(29, 2); arrow.lineTo(29, 12); arrow.lineTo(35, 12);
+    arrow.lineTo(24, 23); arrow.lineTo(13, 12); arrow.lineTo(19, 12);
+  } else {
+    arrow.moveTo(19, 23); arrow.lineTo(29, 23); arrow.lineTo(29, 13); arrow.lineTo(35, 13);
+    arrow.lineTo(24, 2); arrow.lineTo(13, 13); arrow.lineTo(19, 13);
+  }
+  arrow.closeSubpath();
+  p.setPen(QPen(QColor(20, 90, 60), 1.2));
+  p.setBrush(compress ? QColor(60, 160, 100) : QColor(70, 130, 200));
+  p.drawPath(arrow);
+  return pm;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+}  // namespace
+
+TfrmBackup::TfrmBackup(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("frmBackup"));
+  setModal(false);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  lblFrom = MakeLabel(this, "lblFrom", QStringLiteral("From"));
+  lblTo = MakeLabel(this, "lblTo", QStringLiteral("To"));
+  QFont bold = lblFrom->font();
+  bold.setBold(true);
+  lblFrom->setFont(bold);
+  lblTo->setFont(bold);
+  lblFromText = MakeLabel(this, "lblFromText", QStringLiteral("-"));
+  lblFromText->setWordWrap(true);
+  lblToText = MakeLabel(this, "lblToText", QStringLiteral("-"));
+  lblToText->setWordWrap(true);
+  for (QLabel* l : {lblFromText, lblToText}) {
+    l->setMinimumWidth(300);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
+
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("Please wait ..."));
+  QFont large = Label1->font();
+  large.setBold(true);
+  large.setPointSizeF(large.pointSizeF() * 1.6);
+  Label1->setFont(large);
+
+  imgCompress = new QLabel(this);
+  imgCompress->setObjectName(QStringLiteral("imgCompress"));
+  imgCompress->setPixmap(ArchivePicture(true));
+  imgDecompress = new QLabel(this);
+  imgDecompress->setObjectName(QStringLiteral("imgDecompress"));
+  imgDecompress->setPixmap(ArchivePicture(false));
+  imgDecompress->hide();
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setRange(0, 99);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+
+  btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setToolTip(QStringLiteral("Cancel the current action"));
+
+  auto* header = new QHBoxLayout;
+  header->addWidget(Label1, 1, Qt::AlignVCenter);
+  header->addWidget(imgCompress, 0, Qt::AlignTop | Qt::AlignRight);
+  header->addWidget(imgDecompress, 0, Qt::AlignTop | Qt::AlignRight);
+
+  auto* paths = new QGridLayout;
+  paths->setHorizontalSpacing(10);
+  paths->addWidget(lblFrom, 0, 0, Qt::AlignTop);
+  paths->addWidget(lblFromText, 0, 1);
+  paths->addWidget(lblTo, 1, 0, Qt::AlignTop);
+  paths->addWidget(lblToText, 1, 1);
+  paths->setColumnStretch(1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnCancel);
+
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(14, 12, 14, 12);
+  main->setSpacing(10);
+  main->addLayout(header);
+  main->addLayout(paths);
+  main->addWidget(ProgressBar1);
+  main->addLayout(buttons);
+
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmBackup::btnCancelClick);
+  setFixedWidth(420);
+  SetMode(TBackupMode::Backup);
+}
+
+void TfrmBackup::SetMode(TBackupMode mode) {
+  m_mode = mode;
+  if (isVisible()) FormActivate();
+}
+
+void TfrmBackup::SetPaths(const QString& from, const QString& to) {
+  lblFromText->setText(from);
+  lblToText->setText(to);
+  if (isVisible()) adjustSize();
+}
+
+void TfrmBackup::StepIt() {
+  const int next = ProgressBar1->value() + kStep;
+  ProgressBar1->setValue(next > ProgressBar1->maximum() ? ProgressBar1->minimum() : next);
+}
+
+void TfrmBackup::FormActivate() {
+  const bool backup = m_mode == TBackupMode::Backup;
+  setWindowTitle(backup ? QStringLiteral("Backup") : QStringLiteral("Restore"));
+  imgCompress->setVisible(backup);
+  imgDecompress->setVisible(!backup);
+}
+
+void TfrmBackup::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormActivate();
+  adjustSize();
+  if (QScreen* screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen()) {
+    QRect r = frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
+}
+
+void TfrmBackup::btnCancelClick() {
+  if (!m_cancelled) {
+    m_cancelled = true;
+    Q_EMIT CancelRequested();
+    ShowUserMessage(m_mode == TBackupMode::Backup ? QStringLiteral("Backup cancelled.")
+                                                   : QStringLiteral("Restore cancelled."),
+                    0);
+  }
+  close();
+}
+
+void TfrmBackup::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    btnCancelClick();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,133 @@
+#include "setup/upassword.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+// A padlock, drawn rather than shipped.
+QPixmap LockPicture() {
+  const qreal dpr = qApp->devicePixelRatio();
+  QPixmap pm(QSize(48, 48) * dpr);
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(110, 110, 120), 5, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(14, 4, 20, 24), 0, 180 * 16);
+  p.drawLine(QPointF(14, 16), QPointF(14, 22));
+  p.drawLine(QPointF(34, 16), QPointF(34, 22));
+  QLinearGradient body(0, 20, 0, 46);
+  body.setColorAt(0, QColor(250, 200, 60));
+  body.setColorAt(1, QColor(200, 140, 20));
+  p.setPen(QPen(QColor(150, 100, 10), 1.5));
+  p.setBrush(body);
+  p.drawRoundedRect(QRectF(8, 21, 32, 24), 4, 4);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(90, 60, 10));
+  p.drawEllipse(QPointF(24, 31), 3.5, 3.5);
+  p.drawRect(QRectF(22.5, 32, 3, 8));
+  return pm;
+}
+}  // namespace
+
+TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent, Qt::Tool) {
+  setObjectName(QStringLiteral("frmPassword"));
+  setWindowTitle(QStringLiteral("Please enter password"));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setPixmap(LockPicture());
+  Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+  Label1 = new QLabel(this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setText(QStringLiteral("The file that you are trying to open, is locked by a password.\n"
+                                 "Please enter the password to be able to open the file."));
+
+  txtPassword = new QLineEdit(this);
+  txtPassword->setObjectName(QStringLiteral("txtPassword"));
+  txtPassword->setMaxLength(kMaxLength);
+  txtPassword->setEchoMode(QLineEdit::Password);
+  txtPassword->setToolTip(QStringLiteral("Enter your password here"));
+  // No predictive input or IME history may see the password.
+  txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                   Qt::ImhNoPredictiveText);
+
+  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(Label1);
+  right->addWidget(txtPassword);
+  right->addLayout(buttons);
+
+  auto* main = new QHBoxLayout(this);
+  main->setContentsMargins(12, 12, 12, 12);
+  main->setSpacing(12);
+  main->addWidget(Image1);
+  main->addLayout(right, 1);
+
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  setFixedWidth(460);
+}
+
+TfrmPassword::~TfrmPassword() {
+  txtPassword->clear();
+  m_password.clear();
+}
+
+void TfrmPassword::SetMessage(const QString& text) { Label1->setText(text); }
+
+void TfrmPassword::done(int r) {
+  m_password.clear();
+  if (r == QDialog::Accepted) m_password = txtPassword->text();
+  txtPassword->clear();
+  QDialog::done(r);
+}
+
+QString TfrmPassword::TakePassword() {
+  QString out;
+  out.swap(m_password);
+  return out;
+}
+
+QString TfrmPassword::Execute() {
+  exec();
+  return TakePassword();
+}
+
+void TfrmPassword::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  adjustSize();
+  if (QScreen* screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen()) {
+    QRect r = frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
+  txtPassword->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,510 @@
+// Compaction, the zip layer and the exclusive-open test, on real files.
+#include "common/bookfixture.h"
+#include "common/tempfolder.h"
+#include "engine/utransaction.h"
+#include "store/ubackup.h"
+#include "store/udatamodule.h"
+#include "store/ufilelock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <SQLiteCpp/Database.h>
+#include <zip.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+// ---------------------------------------------------------------- other processes
+
+const char* const kHoldSqlite =
+    "import sqlite3,sys\n"
+    "c=sqlite3.connect(sys.argv[1],isolation_level=None,timeout=0)\n"
+    "c.execute('BEGIN EXCLUSIVE')\n"
+    "print('held',flush=True)\n"
+    "sys.stdin.read()\n";
+
+const char* const kHoldFlock =
+    "import fcntl,sys\n"
+    "f=open(sys.argv[1],'rb')\n"
+    "fcntl.flock(f,fcntl.LOCK_EX)\n"
+    "print('held',flush=True)\n"
+    "sys.stdin.read()\n";
+
+// Another program holding `path` until the object ends (its stdin closes).
+class THolder {
+ public:
+  THolder(const char* script, const QString& path) {
+    m_proc.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    while (!m_proc.canReadLine() && m_proc.waitForReadyRead(60000)) {
+    }
+    m_line = m_proc.readLine().trimmed();
+  }
+  ~THolder() {
+    m_proc.closeWriteChannel();
+    if (!m_proc.waitForFinished(60000)) m_proc.kill();
+    m_proc.waitForFinished();
+  }
+  bool Holding() const { return m_line == "held"; }
+
+ private:
+  QProcess m_proc;
+  QByteArray m_line;
+};
+
+// What a second program gets when it asks for SQLite's exclusive lock now:
+// "got" or "busy".
+QString OtherProgramTriesLock(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("python3"),
+          {QStringLiteral("-c"),
+           QStringLiteral("import sqlite3,sys\n"
+                          "c=sqlite3.connect(sys.argv[1],isolation_level=None,timeout=0)\n"
+                          "try:\n"
+                          "  c.execute('BEGIN EXCLUSIVE'); print('got')\n"
+                          "except sqlite3.OperationalError:\n"
+                          "  print('busy')\n"),
+           path});
+  p.waitForFinished(60000);
+  return QString::fromLatin1(p.readAllStandardOutput().trimmed());
+}
+
+// ---------------------------------------------------------------- files
+
+QStringList Listing(const QString& folder) {
+  QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                         QDir::NoDotAndDotDot);
+  l.sort();
+  return l;
+}
+
+void SetModified(const QString& path, time_t when) {
+  struct utimbuf t {when, when};
+  ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &t), 0);
+}
+
+struct TEntry {
+  QByteArray name;
+  QByteArray data;
+};
+
+// An archive written by libzip directly; stored (not deflated) when asked,
+// so that a test can find and damage an entry's bytes.
+void MakeZip(const QString& path, const std::vector<TEntry>& entries, bool stored = false) {
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(za, nullptr);
+  for (const TEntry& e : entries) {
+    zip_source_t* s = zip_source_buffer(za, e.data.constData(), e.data.size(), 0);
+    ASSERT_NE(s, nullptr);
+    zip_int64_t index = e.name.endsWith('/') ? zip_dir_add(za, e.name.constData(), 0)
+                                             : zip_file_add(za, e.name.constData(), s, 0);
+    if (e.name.endsWith('/')) zip_source_free(s);
+    ASSERT_GE(index, 0) << zip_strerror(za);
+    if (stored) zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+  }
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+// The bytes of one entry, read with libzip directly.
+QByteArray EntryData(const QString& archive, const char* name) {
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+  if (!za) return "<no archive>";
+  QByteArray out = "<no entry>";
+  zip_stat_t st;
+  if (zip_stat(za, name, 0, &st) == 0) {
+    out = QByteArray(static_cast<int>(st.size), '\0');
+    zip_file_t* f = zip_fopen(za, name, 0);
+    if (!f || zip_fread(f, out.data(), st.size) != static_cast<zip_int64_t>(st.size)) out = "<unreadable>";
+    if (f) zip_fclose(f);
+  }
+  zip_discard(za);
+  return out;
+}
+
+// ---------------------------------------------------------------- a book
+
+class BackupBook : public TBookTest {
+ protected:
+  // Rows in the book's Cash account; most are deleted again so that the
+  // file holds free pages for a compaction to drop.
+  void FillAndThin() {
+    TStoreTransaction tx;
+    const QString note(300, QLatin1Char('n'));
+    for (int i = 0; i < 400; ++i) {
+      TTransaction t = Entry(QStringLiteral("Cash"), QDate(2024, 1, 1).addDays(i % 300), "-1.25");
+      t.strNote = note;
+      InsertTransaction(t);
+    }
+    DM().Exec("DELETE FROM tbTransactions WHERE TransactionId % 4 <> 0");
+    tx.Commit();
+  }
+  long long AmountSum() {
+    return DM().Db().execAndGet("SELECT coalesce(sum(Amount),0) FROM tbTransactions").getInt64();
+  }
+};
+
+qint64 SizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+}  // namespace
+
+// ================================================================ compaction
+
+TEST_F(BackupBook, CompactionKeepsTheRowsAndDropsTheFreePages) {
+  FillAndThin();
+  ASSERT_EQ(Count("tbTransactions"), 100);
+  const long long sum = AmountSum();
+  dm->CloseConnection();
+  const qint64 before = SizeOf(bookPath);
+
+  ASSERT_TRUE(CompactDataFile(bookPath));
+
+  EXPECT_FALSE(QFileInfo::exists(bookPath + "x"));
+  EXPECT_LT(SizeOf(bookPath), before);
+  dm->OpenConnection();
+  EXPECT_EQ(Count("tbTransactions"), 100);
+  EXPECT_EQ(AmountSum(), sum);
+  // The name indexes are rebuilt under the UNICASE collation.
+  EXPECT_EQ(Count("tbAccount", "AccountDescription = 'CASH'"), 1);
+  EXPECT_EQ(DM().Db().execAndGet("PRAGMA integrity_check").getString(), "ok");
+  InsertTransaction(Entry(QStringLiteral("Cash"), QDate(2024, 5, 1), "3.00"));
+  EXPECT_EQ(Count("tbTransactions"), 101);
+}
+
+TEST_F(BackupBook, CompactionRefusesWhatItCannotSafelyRewrite) {
+  dm->CloseConnection();
+  const QByteArray book = ReadAll(bookPath);
+  struct TCase {
+    const char* what;
+    std::function<void(const QString& path)> make;
+    QByteArray leftoverWork;  // a work file from an earlier failure, kept as it is
+  };
+  const std::vector<TCase> cases = {
+      {"text file", [](const QString& p) { WriteAll(p, "date,amount\n01/02/2024,5\n"); }, {}},
+      {"empty file", [](const QString& p) { WriteAll(p, {}); }, {}},
+      {"truncated database", [&](const QString& p) { WriteAll(p, book.left(book.size() / 2 + 100)); }, {}},
+      {"database without our tables",
+       [](const QString& p) {
+         SQLite::Database db(p.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         db.exec("CREATE TABLE notes (x TEXT); INSERT INTO notes VALUES ('a')");
+       },
+       {}},
+      {"read-only book",
+       [&](const QString& p) {
+         WriteAll(p, book);
+         ::chmod(QFile::encodeName(p).constData(), 0444);
+       },
+       {}},
+      {"leftover work file (half written)", [&](const QString& p) { WriteAll(p, book); },
+       book.left(4096)},
+      {"leftover work file (empty)", [&](const QString& p) { WriteAll(p, book); }, QByteArray("")},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = folder.File(QStringLiteral("case%1.tillwick").arg(n++));
+    c.make(path);
+    const bool leftover = !c.leftoverWork.isNull();
+    if (leftover) WriteAll(path + "x", c.leftoverWork);
+    const QByteArray bytes = ReadAll(path);
+
+    EXPECT_FALSE(CompactDataFile(path));
+
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(QFileInfo::exists(path + "x"), leftover);
+    if (leftover) {
+      EXPECT_EQ(ReadAll(path + "x"), c.leftoverWork);
+    }
+    EXPECT_EQ(QFileInfo::exists(path + "-journal"), false);
+  }
+}
+
+TEST_F(BackupBook, CompactionOfTheOpenFileFailsAndTheConnectionKeepsItsLock) {
+  const qint64 size = SizeOf(bookPath);  // stat only: reading would drop our lock
+
+  EXPECT_FALSE(CompactDataFile(bookPath));
+
+  EXPECT_FALSE(QFileInfo::exists(bookPath + "x"));
+  EXPECT_EQ(SizeOf(bookPath), size);
+  EXPECT_EQ(OtherProgramTriesLock(bookPath), "busy");
+  InsertTransaction(Entry(QStringLiteral("Cash"), QDate(2024, 5, 1), "3.00"));
+  EXPECT_EQ(Count("tbTransactions"), 1);
+}
+
+TEST_F(BackupBook, CompactionOfAFileAnotherProgramHoldsFails) {
+  dm->CloseConnection();
+  for (const char* script : {kHoldSqlite, kHoldFlock}) {
+    SCOPED_TRACE(script);
+    const QByteArray bytes = ReadAll(bookPath);
+    THolder other(script, bookPath);
+    ASSERT_TRUE(other.Holding());
+
+    EXPECT_FALSE(CompactDataFile(bookPath));
+
+    EXPECT_EQ(ReadAll(bookPath), bytes);
+    EXPECT_FALSE(QFileInfo::exists(bookPath + "x"));
+  }
+}
+
+// ================================================================ IsFileLocked
+
+TEST_F(BackupBook, FileLockTestSeesEveryHolder) {
+  const QString text = folder.File(QStringLiteral("notes.txt"));
+  WriteAll(text, "some notes\n");
+  const QString closedBook = NewBookFile(QStringLiteral("other.tillwick"));
+
+  EXPECT_FALSE(IsFileLocked(folder.File(QStringLiteral("missing.tillwick"))));
+  EXPECT_FALSE(IsFileLocked(closedBook));
+  EXPECT_FALSE(IsFileLocked(text));
+
+  // Our own open connection: locked, and the test leaves the lock in place.
+  EXPECT_TRUE(IsFileLocked(bookPath));
+  EXPECT_EQ(OtherProgramTriesLock(bookPath), "busy");
+  InsertTransaction(Entry(QStringLiteral("Cash"), QDate(2024, 5, 1), "3.00"));
+  EXPECT_EQ(Count("tbTransactions"), 1);
+
+  struct TCase {
+    const char* script;
+    QString path;
+  } cases[] = {{kHoldSqlite, closedBook}, {kHoldFlock, closedBook}, {kHoldFlock, text}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.path.toStdString() + c.script);
+    THolder other(c.script, c.path);
+    ASSERT_TRUE(other.Holding());
+    EXPECT_TRUE(IsFileLocked(c.path));
+  }
+  EXPECT_FALSE(IsFileLocked(closedBook));  // free again once the holders are gone
+
+  for (const QString& p : {closedBook, text}) {
+    ::chmod(QFile::encodeName(p).constData(), 0444);
+    EXPECT_TRUE(IsFileLocked(p)) << p.toStdString();
+  }
+}
+
+// ================================================================ zip: backup
+
+TEST(ZipBackup, OneEntryPerFileNewestCopyWins) {
+  TTempFolder folder;
+  QDir().mkpath(folder.File("a"));
+  const QString b = folder.File("a/b.tillwick");
+  const QString c = folder.File("a/c.tillwick");
+  const QString archive = b + ".before_startup.zip";
+  WriteAll(b, "first copy of b");
+  WriteAll(c, "the other book c");
+
+  ZipAddFile(archive, b);
+  EXPECT_EQ(ZipEntryNames(archive), QStringList{"b.tillwick"});
+
+  WriteAll(b, "second, longer copy of b");
+  ZipAddFile(archive, b);
+  EXPECT_EQ(ZipEntryNames(archive), QStringList{"b.tillwick"});
+  EXPECT_EQ(EntryData(archive, "b.tillwick"), "second, longer copy of b");
+
+  ZipAddFile(archive, c);
+  QStringList names = ZipEntryNames(archive);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"b.tillwick", "c.tillwick"}));
+  EXPECT_EQ(Listing(folder.File("a")),
+            (QStringList{"b.tillwick", "b.tillwick.before_startup.zip", "c.tillwick"}));
+
+  const QString restore = folder.File("restore");
+  QDir().mkpath(restore);
+  int asked = 0;
+  const TExtractResult r = ZipExtractAll(archive, restore, [&](const QString&) { return ++asked, true; });
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(r.written.size(), 2);
+  EXPECT_TRUE(r.declined.isEmpty());
+  EXPECT_EQ(ReadAll(restore + "/b.tillwick"), "second, longer copy of b");
+  EXPECT_EQ(ReadAll(restore + "/c.tillwick"), "the other book c");
+  EXPECT_EQ(Listing(restore), (QStringList{"b.tillwick", "c.tillwick"}));
+}
+
+TEST(ZipBackup, FreshensOnlyWhenSizeOrTwoSecondTimeDiffers) {
+  const time_t t = 1700000000;  // an even second
+  struct TCase {
+    const char* what;
+    QByteArray content;
+    time_t mtime;
+    QByteArray archived;
+  } cases[] = {
+      {"same size, same time", "BBBB", t, "AAAA"},
+      {"same size, within zip's two seconds", "BBBB", t + 1, "AAAA"},
+      {"same size, newer time", "BBBB", t + 2, "BBBB"},
+      {"other size, same time", "BBBBB", t, "BBBBB"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const QString file = folder.File("b.tillwick");
+    const QString archive = folder.File("backup.zip");
+    WriteAll(file, "AAAA");
+    SetModified(file, t);
+    ZipAddFile(archive, file);
+    WriteAll(file, c.content);
+    SetModified(file, c.mtime);
+
+    ZipAddFile(archive, file);
+
+    EXPECT_EQ(EntryData(archive, "b.tillwick"), c.archived);
+    EXPECT_EQ(Listing(folder.Path()), (QStringList{"b.tillwick", "backup.zip"}));
+  }
+}
+
+TEST(ZipBackup, AFailedWriteThrowsAndLeavesTheArchive) {
+  TTempFolder folder;
+  const QString small = folder.File("small.tillwick");
+  const QString big = folder.File("big.tillwick");
+  WriteAll(small, "small book");
+  QByteArray noise(2 * 1024 * 1024, '\0');
+  QRandomGenerator gen(7);
+  gen.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+  WriteAll(big, noise);
+
+  // No folder to write in: the archive's "folder" is a regular file.
+  WriteAll(folder.File("file.txt"), "x");
+  EXPECT_THROW(ZipAddFile(folder.File("file.txt/arch.zip"), small), std::runtime_error);
+
+  struct TCase {
+    const char* what;
+    std::function<void(const QString& archive)> make;
+    std::function<void()> add;
+  } cases[] = {
+      {"damaged archive", [](const QString& a) { WriteAll(a, "PK\x03\x04 this is no zip archive"); },
+       [&] { ZipAddFile(folder.File("damaged.zip"), small); }},
+      {"disk full while writing",
+       [&](const QString& a) { ZipAddFile(a, small); },
+       [&] {
+         // The file-size limit stands in for a full disk: writes past it fail.
+         struct rlimit old {};
+         getrlimit(RLIMIT_FSIZE, &old);
+         struct rlimit low = old;
+         low.rlim_cur = 256 * 1024;
+         auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+         setrlimit(RLIMIT_FSIZE, &low);
+         try {
+           ZipAddFile(folder.File("full.zip"), big);
+         } catch (...) {
+           setrlimit(RLIMIT_FSIZE, &old);
+           std::signal(SIGXFSZ, oldHandler);
+           throw;
+         }
+         setrlimit(RLIMIT_FSIZE, &old);
+         std::signal(SIGXFSZ, oldHandler);
+       }},
+  };
+  const QString names[] = {folder.File("damaged.zip"), folder.File("full.zip")};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    cases[i].make(names[i]);
+    const QByteArray before = ReadAll(names[i]);
+    const QStringList listing = Listing(folder.Path());
+    try {
+      cases[i].add();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_GT(std::strlen(e.what()), 10u) << e.what();
+    }
+    EXPECT_EQ(ReadAll(names[i]), before);
+    EXPECT_EQ(Listing(folder.Path()), listing);  // no temporary file left behind
+  }
+}
+
+// ================================================================ zip: restore
+
+TEST(ZipRestore, AsksBeforeOverwritingWithTheFullPath) {
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer ? "overwrite" : "keep");
+    TTempFolder folder;
+    const QString archive = folder.File("backup.zip");
+    MakeZip(archive, {{"b.tillwick", "archived b"}, {"new.tillwick", "archived new"},
+                      {"docs/", ""}, {"docs/readme.txt", "inside a folder"}});
+    const QString target = folder.File("b.tillwick");
+    WriteAll(target, "current b");
+    QStringList asked;
+
+    const TExtractResult r = ZipExtractAll(archive, folder.Path(), [&](const QString& p) {
+      asked << p;
+      return answer;
+    });
+
+    EXPECT_EQ(asked, QStringList{target});
+    EXPECT_EQ(ReadAll(target), answer ? QByteArray("archived b") : QByteArray("current b"));
+    EXPECT_EQ(r.declined, answer ? QStringList{} : QStringList{target});
+    EXPECT_EQ(r.written.contains(target), answer);
+    EXPECT_TRUE(r.written.contains(folder.File("new.tillwick")));
+    EXPECT_EQ(ReadAll(folder.File("new.tillwick")), "archived new");
+    EXPECT_EQ(ReadAll(folder.File("docs/readme.txt")), "inside a folder");
+    EXPECT_EQ(Listing(folder.Path()),
+              (QStringList{"b.tillwick", "backup.zip", "docs", "new.tillwick"}));
+  }
+}
+
+TEST(ZipRestore, HostileNamesRefuseTheWholeArchive) {
+  const QByteArray hostile[] = {"../evil", "/abs/evil", "sub/../../evil", "a\\..\\..\\evil",
+                                "link/evil", "C:/evil"};
+  for (const QByteArray& name : hostile) {
+    SCOPED_TRACE(name.toStdString());
+    TTempFolder folder;
+    const QString target = folder.File("target");
+    const QString outside = folder.File("outside");
+    QDir().mkpath(target);
+    QDir().mkpath(outside);
+    QFile::link(outside, target + "/link");
+    const QString archive = folder.File("hostile.zip");
+    MakeZip(archive, {{"good.tillwick", "harmless"}, {name, "evil"}});
+    const QStringList parent = Listing(folder.Path());
+    int asked = 0;
+
+    EXPECT_THROW(ZipExtractAll(archive, target, [&](const QString&) { return ++asked, true; }),
+                 std::runtime_error);
+
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Listing(target), QStringList{"link"});
+    EXPECT_TRUE(Listing(outside).isEmpty());
+    EXPECT_EQ(Listing(folder.Path()), parent);
+    EXPECT_FALSE(QFileInfo::exists("/abs/evil"));
+  }
+}
+
+TEST(ZipRestore, DamagedArchiveChangesNoFile) {
+  TTempFolder folder;
+  const QString good = folder.File("good.zip");
+  const QByteArray first(6000, 'P'), second(6000, 'Q');
+  MakeZip(good, {{"a.tillwick", first}, {"b.tillwick", second}}, /*stored=*/true);
+  const QByteArray bytes = ReadAll(good);
+  QByteArray flipped = bytes;
+  flipped[flipped.indexOf(QByteArray(64, 'Q')) + 3000] = 'R';  // the second entry's data
+  const struct {
+    const char* what;
+    QByteArray archive;
+    bool directoryLost;  // the entry list itself is unreadable
+  } cases[] = {{"cut in half", bytes.left(bytes.size() / 2), true},
+               {"bad data in the second entry", flipped, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString target = folder.File("target");
+    QDir().mkpath(target);
+    WriteAll(target + "/a.tillwick", "current a");
+    WriteAll(target + "/b.tillwick", "current b");
+    const QString archive = folder.File("damaged.zip");
+    WriteAll(archive, c.archive);
+
+    EXPECT_THROW(ZipExtractAll(archive, target, [](const QString&) { return true; }),
+                 std::runtime_error);
+
+    EXPECT_EQ(ReadAll(target + "/a.tillwick"), "current a");
+    EXPECT_EQ(ReadAll(target + "/b.tillwick"), "current b");
+    EXPECT_EQ(Listing(target), (QStringList{"a.tillwick", "b.tillwick"}));
+    if (c.directoryLost) {
+      EXPECT_THROW(ZipEntryNames(archive), std::runtime_error);
+    }
+  }
+}
