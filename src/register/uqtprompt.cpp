@@ -8,14 +8,14 @@
 #include <QMessageBox>
 
 namespace {
-QString RunFileDialog(const TFileDialogSpec& spec, QFileDialog::AcceptMode mode) {
-  QFileDialog dlg(QApplication::activeWindow(), spec.title, spec.folder, spec.filter);
+QString RunFileDialog(const TFileDialogSpec& dialog, QFileDialog::AcceptMode mode) {
+  QFileDialog dlg(QApplication::activeWindow(), dialog.title, dialog.folder, dialog.filter);
   dlg.setAcceptMode(mode);
   dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                   : QFileDialog::AnyFile);
-  if (!spec.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(spec.defaultSuffix);
+  if (!dialog.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(dialog.defaultSuffix);
   if (mode == QFileDialog::AcceptSave)
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
   if (dlg.exec() != QDialog::Accepted) return QString();
   const QStringList files = dlg.selectedFiles();
   return files.isEmpty() ? QString() : files.first();
@@ -40,12 +40,12 @@ QString TQtUserPrompt::AskPassword(const QString& label) {
   return dlg.Execute();
 }
 
-QString TQtUserPrompt::GetOpenFileName(const TFileDialogSpec& spec) {
-  return RunFileDialog(spec, QFileDialog::AcceptOpen);
+QString TQtUserPrompt::GetOpenFileName(const TFileDialogSpec& dialog) {
+  return RunFileDialog(dialog, QFileDialog::AcceptOpen);
 }
 
-QString TQtUserPrompt::GetSaveFileName(const TFileDialogSpec& spec) {
-  return RunFileDialog(spec, QFileDialog::AcceptSave);
+QString TQtUserPrompt::GetSaveFileName(const TFileDialogSpec& dialog) {
+  return RunFileDialog(dialog, QFileDialog::AcceptSave);
 }
 
 void TQtUserPrompt::ShowBox(TBoxKind kind, const QString& caption, const QString& text) {

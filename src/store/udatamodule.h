@@ -147,7 +147,7 @@ class TStoreTransaction {
   bool m_done = false;
 };
 
-// The spec'd free functions of the bracket.
+// Free-function form of the bracket.
 void BeginStoreTransaction();
 void CommitStoreTransaction();
 void RollbackStoreTransaction();

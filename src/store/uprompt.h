@@ -35,8 +35,8 @@ class TUserPrompt {
   virtual bool AskYesNo(const QString& text);
   // Returns the typed text after OK, an empty text after Cancel or close.
   virtual QString AskPassword(const QString& label) = 0;
-  virtual QString GetOpenFileName(const TFileDialogSpec& spec) = 0;
-  virtual QString GetSaveFileName(const TFileDialogSpec& spec) = 0;
+  virtual QString GetOpenFileName(const TFileDialogSpec& dialog) = 0;
+  virtual QString GetSaveFileName(const TFileDialogSpec& dialog) = 0;
   virtual void ShowBox(TBoxKind kind, const QString& caption, const QString& text) = 0;
 
   // Receives warning-bar messages (text already prefixed, kind 0 or 2).
@@ -47,7 +47,7 @@ class TUserPrompt {
 TUserPrompt& UserPrompt();
 void SetUserPrompt(TUserPrompt* prompt);  // not owned; nullptr restores the default
 
-// The spec'd message routines, forwarding to the installed prompt.
+// The dialog'd message routines, forwarding to the installed prompt.
 void ShowUserMessage(const QString& text, int kind);
 QString ShowMessageDialog(const QString& caption, const QString& message, const QString& detail,
                           TIconKind icon, const QString& leftButton, const QString& rightButton,

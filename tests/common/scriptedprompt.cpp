@@ -57,18 +57,18 @@ QString TScriptedPrompt::AskPassword(const QString& label) {
   return p;
 }
 
-QString TScriptedPrompt::GetOpenFileName(const TFileDialogSpec& spec) {
-  fileDialogs.push_back(spec);
-  shown.push_back({TShownMessage::OpenFile, -1, spec.title, {}, {}, TIconKind::Question, {}, {}, {}});
+QString TScriptedPrompt::GetOpenFileName(const TFileDialogSpec& dialog) {
+  fileDialogs.push_back(dialog);
+  shown.push_back({TShownMessage::OpenFile, -1, dialog.title, {}, {}, TIconKind::Question, {}, {}, {}});
   if (openFiles.empty()) return QString();
   QString f = openFiles.front();
   openFiles.pop_front();
   return f;
 }
 
-QString TScriptedPrompt::GetSaveFileName(const TFileDialogSpec& spec) {
-  fileDialogs.push_back(spec);
-  shown.push_back({TShownMessage::SaveFile, -1, spec.title, {}, {}, TIconKind::Question, {}, {}, {}});
+QString TScriptedPrompt::GetSaveFileName(const TFileDialogSpec& dialog) {
+  fileDialogs.push_back(dialog);
+  shown.push_back({TShownMessage::SaveFile, -1, dialog.title, {}, {}, TIconKind::Question, {}, {}, {}});
   if (saveFiles.empty()) return QString();
   QString f = saveFiles.front();
   saveFiles.pop_front();

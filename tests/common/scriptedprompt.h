@@ -50,8 +50,8 @@ class TScriptedPrompt : public TUserPrompt {
                             TIconKind icon, const QString& leftButton, const QString& rightButton,
                             const QString& bottom) override;
   QString AskPassword(const QString& label) override;
-  QString GetOpenFileName(const TFileDialogSpec& spec) override;
-  QString GetSaveFileName(const TFileDialogSpec& spec) override;
+  QString GetOpenFileName(const TFileDialogSpec& dialog) override;
+  QString GetSaveFileName(const TFileDialogSpec& dialog) override;
   void ShowBox(TBoxKind kind, const QString& caption, const QString& text) override;
 
  private:
