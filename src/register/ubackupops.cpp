@@ -1,0 +1,163 @@
+#include "register/ubackupops.h"
+
+#include "engine/ulookups.h"
+#include "register/ubackupform.h"
+#include "register/umainapp.h"
+#include "store/ubackup.h"
+#include "store/uclock.h"
+#include "store/udatamodule.h"
+#include "store/ufilelock.h"
+#include "store/uprompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Closes the connection for the length of a backup or restore and opens it
+// again at the end, also when an error ends the operation early.
+class TConnectionPause {
+ public:
+  TConnectionPause() {
+    TMyDataModule& dm = DM();
+    m_wasOpen = dm.Connected();
+    // Store operations commit within their call; closing rolls back anything left.
+    dm.CloseConnection();
+  }
+  ~TConnectionPause() {
+    if (!m_wasOpen) return;
+    try {
+      DM().OpenConnection();
+    } catch (const std::exception& e) {
+      ApplicationEvents1Exception(QString::fromUtf8(e.what()));
+    }
+  }
+  // The connection's file was replaced: it is not opened again unchecked.
+  void KeepClosed() {
+    m_wasOpen = false;
+    DM().ForgetTrustedPath();
+  }
+
+ private:
+  bool m_wasOpen = false;
+};
+
+QString SamePathKey(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+const char* const kBackupLocked =
+    "The database file has been opened in another application, or it has been locked. The "
+    "backup will not be completed.";
+const char* const kRestoreLocked =
+    "The database file has been opened in another application, or it has been locked. The "
+    "restore will not be completed.";
+
+}  // namespace
+
+bool WaitUntilUnlocked(const QString& path) {
+  for (int test = 0; test < 10; ++test) {
+    WaitWithMessages(1000);
+    if (!IsFileLocked(path)) return true;
+  }
+  return false;
+}
+
+bool BackupDataFile(const QString& dataFile, const QString& archive) {
+  if (dataFile.isEmpty()) return false;
+  TConnectionPause pause;
+  if (!WaitUntilUnlocked(dataFile)) {
+    WaitWithMessages(1000);
+    UserPrompt().ShowBox(TBoxKind::Warning, ApplicationTitle(), QString::fromLatin1(kBackupLocked));
+    return false;
+  }
+  if (!QFileInfo::exists(dataFile)) {
+    ShowUserMessage(QStringLiteral("File not found to backup."), 2);
+    return false;
+  }
+  // A failed compaction leaves the file as it was; that copy is archived.
+  CompactDataFile(dataFile);
+
+  TfrmBackup progress;
+  progress.SetMode(TBackupMode::Backup);
+  progress.SetPaths(dataFile, archive);
+  progress.show();
+  progress.raise();
+  QCoreApplication::processEvents();
+  if (progress.Cancelled()) return false;  // the window has said so
+  try {
+    progress.StepIt();
+    ZipAddFile(archive, dataFile);
+    progress.StepIt();
+    progress.StepIt();
+  } catch (const std::exception& e) {
+    progress.close();
+    ApplicationEvents1Exception(QString::fromUtf8(e.what()));
+    return false;
+  }
+  tw::SleepMs(1000);
+  ShowUserMessage(QStringLiteral("Backup complete."), 2);
+  progress.close();
+  return true;
+}
+
+void RestoreBackup(const QString& archive, const QString& folder, QString& currentDataFile) {
+  TConnectionPause pause;
+  if (!WaitUntilUnlocked(archive)) {
+    WaitWithMessages(1000);
+    UserPrompt().ShowBox(TBoxKind::Warning, ApplicationTitle(),
+                         QString::fromLatin1(kRestoreLocked));
+    return;
+  }
+  if (!QFileInfo::exists(archive)) {
+    ShowUserMessage(QStringLiteral("File not found to restore."), 2);
+    return;
+  }
+  WaitWithMessages(100);
+  QString closing = QStringLiteral("Restore Complete.");
+
+  TfrmBackup progress;
+  progress.SetMode(TBackupMode::Restore);
+  progress.SetPaths(archive, folder);
+  progress.show();
+  progress.raise();
+  WaitWithMessages(100);
+  if (progress.Cancelled()) return;  // the window has said so
+
+  const QString connectionKey = SamePathKey(DM().ConnectionPath());
+  QStringList confirmed;
+  auto askOverwrite = [&](const QString& target) {
+    const bool yes = AskYesNo(
+        QStringLiteral("If you choose to restore a file, it will be automatically opened after "
+                       "restoration is complete.\r\nRestore the file ") +
+        target + QLatin1Char('?'));
+    if (yes) {
+      confirmed << target;
+      // The connection's own file is about to be replaced: never reopen it unchecked.
+      if (SamePathKey(target) == connectionKey) pause.KeepClosed();
+    } else {
+      closing = QStringLiteral("Restore not completed successfully.");
+      progress.hide();
+    }
+    WaitWithMessages(100);
+    return yes;
+  };
+  try {
+    progress.StepIt();
+    progress.StepIt();
+    const TExtractResult result = ZipExtractAll(archive, folder, askOverwrite);
+    progress.StepIt();
+    // A confirmed file that was written becomes the current data file.
+    for (const QString& path : confirmed)
+      for (const QString& written : result.written)
+        if (SamePathKey(written) == SamePathKey(path)) currentDataFile = path;
+  } catch (const std::exception& e) {
+    progress.close();
+    ApplicationEvents1Exception(QString::fromUtf8(e.what()));
+    return;
+  }
+  tw::SleepMs(1000);
+  ShowUserMessage(closing, 2);
+  progress.close();
+}

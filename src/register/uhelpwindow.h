@@ -1,0 +1,24 @@
+#pragma once
+// The help window: the user guide that ships beside the executable
+// (help/index.html in the installation folder), opened at its contents.
+#include <QUrl>
+#include <QWidget>
+
+class QTextBrowser;
+class QToolButton;
+
+class TfrmHelp : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TfrmHelp(QWidget* parent = nullptr);
+
+  // The guide's contents page in the installation folder.
+  static QString ContentsFile();
+  // Shows the contents page; false when the guide is missing.
+  bool ShowContents();
+
+  QTextBrowser* txtHelp = nullptr;
+  QToolButton* btnBack = nullptr;
+  QToolButton* btnForward = nullptr;
+  QToolButton* btnContents = nullptr;
+};

@@ -1,0 +1,765 @@
+// TfrmMain: construction of the window, the register modes, the warning bar
+// and the window's own events. The register is in umain_register.cpp, the
+// entry panel in umain_entry.cpp, files, start-up and exit in umain_files.cpp.
+#include "register/umain.h"
+
+#include "register/uregistermodel.h"
+#include "store/uclock.h"
+#include "store/udatamodule.h"
+#include "store/uprompt.h"
+#include "store/usettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QLocale>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TfrmMain* g_main = nullptr;
+
+const QColor kCream(255, 251, 240);
+const QColor kCaptionGrey(160, 160, 164);
+
+template <typename W>
+W* Named(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullptr) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+void SetBold(QWidget* w) {
+  QFont f = w->font();
+  f.setBold(true);
+  w->setFont(f);
+}
+
+// The two 24 by 20 pictures of the warning bar.
+QPixmap BarPicture(bool cross) {
+  QPixmap pm(24, 20);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF disc(4, 1, 18, 18);
+  p.setPen(Qt::NoPen);
+  p.setBrush(cross ? QColor(204, 30, 30) : QColor(40, 100, 200));
+  p.drawEllipse(disc);
+  p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
+  if (cross) {
+    p.drawLine(QPointF(9, 6), QPointF(17, 14));
+    p.drawLine(QPointF(17, 6), QPointF(9, 14));
+  } else {
+    p.drawPoint(QPointF(13, 5.5));
+    p.drawLine(QPointF(13, 9), QPointF(13, 15));
+  }
+  return pm;
+}
+
+QIcon CalculatorIcon() {
+  QPixmap pm(20, 20);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(60, 60, 60), 1));
+  p.setBrush(QColor(230, 230, 225));
+  p.drawRoundedRect(QRectF(3.5, 1.5, 13, 17), 2, 2);
+  p.setBrush(QColor(170, 210, 170));
+  p.drawRect(QRectF(5.5, 3.5, 9, 4));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(70, 70, 70));
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) p.drawRect(QRectF(5.5 + c * 3.2, 9.5 + r * 2.8, 2, 1.8));
+  return QIcon(pm);
+}
+
+// Draws each cell on one line, vertically centred, 2 px in from its edges, in
+// the colours the model gives; the view's own selection look is not used (the
+// current transaction's row is the highlighted one).
+class TRegisterDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    painter->save();
+    const QVariant bg = index.data(Qt::BackgroundRole);
+    if (bg.canConvert<QBrush>()) painter->fillRect(option.rect, bg.value<QBrush>());
+    const QVariant fg = index.data(Qt::ForegroundRole);
+    painter->setPen(fg.canConvert<QBrush>() ? fg.value<QBrush>().color() : QColor(Qt::black));
+    painter->setFont(option.font);
+    const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    const QRect text = option.rect.adjusted(2, 0, -2, 0);
+    painter->setClipRect(option.rect);
+    painter->drawText(text, int(align | Qt::TextSingleLine),
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+  }
+};
+
+}  // namespace
+
+TfrmMain* TfrmMain::Instance() { return g_main; }
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+  g_main = this;
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("Tillwick"));
+  setMinimumWidth(790);
+
+  m_model = new TRegisterModel(this);
+  m_model->setObjectName(QStringLiteral("RegisterModel"));
+  connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_widestValid = false; });
+  connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_widestValid = false; });
+  connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_widestValid = false; });
+  connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_widestValid = false; });
+
+  BuildMenus();
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("pnlClient"));
+  auto* v = new QVBoxLayout(central);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  BuildAccountPanel(central);
+  v->addWidget(Panel5);
+  BuildToolbar(central);
+  v->addWidget(tbUserOptions);
+  v->addSpacing(8);
+  BuildRegister(central);
+  v->addLayout(m_registerStack, 1);
+  v->addSpacing(8);
+  BuildEntrySection(central);
+  v->addWidget(pnlSection);
+  setCentralWidget(central);
+
+  WarningTimer = new QTimer(this);
+  WarningTimer->setObjectName(QStringLiteral("WarningTimer"));
+  WarningTimer->setSingleShot(true);
+  WarningTimer->setInterval(5000);
+  connect(WarningTimer, &QTimer::timeout, this, &TfrmMain::WarningTimerTimer);
+
+  resize(900, 640);
+  ReadWindowPosition();
+  ReadRecentFiles();
+  AttachPrompt();
+  AttachDataModule();
+  SetupRegisterGrid();
+  SetEditMode(TEditMode::Browse);
+}
+
+TfrmMain::~TfrmMain() {
+  if (m_prompt && &UserPrompt() == m_prompt) m_prompt->BarSink = nullptr;
+  if (g_main == this) g_main = nullptr;
+}
+
+void TfrmMain::AttachPrompt() {
+  // Bar messages of every window reach this window's warning bar.
+  m_prompt = &UserPrompt();
+  m_prompt->BarSink = [this](const QString& shown, int kind) { ShowWarningBar(shown, kind); };
+}
+
+void TfrmMain::AttachDataModule() {
+  if (TMyDataModule* dm = TMyDataModule::Instance())
+    connect(dm, &TMyDataModule::CaptionChanged, this, &QWidget::setWindowTitle,
+            Qt::UniqueConnection);
+}
+
+// ---------------------------------------------------------------- building
+
+void TfrmMain::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  File1 = Named(bar->addMenu(QStringLiteral("&File")), "File1");
+  NewTillwickfile1 = Named(File1->addAction(QStringLiteral("Create new Tillwick file")),
+                           "NewTillwickfile1");
+  const QString newHint = QStringLiteral(
+      "Create a new Tillwick file where you may store your transactions\r\r<Hint>\rIf you wish "
+      "to skip the Wizard click cancel, in the Wizard Dialog, after you save the file.");
+  NewTillwickfile1->setToolTip(newHint);
+  NewTillwickfile1->setStatusTip(QString(newHint).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+  OpenTillwickfile1 = Named(File1->addAction(QStringLiteral("Open a Tillwick file ...")),
+                            "OpenTillwickfile1");
+  OpenTillwickfile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  File1->addSeparator();
+  MRU1 = Named(File1->addMenu(QStringLiteral("Recently opened files")), "MRU1");
+  File1->addSeparator();
+  Exit1 = Named(File1->addAction(QStringLiteral("E&xit")), "Exit1");
+  File1->setToolTipsVisible(true);
+  connect(NewTillwickfile1, &QAction::triggered, this, &TfrmMain::NewTillwickfile1Click);
+  connect(OpenTillwickfile1, &QAction::triggered, this, &TfrmMain::OpenTillwickfile1Click);
+  connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+
+  ools1 = Named(bar->addMenu(QStringLiteral("&Tools")), "ools1");
+  CompactRepair1 = Named(ools1->addAction(QStringLiteral("Validate and Optimise database")),
+                         "CompactRepair1");
+  ools1->addSeparator();
+  Backup1 = Named(ools1->addAction(QStringLiteral("Backup database")), "Backup1");
+  Restore1 = Named(ools1->addAction(QStringLiteral("Restore database")), "Restore1");
+  RestoreOptions1 = Named(ools1->addMenu(QStringLiteral("Restore Options")), "RestoreOptions1");
+  RestoreasStartup1 = Named(
+      RestoreOptions1->addAction(
+          QStringLiteral("Restore as before you started this session of Tillwick")),
+      "RestoreasStartup1");
+  Restoreaslastclose1 = Named(
+      RestoreOptions1->addAction(QStringLiteral("Restore as the last time you closed Tillwick")),
+      "Restoreaslastclose1");
+  connect(CompactRepair1, &QAction::triggered, this, &TfrmMain::CompactRepair1Click);
+  connect(Backup1, &QAction::triggered, this, &TfrmMain::Backup1Click);
+  connect(Restore1, &QAction::triggered, this, &TfrmMain::Restore1Click);
+  connect(RestoreasStartup1, &QAction::triggered, this, &TfrmMain::RestoreasStartup1Click);
+  connect(Restoreaslastclose1, &QAction::triggered, this, &TfrmMain::Restoreaslastclose1Click);
+
+  Help1 = Named(bar->addMenu(QStringLiteral("&Help")), "Help1");
+  Help2 = Named(Help1->addAction(QStringLiteral("Help")), "Help2");
+  Help2->setShortcut(QKeySequence(Qt::Key_F1));
+  Help2->setShortcutContext(Qt::ApplicationShortcut);
+  Help1->addSeparator();
+  CheckforUpdates1 = Named(Help1->addAction(QStringLiteral("Check for Updates...")),
+                           "CheckforUpdates1");
+  connect(Help2, &QAction::triggered, this, &TfrmMain::Help2Click);
+  connect(CheckforUpdates1, &QAction::triggered, this, &TfrmMain::CheckforUpdates1Click);
+}
+
+void TfrmMain::BuildAccountPanel(QWidget* parent) {
+  Panel5 = Named(new QFrame(parent), "Panel5");
+  Panel5->setFixedHeight(33);
+  auto* h = new QHBoxLayout(Panel5);
+  h->setContentsMargins(8, 2, 6, 2);
+  h->setSpacing(6);
+
+  Label7 = NewLabel(QStringLiteral("Account"), Panel5, "Label7");
+  SetBold(Label7);
+  cmbAccounts = Named(new QComboBox(Panel5), "cmbAccounts");
+  cmbAccounts->setEditable(false);
+  cmbAccounts->setMinimumWidth(180);
+  cmbAccounts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cmbAccounts->setToolTip(QStringLiteral("Choose an account from the drop down list"));
+  btnNewAccount = Named(new QPushButton(QStringLiteral("..."), Panel5), "btnNewAccount");
+  btnNewAccount->setToolTip(QStringLiteral("Create/Edit account lists"));
+  btnNewAccount->setFixedWidth(28);
+  btnNewAccount->hide();  // shown with the account lists window
+  StaticText1 = NewLabel(QStringLiteral("Balance :"), Panel5, "StaticText1");
+  SetBold(StaticText1);
+  lblAccountStatus = NewLabel(QStringLiteral("0.00"), Panel5, "lblAccountStatus");
+  lblAccountStatus->setTextFormat(Qt::PlainText);
+  const QString balanceHint =
+      QStringLiteral("Displays the current balance of the account in its respective currency.");
+  StaticText1->setToolTip(balanceHint);
+  lblAccountStatus->setToolTip(balanceHint);
+
+  h->addWidget(Label7);
+  h->addWidget(cmbAccounts);
+  h->addWidget(btnNewAccount);
+  h->addSpacing(14);
+  h->addWidget(StaticText1);
+  h->addWidget(lblAccountStatus);
+  h->addStretch(1);
+
+  // The month panel, aligned right.
+  pnlMonth = Named(new QFrame(Panel5), "pnlMonth");
+  auto* m = new QHBoxLayout(pnlMonth);
+  m->setContentsMargins(0, 0, 0, 0);
+  m->setSpacing(3);
+  btnMonths = Named(new QToolButton(pnlMonth), "btnMonths");
+  btnMonths->setAutoRaise(true);
+  btnMonths->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  btnMonths->setMinimumWidth(90);
+  SetBold(btnMonths);
+  btnMonths->setToolTip(QStringLiteral(
+      "Select the month in which you want to go to and view its transactions."));
+  PopupMonths = Named(new QMenu(btnMonths), "PopupMonths");
+  static const char* const kMonthItems[12] = {
+      "January1", "February1", "March1", "April1", "May1", "June1", "July1", "August1",
+      "September1", "October1", "November1", "December1"};
+  for (int i = 1; i <= 12; ++i) {
+    QAction* item = PopupMonths->addAction(QLocale(QLocale::English).standaloneMonthName(i));
+    item->setObjectName(QLatin1String(kMonthItems[i - 1]));
+    item->setData(i);  // the tag
+  }
+  edtYears = Named(new QComboBox(pnlMonth), "edtYears");
+  edtYears->setEditable(false);
+  edtYears->setMaxVisibleItems(20);
+  edtYears->setToolTip(
+      QStringLiteral("Select the year in which you want to go to and view its transactions."));
+  btnLessDate = Named(new QPushButton(QStringLiteral("<"), pnlMonth), "btnLessDate");
+  btnLessDate->setToolTip(QStringLiteral("Go to the previous month"));
+  btnToday = Named(new QPushButton(QStringLiteral("Today"), pnlMonth), "btnToday");
+  btnToday->setToolTip(QStringLiteral("Go to the current month"));
+  btnMoreDate = Named(new QPushButton(QStringLiteral(">"), pnlMonth), "btnMoreDate");
+  btnMoreDate->setToolTip(QStringLiteral("Go to the next month"));
+  for (QPushButton* b : {btnLessDate, btnMoreDate}) b->setFixedWidth(28);
+  btnToday->setFixedWidth(56);
+  m->addWidget(btnMonths);
+  m->addWidget(edtYears);
+  m->addSpacing(4);
+  m->addWidget(btnLessDate);
+  m->addWidget(btnToday);
+  m->addWidget(btnMoreDate);
+  h->addWidget(pnlMonth);
+
+  connect(cmbAccounts, &QComboBox::currentIndexChanged, this, &TfrmMain::cmbAccountsChange);
+  connect(edtYears, &QComboBox::currentIndexChanged, this, &TfrmMain::edtYearsChange);
+  connect(btnMonths, &QToolButton::clicked, this, &TfrmMain::btnMonthsClick);
+  connect(PopupMonths, &QMenu::triggered, this, &TfrmMain::PopulateMonth);
+  connect(btnLessDate, &QPushButton::clicked, this, &TfrmMain::btnLessDateClick);
+  connect(btnToday, &QPushButton::clicked, this, &TfrmMain::btnTodayClick);
+  connect(btnMoreDate, &QPushButton::clicked, this, &TfrmMain::btnMoreDateClick);
+}
+
+void TfrmMain::BuildToolbar(QWidget* parent) {
+  tbUserOptions = Named(new QToolBar(parent), "tbUserOptions");
+  tbUserOptions->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tbUserOptions->setMovable(false);
+  tbUserOptions->setFloatable(false);
+  tbNew = Named(tbUserOptions->addAction(QStringLiteral("&New Transaction")), "tbNew");
+  tbEdit = Named(tbUserOptions->addAction(QStringLiteral("&Edit Transaction")), "tbEdit");
+  tbDelete = Named(tbUserOptions->addAction(QStringLiteral("&Delete Transaction")), "tbDelete");
+  tbDelete->setToolTip(QStringLiteral("Deletes a selected transaction."));
+  // The transaction commands are wired with the entry panel's New/Edit/Save
+  // flow; until then the toolbar is not shown.
+  tbUserOptions->hide();
+}
+
+void TfrmMain::BuildRegister(QWidget* parent) {
+  strGridTransactions = Named(new QTableView(parent), "strGridTransactions");
+  QTableView* g = strGridTransactions;
+  g->setModel(m_model);
+  g->setItemDelegate(new TRegisterDelegate(g));
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(8);
+  g->setFont(font);
+  g->setFrameShape(QFrame::NoFrame);
+  g->setShowGrid(true);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setTabKeyNavigation(true);
+  g->setWordWrap(false);
+  g->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  g->verticalHeader()->hide();
+  g->verticalHeader()->setMinimumSectionSize(10);
+  g->verticalHeader()->setDefaultSectionSize(18);
+  g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  g->horizontalHeader()->setStretchLastSection(false);
+  g->horizontalHeader()->setHighlightSections(false);
+  g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  g->horizontalHeader()->setMinimumSectionSize(10);
+  g->horizontalHeader()->setFixedHeight(20);
+
+  lblNoTransactions = NewLabel(
+      QStringLiteral("No Transactions are present in this account or during this month."), parent,
+      "lblNoTransactions");
+  lblNoTransactions->setAlignment(Qt::AlignCenter);
+  lblNoTransactions->setWordWrap(true);
+  QFont big = lblNoTransactions->font();
+  big.setBold(true);
+  big.setPointSizeF(big.pointSizeF() * 1.5);
+  lblNoTransactions->setFont(big);
+
+  m_registerStack = new QStackedLayout;
+  m_registerStack->addWidget(lblNoTransactions);
+  m_registerStack->addWidget(strGridTransactions);
+  m_registerStack->setCurrentWidget(lblNoTransactions);
+
+  connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current, const QModelIndex&) {
+            if (m_movingCursor || !current.isValid() || current.row() == m_cursorRow) return;
+            m_cursorRow = current.row();
+            strGridTransactionsSelectCell(current.column(), current.row());
+          });
+  // A click on the row the cursor already stands on selects it too (a month
+  // with one transaction shows none current until the user picks it).
+  connect(g, &QTableView::pressed, this, [this](const QModelIndex& index) {
+    if (!m_movingCursor && index.isValid() && index.row() == m_cursorRow)
+      strGridTransactionsSelectCell(index.column(), index.row());
+  });
+}
+
+void TfrmMain::BuildEntrySection(QWidget* parent) {
+  pnlSection = Named(new QFrame(parent), "pnlSection");
+  pnlSection->setAutoFillBackground(true);
+  {
+    QPalette p = pnlSection->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    pnlSection->setPalette(p);
+  }
+  auto* v = new QVBoxLayout(pnlSection);
+  v->setContentsMargins(6, 4, 6, 6);
+  v->setSpacing(4);
+
+  // The top strip: type tabs left, warning bar right.
+  pnlPayReceive = Named(new QFrame(pnlSection), "pnlPayReceive");
+  pnlPayReceive->setFixedHeight(30);
+  auto* strip = new QHBoxLayout(pnlPayReceive);
+  strip->setContentsMargins(0, 0, 0, 0);
+  strip->setSpacing(8);
+  tbPayReceive = Named(new QTabBar(pnlPayReceive), "tbPayReceive");
+  tbPayReceive->addTab(QStringLiteral("Pay / Buy"));
+  tbPayReceive->addTab(QStringLiteral("Receive / Sell"));
+  tbPayReceive->addTab(QStringLiteral("Transfer"));
+  tbPayReceive->setExpanding(false);
+  tbPayReceive->setDrawBase(false);
+  tbPayReceive->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 100px; height: 24px; padding: 0 6px; }"));
+  tbPayReceive->setFixedWidth(350);
+  tbPayReceive->setToolTip(QStringLiteral("Choose the transaction type."));
+  strip->addWidget(tbPayReceive, 0, Qt::AlignLeft | Qt::AlignBottom);
+
+  pnlWarning = Named(new QFrame(pnlPayReceive), "pnlWarning");
+  pnlWarning->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pnlWarning->setLineWidth(1);
+  pnlWarning->setAutoFillBackground(true);
+  {
+    QPalette p = pnlWarning->palette();
+    p.setColor(QPalette::Window, kCream);
+    pnlWarning->setPalette(p);
+  }
+  auto* w = new QHBoxLayout(pnlWarning);
+  w->setContentsMargins(3, 1, 3, 1);
+  w->setSpacing(2);
+  picInfo = NewLabel(QString(), pnlWarning, "picInfo");
+  picInfo->setPixmap(BarPicture(false));
+  picInfo->setFixedSize(24, 20);
+  picCross = NewLabel(QString(), pnlWarning, "picCross");
+  picCross->setPixmap(BarPicture(true));
+  picCross->setFixedSize(24, 20);
+  WarningBar = NewLabel(QStringLiteral("  Warning bar"), pnlWarning, "WarningBar");
+  WarningBar->setTextFormat(Qt::PlainText);
+  {
+    QFont f = WarningBar->font();
+    f.setPixelSize(16);
+    WarningBar->setFont(f);
+    WarningBar->setAutoFillBackground(true);
+    QPalette p = WarningBar->palette();
+    p.setColor(QPalette::Window, kCream);
+    WarningBar->setPalette(p);
+  }
+  w->addWidget(picInfo);
+  w->addWidget(picCross);
+  w->addWidget(WarningBar, 1);
+  pnlWarning->hide();
+  strip->addWidget(pnlWarning, 1);
+  v->addWidget(pnlPayReceive);
+
+  GroupBoxTransaction =
+      Named(new QGroupBox(QStringLiteral("Transaction"), pnlSection), "GroupBoxTransaction");
+  QGroupBox* box = GroupBoxTransaction;
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(8, 6, 8, 8);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(5);
+
+  auto* lblTrnNumber = NewLabel(QStringLiteral("Transaction Number"), box, "lblTrnNumber");
+  txtTrnNumber = Named(new QLineEdit(box), "txtTrnNumber");
+  txtTrnNumber->setReadOnly(true);
+  txtTrnNumber->setFixedWidth(90);
+  txtTrnNumber->setToolTip(QStringLiteral(
+      "The transaction number is automatically generated and can be used as your reference."));
+  {
+    QPalette p = txtTrnNumber->palette();
+    p.setColor(QPalette::Base, QColor(212, 208, 200));
+    txtTrnNumber->setPalette(p);
+  }
+  auto* lblDate = NewLabel(QStringLiteral("Date"), box, "lblDate");
+  TrnDate = Named(new QDateEdit(box), "TrnDate");
+  TrnDate->setCalendarPopup(true);
+  TrnDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  TrnDate->setDate(QDate::currentDate());
+  TrnDate->setToolTip(QStringLiteral("This is the date when the transaction will be effected."));
+
+  auto* lblPayee = NewLabel(QStringLiteral("&Payee"), box, "lblPayee");
+  cmbPayee = Named(new QComboBox(box), "cmbPayee");
+  cmbPayee->setEditable(true);
+  cmbPayee->setInsertPolicy(QComboBox::NoInsert);
+  cmbPayee->lineEdit()->setMaxLength(75);
+  cmbPayee->setToolTip(
+      QStringLiteral("Type your new Payee or select one from the drop down list."));
+  lblPayee->setBuddy(cmbPayee);
+  btnPayee1 = Named(new QPushButton(QStringLiteral("..."), box), "btnPayee1");
+  btnPayee1->setToolTip(QStringLiteral("Create/Edit a Payee"));
+  btnPayee1->setFixedWidth(28);
+
+  auto* lblCategory = NewLabel(QStringLiteral("Cate&gory"), box, "lblCategory");
+  cmbCategory = Named(new QComboBox(box), "cmbCategory");
+  cmbCategory->setEditable(true);
+  cmbCategory->setInsertPolicy(QComboBox::NoInsert);
+  cmbCategory->lineEdit()->setMaxLength(75);
+  cmbCategory->setToolTip(
+      QStringLiteral("Type your new Category or select one from the drop down list."));
+  lblCategory->setBuddy(cmbCategory);
+  btnCategory1 = Named(new QPushButton(QStringLiteral("..."), box), "btnCategory1");
+  btnCategory1->setToolTip(QStringLiteral("Create/Edit a Category"));
+  btnCategory1->setFixedWidth(28);
+  // The payee and category editor comes with the item lists.
+  btnPayee1->hide();
+  btnCategory1->hide();
+
+  auto* lblNote = NewLabel(QStringLiteral("Note"), box, "lblNote");
+  memoNote = Named(new QPlainTextEdit(box), "memoNote");
+  memoNote->setToolTip(QStringLiteral("Type a note as further reference for your transaction."));
+  memoNote->setTabChangesFocus(true);
+  memoNote->setFixedHeight(46);
+  connect(memoNote, &QPlainTextEdit::textChanged, this, [this] {
+    // At most 150 characters, like the edit's limit.
+    const QString text = memoNote->toPlainText();
+    if (text.size() <= 150) return;
+    QTextCursor c = memoNote->textCursor();
+    const int pos = std::min<int>(c.position(), 150);
+    memoNote->setPlainText(text.left(150));
+    c = memoNote->textCursor();
+    c.setPosition(pos);
+    memoNote->setTextCursor(c);
+  });
+
+  lblTransferText = NewLabel(QStringLiteral("Transfer To"), box, "lblTransferText");
+  SetBold(lblTransferText);
+  cmbTransferTo = Named(new QComboBox(box), "cmbTransferTo");
+  cmbTransferTo->setEditable(false);
+  cmbTransferTo->setFixedWidth(124);
+  cmbTransferTo->setToolTip(
+      QStringLiteral("Which account do you wish to transfer the money to."));
+  cmbTransferTo->view()->setMinimumWidth(250);  // wide while the list is open
+  lblTransferText->hide();
+  cmbTransferTo->hide();
+  txtOtherTransactionNo = Named(new QLineEdit(box), "txtOtherTransactionNo");
+  txtOtherTransactionNo->hide();
+
+  lblType = NewLabel(QStringLiteral("Type"), box, "lblType");
+  cmbReconciled = Named(new QComboBox(box), "cmbReconciled");
+  cmbReconciled->setEditable(false);
+  cmbReconciled->addItems({QStringLiteral(" "), QStringLiteral("Void"), QStringLiteral("Cleared"),
+                           QStringLiteral("Reconciled")});
+  cmbReconciled->setToolTip(QStringLiteral("Set the type of the transaction."));
+
+  lblAmount = NewLabel(QStringLiteral("&Amount "), box, "lblAmount");
+  txtAmt = Named(new QLineEdit(box), "txtAmt");
+  txtAmt->setMaxLength(10);
+  txtAmt->setToolTip(QStringLiteral("Enter the amount for the transaction."));
+  txtAmt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  {
+    QFont f = txtAmt->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.5);
+    txtAmt->setFont(f);
+    txtAmt->setAutoFillBackground(true);
+  }
+  txtAmt->setFixedWidth(160);
+  lblAmount->setBuddy(txtAmt);
+  btnCalculator = Named(new QToolButton(box), "btnCalculator");
+  btnCalculator->setAutoRaise(true);
+  btnCalculator->setIcon(CalculatorIcon());
+  btnCalculator->setToolTip(QStringLiteral("Click this button to launch the calculator."));
+
+  myLine = Named(new QFrame(box), "myLine");
+  myLine->setFrameShape(QFrame::HLine);
+  myLine->setFrameShadow(QFrame::Sunken);
+  btnSave = Named(new QPushButton(QStringLiteral("&Save"), box), "btnSave");
+  btnSave->setToolTip(QStringLiteral("Save the current entry posting for the transaction."));
+  btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), box), "btnCancel");
+  btnCancel->setToolTip(QStringLiteral(
+      "Cancel the current entry posting for the transaction.\nYou will loose all the "
+      "information that you have entered for this transaction."));
+  btnSave->setFixedWidth(80);
+  btnCancel->setFixedWidth(80);
+
+  // Left block: number and date, payee, category, note, transfer.
+  auto* numberRow = new QHBoxLayout;
+  numberRow->setSpacing(6);
+  numberRow->addWidget(txtTrnNumber);
+  numberRow->addSpacing(12);
+  numberRow->addWidget(lblDate);
+  numberRow->addWidget(TrnDate);
+  numberRow->addStretch(1);
+  grid->addWidget(lblTrnNumber, 0, 0);
+  grid->addLayout(numberRow, 0, 1, 1, 2);
+  grid->addWidget(lblPayee, 1, 0);
+  grid->addWidget(cmbPayee, 1, 1);
+  grid->addWidget(btnPayee1, 1, 2);
+  grid->addWidget(lblCategory, 2, 0);
+  grid->addWidget(cmbCategory, 2, 1);
+  grid->addWidget(btnCategory1, 2, 2);
+  grid->addWidget(lblNote, 3, 0, Qt::AlignTop);
+  grid->addWidget(memoNote, 3, 1, 2, 2);
+  auto* transferRow = new QHBoxLayout;
+  transferRow->addStretch(1);
+  transferRow->addWidget(lblTransferText);
+  transferRow->addWidget(cmbTransferTo);
+  grid->addLayout(transferRow, 5, 1, 1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnMinimumWidth(3, 10);
+
+  // Right block: type, amount with calculator, line, Save and Cancel.
+  grid->addWidget(lblType, 0, 4);
+  grid->addWidget(cmbReconciled, 0, 5, Qt::AlignLeft);
+  cmbReconciled->setFixedWidth(100);
+  grid->addWidget(lblAmount, 1, 4, 1, 2);
+  auto* amountRow = new QHBoxLayout;
+  amountRow->setSpacing(5);
+  amountRow->addWidget(txtAmt);
+  amountRow->addWidget(btnCalculator);
+  amountRow->addStretch(1);
+  grid->addLayout(amountRow, 2, 4, 1, 2);
+  grid->addWidget(myLine, 3, 4, 1, 2, Qt::AlignVCenter);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(5);
+  buttons->addWidget(btnSave);
+  buttons->addWidget(btnCancel);
+  buttons->addStretch(1);
+  grid->addLayout(buttons, 4, 4, 1, 2);
+  grid->setColumnMinimumWidth(4, 60);
+  v->addWidget(GroupBoxTransaction);
+
+  setTabOrder(txtTrnNumber, TrnDate);
+  setTabOrder(TrnDate, cmbPayee);
+  setTabOrder(cmbPayee, btnPayee1);
+  setTabOrder(btnPayee1, cmbCategory);
+  setTabOrder(cmbCategory, btnCategory1);
+  setTabOrder(btnCategory1, memoNote);
+  setTabOrder(memoNote, txtAmt);
+  setTabOrder(txtAmt, cmbTransferTo);
+  setTabOrder(cmbTransferTo, btnSave);
+  setTabOrder(btnSave, btnCancel);
+  setTabOrder(btnCancel, cmbReconciled);
+
+  connect(tbPayReceive, &QTabBar::currentChanged, this, [this](int) { tbPayReceiveChange(); });
+}
+
+// ---------------------------------------------------------------- modes
+
+void TfrmMain::SetEditMode(TEditMode mode) {
+  m_mode = mode;
+  const bool browse = mode == TEditMode::Browse;
+  for (QAction* a : {tbNew, tbEdit, tbDelete}) a->setEnabled(browse);
+  btnNewAccount->setEnabled(browse);
+  cmbAccounts->setEnabled(browse);
+  pnlMonth->setEnabled(browse);
+  strGridTransactions->setEnabled(browse);
+  tbPayReceive->setEnabled(!browse);
+  GroupBoxTransaction->setEnabled(!browse);
+  btnSave->setEnabled(!browse);
+  btnCancel->setEnabled(!browse);
+  btnCalculator->setEnabled(!browse);
+  QPalette p = GroupBoxTransaction->palette();
+  p.setColor(QPalette::WindowText, browse ? kCaptionGrey : QColor(Qt::black));
+  GroupBoxTransaction->setPalette(p);
+  // The button-face colour of the section stays; typed selections are reset.
+  cmbPayee->lineEdit()->deselect();
+  cmbCategory->lineEdit()->deselect();
+}
+
+// ---------------------------------------------------------------- warning bar
+
+void TfrmMain::ShowWarningBar(const QString& shown, int kind) {
+  const bool error = kind == 0;
+  WarningBar->setText(shown);
+  QPalette p = WarningBar->palette();
+  p.setColor(QPalette::WindowText, error ? QColor(255, 0, 0) : QColor(0, 128, 0));
+  WarningBar->setPalette(p);
+  WarningBar->show();
+  picCross->setVisible(error);
+  picInfo->setVisible(!error);
+  pnlWarning->show();
+  // A running timer is not restarted: a second message goes when the first's
+  // five seconds are over.
+  if (!WarningTimer->isActive()) WarningTimer->start(tw::ScaledMs(5000));
+  QApplication::beep();
+}
+
+void TfrmMain::WarningTimerTimer() {
+  pnlWarning->hide();
+  WarningBar->hide();
+  WarningTimer->stop();
+  strGridTransactions->viewport()->update();
+}
+
+// ---------------------------------------------------------------- window events
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!m_firstShowDone && !m_firstShowRunning) {
+    m_firstShowRunning = true;
+    // After the window has been painted once.
+    QTimer::singleShot(0, this, &TfrmMain::FormShow);
+  }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (m_closeAccepted) {
+    event->accept();
+    return;
+  }
+  // The close box, Alt+F4 and the menu leave the same way.
+  event->ignore();
+  if (!m_exiting) QTimer::singleShot(0, this, &TfrmMain::Exit1Click);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FitRegisterColumns();
+}
+
+// ---------------------------------------------------------------- window position
+
+QString TfrmMain::WindowPositionPrefix() {
+  QSize screen(1024, 768);
+  if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
+  return QStringLiteral("Tillwick%1x%2").arg(screen.width()).arg(screen.height());
+}
+
+void TfrmMain::ReadWindowPosition() {
+  const QString section = QStringLiteral("WindowPosition");
+  const QString prefix = WindowPositionPrefix();
+  const QString folder = InstallationFolder();
+  int v[5];
+  const char* const keys[5] = {"Left", "Top", "Width", "Height", "State"};
+  for (int i = 0; i < 5; ++i) {
+    bool ok = false;
+    v[i] = ReadIniValue(section, prefix + QLatin1String(keys[i]), folder).toInt(&ok);
+    if (!ok) return;
+  }
+  if (v[2] <= 0 || v[3] <= 0) return;
+  setGeometry(v[0], v[1], std::max(v[2], 790), v[3]);
+  // A window left minimised comes back normal; a maximised one maximised.
+  if (v[4] == 2) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::WriteWindowPosition() {
+  const QString section = QStringLiteral("WindowPosition");
+  const QString prefix = WindowPositionPrefix();
+  const QString folder = InstallationFolder();
+  const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+  const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
+  const std::pair<const char*, int> values[5] = {
+      {"Left", r.left()}, {"Top", r.top()}, {"Width", r.right() - r.left() + 1},
+      {"Height", r.bottom() - r.top() + 1}, {"State", state}};
+  bool ok = true;
+  for (const auto& [key, value] : values)
+    ok = WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder) && ok;
+  if (!ok) ShowUserMessage(QStringLiteral("Could not write to settings file"), 1);
+}

@@ -1,0 +1,261 @@
+#pragma once
+// TfrmMain: Tillwick's main window. The register of one account and month
+// (account panel, month panel, the grid), the entry panel under it with the
+// warning bar, the File, Tools and Help menus, start-up (first show) and exit.
+#include "engine/utransaction.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
+class QTabBar;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TRegisterModel;
+class TUserPrompt;
+
+// Fills a drop-down list with the non-empty names of a table, ordered by Type,
+// then name; the list's text and selection are emptied.
+void FillNameCombo(QComboBox* combo, const QString& table, const QString& nameColumn);
+
+enum class TEditMode { Browse = 0, New = 1, Edit = 2 };
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TfrmMain(QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  // The live main window, if any (message routines of other windows use it).
+  static TfrmMain* Instance();
+
+  // --- State --------------------------------------------------------------
+  TEditMode EditMode() const { return m_mode; }
+  std::int32_t CurrentTransaction() const { return m_currentTransaction; }
+  QString CurrentDataFile() const { return m_currentDataFile; }
+  int ShownMonth() const;      // the tag of btnMonths
+  QString ShownYear() const;   // the selected text of edtYears (empty when none)
+  bool Loading() const { return m_loading; }
+  bool FirstShowDone() const { return m_firstShowDone; }
+  // True once start-up decided to end Tillwick, or the user left.
+  bool EndRequested() const { return m_endRequested; }
+  TRegisterModel* RegisterModel() const { return m_model; }
+  // The recently opened files, most recent first.
+  QStringList RecentFiles() const { return m_recentFiles; }
+
+  // --- Start-up and shutdown ---------------------------------------------
+  void FormShow();           // the first-show work, once
+  bool OpenLastDataFile();   // false: end Tillwick
+  void SaveLastUseSettings();
+  void AddRecentFile(const QString& path);
+
+  // --- Register -----------------------------------------------------------
+  void LoadRegister();  // the main grid, no filter
+  void SetupRegisterGrid();
+  void AddRegisterRow(const TTransaction& t);
+  void UpdateRegisterRow(const TTransaction& t);
+  void RemoveRegisterRow(std::int32_t id);
+  void SelectCurrentRow();
+  Money FillRunningBalances(Money opening);
+  void FitRegisterColumns();
+  void SetMonth(int month, int year);
+  void StepMonth(bool forward);
+  QDate FirstDayOfShownMonth() const;
+  QDate LastDayOfShownMonth() const;
+  void ReloadLists();
+  void SetEditMode(TEditMode mode);
+  // The row selection (the cursor moved to `row`, counted from 0 below the header).
+  void strGridTransactionsSelectCell(int column, int row);
+  int GridCursorRow() const { return m_cursorRow; }
+
+  // --- Entry panel (fill and empty) --------------------------------------
+  void ShowTransactionInPanel(const TTransaction& t);
+  void ClearEntryPanel();
+  void tbPayReceiveChange();
+
+  // --- Messages -----------------------------------------------------------
+  // The warning bar: kind 0 error look, kind 2 confirmation look (text as shown).
+  void ShowWarningBar(const QString& shown, int kind);
+  void WarningTimerTimer();
+
+  // --- Controls (objectName = member name) --------------------------------
+  // Menus
+  QMenu* File1 = nullptr;
+  QAction* NewTillwickfile1 = nullptr;
+  QAction* OpenTillwickfile1 = nullptr;
+  QMenu* MRU1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QMenu* ools1 = nullptr;
+  QAction* CompactRepair1 = nullptr;
+  QAction* Backup1 = nullptr;
+  QAction* Restore1 = nullptr;
+  QMenu* RestoreOptions1 = nullptr;
+  QAction* RestoreasStartup1 = nullptr;
+  QAction* Restoreaslastclose1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* Help2 = nullptr;
+  QAction* CheckforUpdates1 = nullptr;
+  // Account panel
+  QFrame* Panel5 = nullptr;
+  QLabel* Label7 = nullptr;
+  QComboBox* cmbAccounts = nullptr;
+  QPushButton* btnNewAccount = nullptr;
+  QLabel* StaticText1 = nullptr;
+  QLabel* lblAccountStatus = nullptr;
+  // Month panel
+  QFrame* pnlMonth = nullptr;
+  QToolButton* btnMonths = nullptr;
+  QMenu* PopupMonths = nullptr;
+  QComboBox* edtYears = nullptr;
+  QPushButton* btnLessDate = nullptr;
+  QPushButton* btnToday = nullptr;
+  QPushButton* btnMoreDate = nullptr;
+  // Toolbar
+  QToolBar* tbUserOptions = nullptr;
+  QAction* tbNew = nullptr;
+  QAction* tbEdit = nullptr;
+  QAction* tbDelete = nullptr;
+  // Register
+  QTableView* strGridTransactions = nullptr;
+  QLabel* lblNoTransactions = nullptr;
+  // Entry section
+  QFrame* pnlSection = nullptr;
+  QFrame* pnlPayReceive = nullptr;
+  QTabBar* tbPayReceive = nullptr;
+  QFrame* pnlWarning = nullptr;
+  QLabel* picInfo = nullptr;
+  QLabel* picCross = nullptr;
+  QLabel* WarningBar = nullptr;
+  QTimer* WarningTimer = nullptr;
+  QGroupBox* GroupBoxTransaction = nullptr;
+  QLineEdit* txtTrnNumber = nullptr;
+  QDateEdit* TrnDate = nullptr;
+  QComboBox* cmbPayee = nullptr;
+  QPushButton* btnPayee1 = nullptr;
+  QComboBox* cmbCategory = nullptr;
+  QPushButton* btnCategory1 = nullptr;
+  QPlainTextEdit* memoNote = nullptr;
+  QLabel* lblAmount = nullptr;
+  QLineEdit* txtAmt = nullptr;
+  QToolButton* btnCalculator = nullptr;
+  QLabel* lblType = nullptr;
+  QComboBox* cmbReconciled = nullptr;
+  QLabel* lblTransferText = nullptr;
+  QComboBox* cmbTransferTo = nullptr;
+  QLineEdit* txtOtherTransactionNo = nullptr;
+  QFrame* myLine = nullptr;
+  QPushButton* btnSave = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+ Q_SIGNALS:
+  // Start-up decided to end Tillwick, or the user left: the event loop should end.
+  void TillwickEnded();
+  // The first-show work has run (or stopped at an end decision).
+  void FirstShowFinished();
+
+ public Q_SLOTS:
+  // File menu
+  void NewTillwickfile1Click();
+  void OpenTillwickfile1Click();
+  void RegMru1ItemClick(const QString& path);
+  void Exit1Click();
+  // Tools menu
+  void CompactRepair1Click();
+  void Backup1Click();
+  void Restore1Click();
+  void RestoreasStartup1Click();
+  void Restoreaslastclose1Click();
+  // Help menu
+  void Help2Click();
+  void CheckforUpdates1Click();
+  // Register
+  void cmbAccountsChange();
+  void edtYearsChange();
+  void btnMonthsClick();
+  void PopulateMonth(QAction* item);
+  void btnLessDateClick();
+  void btnTodayClick();
+  void btnMoreDateClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+  void resizeEvent(QResizeEvent* event) override;  // FormResize
+
+ private:
+  // Construction, one part of the window each.
+  void BuildMenus();
+  void BuildAccountPanel(QWidget* parent);
+  void BuildToolbar(QWidget* parent);
+  void BuildRegister(QWidget* parent);
+  void BuildEntrySection(QWidget* parent);
+  void AttachPrompt();
+  void AttachDataModule();
+
+  // Start-up and exit helpers.
+  void EndTillwick();
+  void FillYears();
+  void ShowMonthWithoutLoading(int month, int year);
+  void WrongPasswordAtStart();
+  bool OpenDefaultDataFile();
+  void RunUpdateSchedule(const QDate& today);
+  void ReadWindowPosition();
+  void WriteWindowPosition();
+  static QString WindowPositionPrefix();
+  void ReadRecentFiles();
+  void WriteRecentFiles();
+  void RebuildRecentMenu();
+
+  // File and backup helpers.
+  // Connects the current data file again after a refused open (it was verified).
+  void ReconnectCurrentFile();
+  // Restore1Click step 2 with a given archive and folder.
+  void RestoreFrom(const QString& archive, const QString& folder);
+  void RestoreAutomaticBackup(const QString& suffix, const QString& question);
+  QString BackupDialogFolder() const;
+  void AfterRefusedOpen(const QString& previous);
+
+  // Register helpers.
+  void MoveGridCursor(int row);  // runs the row selection when the row changes
+  void ShowBalanceLabel(std::int32_t accountId);
+  void ApplyTransferList();
+  std::int32_t SelectedAccountId() const;
+
+  TRegisterModel* m_model = nullptr;
+  // Each column's widest text; measured again only when the rows change.
+  std::array<int, 10> m_widest{};
+  bool m_widestValid = false;
+  QStackedLayout* m_registerStack = nullptr;
+  QPointer<QWidget> m_helpWindow;
+  TUserPrompt* m_prompt = nullptr;
+
+  TEditMode m_mode = TEditMode::Browse;
+  std::int32_t m_currentTransaction = -1;
+  QString m_currentDataFile;
+  QStringList m_recentFiles;
+  int m_cursorRow = 0;
+  int m_loadedType = 0;
+  bool m_loading = false;
+  bool m_firstShowDone = false;
+  bool m_firstShowRunning = false;
+  bool m_firstNew = false;
+  bool m_endRequested = false;
+  bool m_exiting = false;
+  bool m_closeAccepted = false;
+  bool m_movingCursor = false;
+};

@@ -1,0 +1,115 @@
+#include "setup/uaccountedit.h"
+
+#include "engine/usetupstore.h"
+#include "setup/usetupwidgets.h"
+#include "store/uprompt.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace tw::setup;
+
+TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("frmAccountEdit"));
+  setWindowTitle(QStringLiteral("Account Setup"));
+  setSizeGripEnabled(true);
+
+  GroupBox1 = new QGroupBox(QStringLiteral("Account Details"), this);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+
+  txtAccountDescription = new QLineEdit(GroupBox1);
+  txtAccountDescription->setObjectName(QStringLiteral("txtAccountDescription"));
+  txtAccountDescription->setMaxLength(kNameLength);
+  txtAccountDescription->setToolTip(QStringLiteral("Enter an account name"));
+
+  cmbAccountType = new QComboBox(GroupBox1);
+  cmbAccountType->setObjectName(QStringLiteral("cmbAccountType"));
+  cmbAccountType->setEditable(false);
+  cmbAccountType->setToolTip(QStringLiteral("Choose the type of the account"));
+
+  cmbAccountCurrency = new QComboBox(GroupBox1);
+  cmbAccountCurrency->setObjectName(QStringLiteral("cmbAccountCurrency"));
+  cmbAccountCurrency->setEditable(false);
+  cmbAccountCurrency->setToolTip(QStringLiteral("Choose a currency for the account"));
+
+  auto* form = new QFormLayout(GroupBox1);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  form->addRow(QStringLiteral("Account Name"), txtAccountDescription);
+  form->addRow(QStringLiteral("Type"), cmbAccountType);
+  form->addRow(QStringLiteral("Currency"), cmbAccountCurrency);
+
+  btnSave = new QPushButton(QStringLiteral("Save"), this);
+  btnSave->setObjectName(QStringLiteral("btnSave"));
+  btnSave->setToolTip(QStringLiteral("Save the enter details"));
+  btnSave->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setToolTip(QStringLiteral("Cancel the entered details"));
+  btnCancel->setAutoDefault(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnSave);
+  buttons->addWidget(btnCancel);
+
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(GroupBox1);
+  main->addStretch();
+  main->addLayout(buttons);
+  setMinimumWidth(380);
+
+  connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmAccountEdit::btnCancelClick);
+
+  FormCreate();
+}
+
+void TfrmAccountEdit::FormCreate() {
+  // The type list is sorted; the words are kept in that order.
+  cmbAccountType->addItems(AccountTypes());
+  cmbAccountType->setCurrentIndex(-1);
+  Guarded([this] { cmbAccountCurrency->addItems(CurrencySymbols()); });
+  cmbAccountCurrency->setCurrentIndex(-1);
+}
+
+void TfrmAccountEdit::btnSaveClick() {
+  if (txtAccountDescription->text().isEmpty()) {
+    txtAccountDescription->setFocus(Qt::OtherFocusReason);
+    ShowUserMessage(QStringLiteral("Please set proper account name."), 1);
+    return;
+  }
+  if (cmbAccountCurrency->currentIndex() < 0) {
+    cmbAccountCurrency->setFocus(Qt::OtherFocusReason);
+    ShowUserMessage(QStringLiteral("Please set proper currency."), 1);
+    return;
+  }
+  Cancelled = false;
+  QDialog::accept();
+}
+
+void TfrmAccountEdit::btnCancelClick() {
+  Cancelled = true;
+  QDialog::reject();
+}
+
+void TfrmAccountEdit::reject() { btnCancelClick(); }
+
+void TfrmAccountEdit::closeEvent(QCloseEvent* event) {
+  // Closing through the close box is not Cancel: Cancelled stays as it is.
+  event->accept();
+  if (isVisible()) QDialog::done(QDialog::Rejected);
+}
+
+void TfrmAccountEdit::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CentreOnScreen(this);
+  txtAccountDescription->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,79 @@
+#include "setup/uchooseaccount.h"
+
+#include "setup/usetupcommands.h"
+#include "setup/usetupwidgets.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace tw::setup;
+
+TfrmChooseAccount::TfrmChooseAccount(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName(QStringLiteral("frmChooseAccount"));
+  setWindowTitle(QStringLiteral("Choose an account name"));
+
+  Label1 = new QLabel(QStringLiteral("Account"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  cmbAccounts = new QComboBox(this);
+  cmbAccounts->setObjectName(QStringLiteral("cmbAccounts"));
+  cmbAccounts->setEditable(false);
+  cmbAccounts->setToolTip(QStringLiteral("Choose an account from the drop down list"));
+  cmbAccounts->setMinimumWidth(240);
+  Label1->setBuddy(cmbAccounts);
+
+  btnChoose = new QPushButton(QStringLiteral("Choose"), this);
+  btnChoose->setObjectName(QStringLiteral("btnChoose"));
+  btnChoose->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setAutoDefault(false);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(Label1);
+  row->addWidget(cmbAccounts, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnChoose);
+  buttons->addWidget(btnCancel);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(row);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(btnChoose, &QPushButton::clicked, this, &TfrmChooseAccount::btnChooseClick);
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmChooseAccount::btnCancelClick);
+}
+
+void TfrmChooseAccount::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CentreOnScreen(this);
+  Guarded([this] {
+    FillNameCombo(cmbAccounts, QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"));
+    // The list itself is sorted alphabetically.
+    QStringList names;
+    for (int i = 0; i < cmbAccounts->count(); ++i) names << cmbAccounts->itemText(i);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    cmbAccounts->clear();
+    cmbAccounts->addItems(names);
+    cmbAccounts->setCurrentIndex(-1);
+  });
+}
+
+void TfrmChooseAccount::btnChooseClick() {
+  Result = cmbAccounts->currentIndex() < 0 ? QString() : cmbAccounts->currentText();
+  accept();
+}
+
+void TfrmChooseAccount::btnCancelClick() {
+  Result.clear();
+  reject();
+}

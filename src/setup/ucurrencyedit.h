@@ -1,0 +1,42 @@
+#pragma once
+// The currency list window: new, edit and delete currencies, and the change
+// of base currency that re-expresses every stored rate against the new base.
+// Everything it writes lives in the store transaction of its opener.
+#include <QDialog>
+#include <QString>
+
+class QPushButton;
+class QTreeWidget;
+
+class TfrmCurrencyEdit : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmCurrencyEdit(QWidget* parent = nullptr);
+
+  // List columns.
+  enum { colSymbol, colInternational, colRate, colBase, colLastUpdated };
+
+  void RefreshCurrencyList();
+  // Mode "NEW" (texts empty) or "EDIT"; true when a currency was saved.
+  bool EditCurrencyDetails(const QString& mode, const QString& symbol, const QString& lastUpdated,
+                           const QString& rate, const QString& international,
+                           bool baseCurrency = false);
+
+  QTreeWidget* lstItems = nullptr;
+  QPushButton* btnSetBaseCurrency = nullptr;
+  QPushButton* btnNew = nullptr;
+  QPushButton* btnEdit = nullptr;
+  QPushButton* btnDelete = nullptr;
+  QPushButton* btnClose = nullptr;
+
+ public Q_SLOTS:
+  void btnNewClick();
+  void btnEditClick();
+  void btnDeleteClick();
+  void btnSetBaseCurrencyClick();
+  void btnCloseClick();
+  void lstItemsDblClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;  // FormActivate
+};

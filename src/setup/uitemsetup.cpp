@@ -1,0 +1,144 @@
+#include "setup/uitemsetup.h"
+
+#include "engine/usetupstore.h"
+#include "setup/usetupwidgets.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace tw::setup;
+
+TfrmItemSetup::TfrmItemSetup(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+  setObjectName(QStringLiteral("frmItemSetup"));
+
+  lblTitle = new QLabel(this);
+  lblTitle->setObjectName(QStringLiteral("lblTitle"));
+  lblTitle->setTextFormat(Qt::PlainText);
+  QFont bold = lblTitle->font();
+  bold.setBold(true);
+  lblTitle->setFont(bold);
+  lblTitle->setFrameShape(QFrame::StyledPanel);
+  lblTitle->setMinimumHeight(28);
+  lblTitle->setAutoFillBackground(true);
+  QPalette titlePal = lblTitle->palette();
+  titlePal.setColor(QPalette::Window, Qt::white);
+  lblTitle->setPalette(titlePal);
+
+  edtName = new QLineEdit(this);
+  edtName->setObjectName(QStringLiteral("edtName"));
+  edtName->setMaxLength(kNameLength);
+  edtName->setToolTip(QStringLiteral("Enter the item description"));
+
+  const QString typeHint = QStringLiteral(
+      "Is this item an expense or income item. You can ommit this if you are not sure.");
+  rbExpense = new QRadioButton(QStringLiteral("Expense"), this);
+  rbExpense->setObjectName(QStringLiteral("rbExpense"));
+  rbExpense->setToolTip(typeHint);
+  rbIncome = new QRadioButton(QStringLiteral("Income"), this);
+  rbIncome->setObjectName(QStringLiteral("rbIncome"));
+  rbIncome->setToolTip(typeHint);
+  auto* typeGroup = new QButtonGroup(this);
+  typeGroup->addButton(rbExpense);
+  typeGroup->addButton(rbIncome);
+  auto* typeRow = new QHBoxLayout;
+  typeRow->addWidget(rbExpense);
+  typeRow->addWidget(rbIncome);
+  typeRow->addStretch();
+
+  txtAmt = new QLineEdit(this);
+  txtAmt->setObjectName(QStringLiteral("txtAmt"));
+  txtAmt->setMaxLength(kAmountLength);
+  txtAmt->setToolTip(QStringLiteral(
+      "Budget\nHow much do you want to spend? You need to set the Spending frequency as well."));
+  QPalette sky = txtAmt->palette();
+  sky.setColor(QPalette::Base, QColor(166, 202, 240));
+  txtAmt->setPalette(sky);
+  txtAmt->installEventFilter(new TNumberKeyFilter(txtAmt));
+
+  cmbFrequency = new QComboBox(this);
+  cmbFrequency->setObjectName(QStringLiteral("cmbFrequency"));
+  cmbFrequency->setEditable(false);
+  cmbFrequency->addItems(BudgetFrequencies());
+  cmbFrequency->setCurrentIndex(-1);
+  cmbFrequency->setToolTip(
+      QStringLiteral("What is the frequency of the Spending Amount you have set?"));
+
+  auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  form->addRow(QStringLiteral("Description"), edtName);
+  form->addRow(QStringLiteral("Type"), typeRow);
+  form->addRow(QStringLiteral("Spending Amount"), txtAmt);
+  form->addRow(QStringLiteral("Spending Frequency"), cmbFrequency);
+
+  btnOK = new QPushButton(QStringLiteral("Ok"), this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setToolTip(QStringLiteral("Save changes"));
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setToolTip(QStringLiteral("Cancel changes"));
+  btnCancel->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(lblTitle);
+  main->addSpacing(6);
+  main->addLayout(form);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+  edtName->setMinimumWidth(300);
+
+  connect(btnOK, &QPushButton::clicked, this, &TfrmItemSetup::btnOKClick);
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmItemSetup::btnCancelClick);
+}
+
+void TfrmItemSetup::btnOKClick() {
+  if (txtAmt->text().isEmpty()) txtAmt->setText(QStringLiteral("0"));
+  Cancelled = false;
+  QDialog::accept();
+}
+
+void TfrmItemSetup::btnCancelClick() {
+  Cancelled = true;
+  QDialog::reject();
+}
+
+void TfrmItemSetup::reject() { btnCancelClick(); }
+
+void TfrmItemSetup::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CentreOnScreen(this);
+  edtName->setFocus(Qt::OtherFocusReason);
+}
+
+TMyResult EditItemDetails(QWidget* parent, const QString& caption, const QString& prompt,
+                          const QString& name, const QString& frequency, Money amount,
+                          bool expense) {
+  TfrmItemSetup dlg(parent);
+  dlg.setWindowTitle(caption);
+  dlg.lblTitle->setText(QStringLiteral("  ") + prompt);
+  SetLimitedText(dlg.edtName, name, TfrmItemSetup::kNameLength);
+  SetLimitedText(dlg.txtAmt, amount.PlainText(), TfrmItemSetup::kAmountLength);
+  dlg.cmbFrequency->setCurrentIndex(dlg.cmbFrequency->findText(frequency));
+  (expense ? dlg.rbExpense : dlg.rbIncome)->setChecked(true);
+  dlg.exec();
+  if (dlg.Cancelled) return {name, expense, amount, frequency};
+  TMyResult r;
+  r.Name = dlg.edtName->text();
+  r.Expense = dlg.rbExpense->isChecked();
+  r.Amount = Money::Parse(dlg.txtAmt->text());
+  r.Frequency = dlg.cmbFrequency->currentText();
+  return r;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The item details dialog of payees and categories: name, type and budget
+// (amount and frequency).
+#include "engine/umoney.h"
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The result of the item details dialog.
+struct TMyResult {
+  QString Name;
+  bool Expense = false;
+  Money Amount;
+  QString Frequency;
+};
+
+class TfrmItemSetup : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmItemSetup(QWidget* parent = nullptr);
+
+  static constexpr int kNameLength = 75;
+  static constexpr int kAmountLength = 10;
+
+  // Set by Cancel (and by leaving without Ok), cleared by Ok.
+  bool Cancelled = true;
+
+  QLabel* lblTitle = nullptr;
+  QLineEdit* edtName = nullptr;
+  QRadioButton* rbExpense = nullptr;
+  QRadioButton* rbIncome = nullptr;
+  QLineEdit* txtAmt = nullptr;
+  QComboBox* cmbFrequency = nullptr;
+  QPushButton* btnOK = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+ public Q_SLOTS:
+  void btnOKClick();
+  void btnCancelClick();
+  void reject() override;  // Escape: the same as Cancel
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+// Shows the dialog with the given values. A cancelled dialog returns the
+// values it was opened with. Throws EConvertError when the amount box holds
+// text that is not an amount (only ".").
+TMyResult EditItemDetails(QWidget* parent, const QString& caption, const QString& prompt,
+                          const QString& name, const QString& frequency, Money amount,
+                          bool expense);

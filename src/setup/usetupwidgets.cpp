@@ -1,0 +1,96 @@
+#include "setup/usetupwidgets.h"
+
+#include "store/uprompt.h"
+#include "store/usettings.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTreeWidget>
+#include <exception>
+
+namespace tw::setup {
+
+QTreeWidget* MakeListBox(QWidget* parent, const QStringList& headers) {
+  auto* list = new QTreeWidget(parent);
+  list->setObjectName(QStringLiteral("lstItems"));
+  list->setColumnCount(headers.size());
+  list->setHeaderLabels(headers);
+  list->setSortingEnabled(false);
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setAllColumnsShowFocus(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->header()->setSectionsClickable(false);
+  list->header()->setSectionsMovable(false);
+  list->header()->setStretchLastSection(true);
+  return list;
+}
+
+QTreeWidgetItem* SelectedRow(QTreeWidget* list) {
+  const QList<QTreeWidgetItem*> rows = list->selectedItems();
+  return rows.isEmpty() ? nullptr : rows.first();
+}
+
+bool TNumberKeyFilter::Drops(const QLineEdit* box, const QString& typed) {
+  if (typed.isEmpty()) return false;
+  const QChar c = typed.at(0);
+  if (typed.size() == 1 && c == QLatin1Char('\b')) return false;
+  if (typed.size() == 1 && !c.isPrint()) return false;  // Tab, Enter, Escape, shortcuts
+  if (typed.size() != 1) return true;
+  if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return false;
+  if (c == QLatin1Char('.')) return box->text().contains(QLatin1Char('.'));
+  return true;
+}
+
+bool TNumberKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (box && !shortcut && Drops(box, key->text())) return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void SetLimitedText(QLineEdit* box, const QString& text, int limit) {
+  box->setMaxLength(text.size() > limit ? text.size() : limit);
+  box->setText(text);
+}
+
+void Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowMessageDialog(ApplicationTitle(), QStringLiteral("An error has occured, please re-try"),
+                      QString::fromUtf8(e.what()), TIconKind::Warning, QString(),
+                      QStringLiteral("Ok"), VendorSite());
+  }
+}
+
+void CentreOnScreen(QWidget* window) {
+  QScreen* screen = window->parentWidget() ? window->parentWidget()->screen()
+                                           : QApplication::primaryScreen();
+  if (!screen) return;
+  QRect r = window->frameGeometry();
+  r.moveCenter(screen->availableGeometry().center());
+  window->move(r.topLeft());
+}
+
+void CentreOver(QWidget* window, QWidget* owner) {
+  QWidget* top = owner ? owner->window() : nullptr;
+  if (!top || !top->isVisible()) {
+    CentreOnScreen(window);
+    return;
+  }
+  QRect r = window->frameGeometry();
+  r.moveCenter(top->frameGeometry().center());
+  window->move(r.topLeft());
+}
+
+}  // namespace tw::setup

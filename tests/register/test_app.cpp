@@ -1,0 +1,50 @@
+// The application-wide error handler, inside Tillwick's own application object.
+#include "common/scriptedprompt.h"
+#include "engine/umoney.h"
+#include "register/umainapp.h"
+#include "store/usettings.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+class TThrower : public QObject {
+ protected:
+  void customEvent(QEvent*) override { throw std::runtime_error("disk full <b>"); }
+};
+}  // namespace
+
+TEST(ApplicationErrorHandler, ReportsEveryErrorAndTillwickGoesOn) {
+  TScriptedPrompt prompt;
+  TThrower thrower;
+  QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+  QTimer::singleShot(0, [] { throw EConvertError("'abc' is not a valid amount"); });
+  bool later = false;
+  QTimer::singleShot(0, [&] { later = true; });  // runs after the two that fail
+  QElapsedTimer clock;
+  clock.start();
+  while (!later && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(later);
+  ASSERT_EQ(prompt.shown.size(), 2u);
+  const char* details[] = {"disk full <b>", "'abc' is not a valid amount"};
+  for (int i = 0; i < 2; ++i) {
+    const TShownMessage& m = prompt.shown[i];
+    EXPECT_EQ(m.what, TShownMessage::Dialog);
+    EXPECT_EQ(m.text, QStringLiteral("An error has occured, please re-try"));
+    EXPECT_EQ(m.detail, QLatin1String(details[i]));
+    EXPECT_EQ(m.icon, TIconKind::Warning);
+    EXPECT_TRUE(m.left.isEmpty());
+    EXPECT_EQ(m.right, QStringLiteral("Ok"));
+    EXPECT_EQ(m.bottom, VendorSite());
+  }
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TTillwickApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

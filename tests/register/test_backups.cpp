@@ -1,0 +1,352 @@
+// Backups and restores with real zip archives: the automatic archives beside
+// the data file, freshening, the lock wait, the overwrite question, and
+// archives that are damaged or try to write outside their folder.
+#include "register/mainfixture.h"
+#include "register/ubackupops.h"
+#include "register/uregistermodel.h"
+#include "store/ubackup.h"
+#include "store/uprompt.h"
+#include "store/ustore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <zip.h>
+
+namespace {
+
+// Writes a zip archive whose entries have exactly the given names.
+void WriteRawZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& entries) {
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(za, nullptr);
+  for (const auto& [name, data] : entries) {
+    zip_source_t* src = zip_source_buffer(za, data.constData(), data.size(), 0);
+    ASSERT_NE(src, nullptr);
+    ASSERT_GE(zip_file_add(za, name.constData(), src, ZIP_FL_ENC_RAW), 0);
+  }
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+QStringList Listing(const QString& dir) {
+  return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace
+
+class TBackupTest : public TMainTest {};
+
+TEST_F(TBackupTest, AutomaticBackupsBesideTheDataFileFollowTheAutoBackupSetting) {
+  const QString startup = bookPath + QStringLiteral(".before_startup.zip");
+  const QString closing = bookPath + QStringLiteral(".before_close.zip");
+  for (const char* value : {"N", "Y", "x", ""}) {
+    SCOPED_TRACE(value);
+    QFile::remove(startup);
+    QFile::remove(closing);
+    WriteSettingText(SettingColumn::AutoBackup, QString::fromLatin1(value));
+    const bool on = QLatin1String(value) != QLatin1String("N");
+    auto w = StartOnBook();
+    EXPECT_EQ(QFileInfo::exists(startup), on);
+    w->Exit1->trigger();
+    ASSERT_TRUE(w->EndRequested());
+    EXPECT_EQ(QFileInfo::exists(closing), on);
+    if (on) {
+      // One entry, under the data file's bare name.
+      EXPECT_EQ(EntriesOf(startup), QStringList{QStringLiteral("book.tillwick")});
+      EXPECT_EQ(EntriesOf(closing), QStringList{QStringLiteral("book.tillwick")});
+    }
+    EXPECT_TRUE(DM().Connected());
+  }
+}
+
+TEST_F(TBackupTest, ManualBackupFreshensItsEntryAndKeepsOtherFilesEntries) {
+  auto w = StartOnBook();
+  const QString archive = folder.File(QStringLiteral("manual.tillwick.zip"));
+  prompt->Clear();
+  prompt->saveFiles.push_back(archive);
+  w->Backup1->trigger();
+  ASSERT_EQ(prompt->fileDialogs.size(), 1u);
+  EXPECT_EQ(prompt->fileDialogs[0].title, QStringLiteral("Create a new Tillwick Backup file ..."));
+  EXPECT_EQ(prompt->fileDialogs[0].filter, QStringLiteral("Tillwick Backup file (*.tillwick.zip)"));
+  EXPECT_EQ(prompt->fileDialogs[0].folder, folder.Path().chopped(1));  // the data file's folder
+  EXPECT_EQ(prompt->BarTexts(2),
+            (QStringList{QStringLiteral("Backup complete."), QStringLiteral("Backup created.")}));
+  EXPECT_EQ(EntriesOf(archive), QStringList{QStringLiteral("book.tillwick")});
+  EXPECT_TRUE(DM().Connected());
+
+  // A second backup into the same archive holds the newer copy, once. (The
+  // entry is compared by size and time; enough rows to change the size keep
+  // this independent of how quickly the two backups follow each other.)
+  {
+    TStoreTransaction tx;
+    for (int i = 0; i < 300; ++i) {
+      TTransaction t = Entry(QStringLiteral("Cash"), QDate(2023, 1, 1), "-1");
+      t.strNote = QString(100, QLatin1Char('n'));
+      InsertTransaction(t);
+    }
+    tx.Commit();
+  }
+  ASSERT_TRUE(BackupDataFile(bookPath, archive));
+  EXPECT_EQ(EntriesOf(archive), QStringList{QStringLiteral("book.tillwick")});
+  // Another data file in the same archive: both entries stay.
+  const QString other = NewBookFile(QStringLiteral("other.tillwick"));
+  ASSERT_TRUE(BackupDataFile(other, archive));
+  QStringList names = EntriesOf(archive);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("book.tillwick"), QStringLiteral("other.tillwick")}));
+  EXPECT_EQ(DM().ConnectionPath(), bookPath);
+  EXPECT_TRUE(DM().Connected());
+
+  // Restoring it into an empty folder writes both without a question.
+  TTempFolder target;
+  QString current = bookPath;
+  prompt->Clear();
+  RestoreBackup(archive, target.Path(), current);
+  EXPECT_EQ(Listing(target.Path()),
+            (QStringList{QStringLiteral("book.tillwick"), QStringLiteral("other.tillwick")}));
+  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
+  EXPECT_EQ(current, bookPath);
+  auto copy = OpenRawDatabase(target.File(QStringLiteral("book.tillwick")), false);
+  EXPECT_EQ(copy->execAndGet("SELECT count(*) FROM tbTransactions").getInt(), 300);
+  EXPECT_TRUE(DM().Connected());
+}
+
+TEST_F(TBackupTest, LockedOrReadOnlyFilesGetTheWarningAfterTheTenTests) {
+  const QString archive = folder.File(QStringLiteral("x.tillwick.zip"));
+  const QString other = NewBookFile(QStringLiteral("other.tillwick"));
+  {
+    // Held exclusively by another connection.
+    auto holder = OpenRawDatabase(other, true);
+    holder->exec("PRAGMA locking_mode=EXCLUSIVE");
+    holder->exec("BEGIN EXCLUSIVE");
+    holder->exec("COMMIT");
+    prompt->Clear();
+    EXPECT_FALSE(BackupDataFile(other, archive));
+    ASSERT_EQ(prompt->shown.size(), 1u);
+    EXPECT_EQ(prompt->shown[0].what, TShownMessage::Box);
+    EXPECT_EQ(prompt->shown[0].text,
+              QStringLiteral("The database file has been opened in another application, or it "
+                             "has been locked. The backup will not be completed."));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_TRUE(DM().Connected());
+  }
+  // A read-only data file fails the same test.
+  QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  prompt->Clear();
+  EXPECT_FALSE(BackupDataFile(other, archive));
+  EXPECT_TRUE(prompt->Saw(QStringLiteral("The database file has been opened in another "
+                                         "application, or it has been locked. The backup will "
+                                         "not be completed.")));
+  // A read-only archive chosen for a restore.
+  QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ASSERT_TRUE(BackupDataFile(other, archive));
+  QFile::setPermissions(archive, QFileDevice::ReadOwner);
+  prompt->Clear();
+  QString current = bookPath;
+  RestoreBackup(archive, folder.Path(), current);
+  EXPECT_TRUE(prompt->Saw(QStringLiteral("The database file has been opened in another "
+                                         "application, or it has been locked. The restore will "
+                                         "not be completed.")));
+  EXPECT_TRUE(prompt->BarTexts(2).isEmpty());
+  EXPECT_TRUE(DM().Connected());
+}
+
+TEST_F(TBackupTest, RestoreOptionsAskBeforeOverwritingTheDataFile) {
+  auto w = StartOnBook();  // makes the start-up archive, without transactions
+  const auto id = Add(QDate::currentDate(), "-5");
+  w->LoadRegister();
+  ASSERT_EQ(w->RegisterModel()->TransactionCount(), 1);
+  const QString overwrite =
+      QStringLiteral("If you choose to restore a file, it will be automatically opened after "
+                     "restoration is complete.\r\nRestore the file ") +
+      bookPath + QLatin1Char('?');
+
+  // No to the first question: nothing happens.
+  prompt->Clear();
+  prompt->AnswerNo();
+  w->RestoreasStartup1->trigger();
+  ASSERT_EQ(prompt->shown.size(), 1u);
+  EXPECT_EQ(prompt->shown[0].text,
+            QStringLiteral("Do you wish to restore the startup backup?\r\n(You will return to the "
+                           "state when you last started Tillwick.)"));
+
+  // Declining the overwrite keeps the data file as it is.
+  prompt->Clear();
+  prompt->AnswerYes();
+  prompt->AnswerNo();
+  w->RestoreasStartup1->trigger();
+  EXPECT_TRUE(prompt->Saw(overwrite));
+  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore not completed successfully.")});
+  EXPECT_TRUE(TransactionExists(id));
+  EXPECT_EQ(w->CurrentDataFile(), bookPath);
+  EXPECT_EQ(w->RegisterModel()->TransactionCount(), 1);
+
+  // Yes: the archived copy replaces it and is opened.
+  prompt->Clear();
+  prompt->AnswerYes();
+  prompt->AnswerYes();
+  w->RestoreasStartup1->trigger();
+  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
+  EXPECT_FALSE(TransactionExists(id));
+  EXPECT_EQ(w->CurrentDataFile(), bookPath);
+  EXPECT_EQ(w->RegisterModel()->TransactionCount(), 0);
+  EXPECT_TRUE(DM().Connected());
+
+  // No closing archive yet.
+  prompt->Clear();
+  w->Restoreaslastclose1->trigger();
+  ASSERT_EQ(prompt->shown.size(), 2u);
+  EXPECT_EQ(prompt->shown[0].text, QStringLiteral("No file exists to restore"));
+  EXPECT_EQ(prompt->shown[0].kind, 1);
+}
+
+TEST_F(TBackupTest, RestoringAnArchiveOfANewFileWritesItAndKeepsTheCurrentFile) {
+  TTempFolder elsewhere;
+  const QString fresh = elsewhere.File(QStringLiteral("fresh.tillwick"));
+  ASSERT_TRUE(QFile::copy(folder.File(QStringLiteral("tillbase.data")), fresh));
+  const QString archive = elsewhere.File(QStringLiteral("fresh.tillwick.zip"));
+  ZipAddFile(archive, fresh);
+  Add(QDate::currentDate(), "-4");
+  const auto id = Add(QDate::currentDate(), "-5");
+
+  auto w = StartOnBook();
+  prompt->Clear();
+  prompt->openFiles.push_back(archive);
+  w->Restore1->trigger();
+  EXPECT_EQ(prompt->fileDialogs.at(0).title, QStringLiteral("Open a Tillwick Backup file ..."));
+  EXPECT_TRUE(QFileInfo::exists(folder.File(QStringLiteral("fresh.tillwick"))));
+  for (const TShownMessage& m : prompt->shown) EXPECT_NE(m.what, TShownMessage::Dialog);
+  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
+  EXPECT_EQ(w->CurrentDataFile(), bookPath);
+  EXPECT_EQ(DM().ConnectionPath(), bookPath);
+  EXPECT_EQ(w->CurrentTransaction(), id);
+}
+
+TEST_F(TBackupTest, DamagedOrHostileArchivesChangeNoFileAndAreReported) {
+  TTempFolder source;
+  TTempFolder outside;
+  const QByteArray payload = ReadAll(folder.File(QStringLiteral("tillbase.data")));
+  const QString good = source.File(QStringLiteral("good.zip"));
+  WriteRawZip(good, {{"book.tillwick", payload}});
+  const QByteArray goodBytes = ReadAll(good);
+  const QString absolute = outside.File(QStringLiteral("abs.tillwick"));
+
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;
+  };
+  const Case cases[] = {
+      {"an entry climbing out with ..",
+       [&](const QString& p) {
+         WriteRawZip(p, {{"book.tillwick", payload}, {"../evil.tillwick", payload}});
+       }},
+      {"an absolute entry name",
+       [&](const QString& p) {
+         WriteRawZip(p, {{"book.tillwick", payload}, {absolute.toUtf8(), payload}});
+       }},
+      {"a truncated archive", [&](const QString& p) { WriteAll(p, goodBytes.left(goodBytes.size() / 2)); }},
+      {"not an archive", [&](const QString& p) { WriteAll(p, "PK but not really"); }},
+  };
+  const auto id = Add(QDate::currentDate(), "-5");
+  auto w = StartOnBook();
+  const QStringList before = Listing(folder.Path());
+  const QString climbed = folder.Path() + QStringLiteral("../evil.tillwick");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString archive = source.File(QStringLiteral("hostile%1.zip").arg(n++));
+    c.make(archive);
+    prompt->Clear();
+    prompt->defaultDialogAnswer = QStringLiteral("Yes");  // would agree to every overwrite
+    prompt->openFiles.push_back(archive);
+    w->Restore1->trigger();
+    prompt->defaultDialogAnswer.clear();
+    bool reported = false;
+    for (const TShownMessage& m : prompt->shown)
+      if (m.text == QLatin1String("An error has occured, please re-try") && !m.detail.isEmpty())
+        reported = true;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Listing(folder.Path()), before);
+    EXPECT_FALSE(QFileInfo::exists(climbed));
+    EXPECT_FALSE(QFileInfo::exists(absolute));
+    EXPECT_TRUE(TransactionExists(id));
+    EXPECT_EQ(w->CurrentDataFile(), bookPath);
+    EXPECT_TRUE(DM().Connected());
+  }
+}
+
+TEST_F(TBackupTest, ValidateMissingFilesAndAnEmptyName) {
+  auto w = StartOnBook();
+  const auto id = Add(QDate::currentDate(), "-5");
+  prompt->Clear();
+  w->CompactRepair1->trigger();
+  EXPECT_EQ(prompt->BarTexts(2),
+            QStringList{QStringLiteral("Validation and optimisation of the database is ready.")});
+  EXPECT_TRUE(DM().Connected());
+  EXPECT_TRUE(TransactionExists(id));
+
+  prompt->Clear();
+  const QString archive = folder.File(QStringLiteral("m.tillwick.zip"));
+  EXPECT_FALSE(BackupDataFile(folder.File(QStringLiteral("missing.tillwick")), archive));
+  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("File not found to backup.")});
+  EXPECT_FALSE(BackupDataFile(QString(), archive));
+  QString current = bookPath;
+  RestoreBackup(archive, folder.Path(), current);
+  EXPECT_EQ(prompt->BarTexts(2), (QStringList{QStringLiteral("File not found to backup."),
+                                              QStringLiteral("File not found to restore.")}));
+  EXPECT_FALSE(QFileInfo::exists(archive));
+  EXPECT_TRUE(DM().Connected());
+}
+
+TEST_F(TBackupTest, ARestoredFileWhosePasswordIsNotGivenIsNeverRead) {
+  // Archives of protected copies: of the book itself and of another file.
+  const QString other = NewBookFile(QStringLiteral("other.tillwick"));
+  const QString archive = folder.File(QStringLiteral("protected.tillwick.zip"));
+  SetFilePassword(QStringLiteral("pw"));
+  ASSERT_TRUE(BackupDataFile(bookPath, archive));
+  SetFilePassword(QString());
+  {
+    auto db = OpenRawDatabase(other, true);
+    SQLite::Statement p(*db, "UPDATE MySettings SET Password=?");
+    p.bind(1, MakePasswordRecord(QStringLiteral("pw")).toStdString());
+    p.exec();
+  }
+  const QString otherArchive = folder.File(QStringLiteral("other.tillwick.zip"));
+  ZipAddFile(otherArchive, other);
+  const auto id = Add(QDate::currentDate(), "-5");
+  Add(QDate::currentDate(), "-6");
+  auto w = StartOnBook();
+
+  // Another file replaced and refused: the file in use stays in use.
+  prompt->Clear();
+  prompt->AnswerYes();
+  prompt->openFiles.push_back(otherArchive);
+  w->Restore1->trigger();
+  EXPECT_EQ(prompt->BarTexts(0), QStringList{QStringLiteral("Password incorrect!")});
+  EXPECT_EQ(w->CurrentDataFile(), bookPath);
+  EXPECT_EQ(DM().ConnectionPath(), bookPath);
+  EXPECT_TRUE(DM().Connected());
+  EXPECT_TRUE(TransactionExists(id));
+
+  // The file in use replaced by a protected copy and refused: no file is open
+  // and nothing of it is shown or read.
+  prompt->Clear();
+  prompt->AnswerYes();
+  prompt->openFiles.push_back(archive);
+  w->Restore1->trigger();
+  EXPECT_EQ(prompt->BarTexts(0), QStringList{QStringLiteral("Password incorrect!")});
+  EXPECT_TRUE(w->CurrentDataFile().isEmpty());
+  EXPECT_FALSE(DM().Connected());
+  EXPECT_THROW(DM().Db(), EDataFileError);
+  EXPECT_EQ(w->cmbAccounts->count(), 0);
+  EXPECT_EQ(w->RegisterModel()->TransactionCount(), 0);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tillwick"));
+
+  // Leaving touches no data file; the next start asks for the book's password.
+  w->Exit1->trigger();
+  EXPECT_TRUE(w->EndRequested());
+  EXPECT_EQ(Ini(QStringLiteral("last_opened_db")), bookPath);
+  EXPECT_FALSE(QFileInfo::exists(bookPath + QStringLiteral(".before_close.zip")));
+}

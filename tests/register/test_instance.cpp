@@ -1,0 +1,84 @@
+// The single-instance guard: in-process, and with two real tillwick processes
+// started from a temporary installation.
+#include "common/tempfolder.h"
+#include "register/mainfixture.h"
+#include "register/umainapp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+TEST(SingleInstance, ASecondGuardAsksTheFirstToRestoreItsWindow) {
+  TTempFolder install;
+  TTempFolder otherInstall;
+  TSingleInstance first(QStringLiteral("tillwick"), install.Path());
+  ASSERT_TRUE(first.IsFirst());
+  QWidget window;
+  window.showMinimized();
+  ASSERT_TRUE(window.isMinimized());
+  first.SetWindow(&window);
+  QSignalSpy requests(&first, &TSingleInstance::ActivationRequested);
+
+  TSingleInstance second(QStringLiteral("tillwick"), install.Path());
+  EXPECT_FALSE(second.IsFirst());
+  EXPECT_TRUE(second.ActivateFirst(3000));
+  EXPECT_TRUE(WaitFor([&] { return requests.count() == 1; }));
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_TRUE(window.isVisible());
+
+  // Another installation folder has a guard of its own.
+  TSingleInstance elsewhere(QStringLiteral("tillwick"), otherInstall.Path());
+  EXPECT_TRUE(elsewhere.IsFirst());
+}
+
+TEST(SingleInstance, ASecondProgramShowsNothingAndBringsTheFirstToTheFront) {
+  const QString bin = qEnvironmentVariable("TW_BIN_DIR", QStringLiteral(TW_BIN_DIR));
+  TTempFolder install;
+  TTempFolder home;
+  for (const char* f : {"tillwick", "tillbase.data"})
+    ASSERT_TRUE(QFile::copy(bin + QLatin1Char('/') + QLatin1String(f), install.File(QLatin1String(f))))
+        << f;
+  QFile::setPermissions(install.File(QStringLiteral("tillwick")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("TILLWICK_TEST"), QStringLiteral("1"));
+  env.insert(QStringLiteral("TILLWICK_TIME_SCALE"), QStringLiteral("0.01"));
+  env.insert(QStringLiteral("HOME"), home.Path());
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.File(QStringLiteral(".config")));
+
+  // The first run of a clean installation: it makes the default data file and
+  // waits in the missing-file window.
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.setProgram(install.File(QStringLiteral("tillwick")));
+  first.start();
+  ASSERT_TRUE(first.waitForStarted(10000));
+  ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(install.File(QStringLiteral("default.tillwick"))); },
+                      20000));
+  QByteArray firstErr;
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.setProgram(install.File(QStringLiteral("tillwick")));
+  second.start();
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_FALSE(second.readAllStandardError().contains("activated"));
+
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        firstErr += first.readAllStandardError();
+        return firstErr.contains("tillwick: activated by a second instance");
+      },
+      20000))
+      << firstErr.constData();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  first.kill();
+  first.waitForFinished(10000);
+}

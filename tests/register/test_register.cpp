@@ -1,0 +1,425 @@
+// The register: the grid model's texts, colours and balances, the column
+// widths, and the main window's month panel, row selection, warning bar and
+// register modes, driven as a user would.
+#include "register/mainfixture.h"
+#include "register/uregistermodel.h"
+#include "store/uclock.h"
+#include "store/uprompt.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+using M = TRegisterModel;
+
+TTransaction Row(int id, const QDate& date, const char* amount, const QString& status = QStringLiteral(" "),
+                 const QString& internal = QString()) {
+  TTransaction t;
+  t.TransactionID = id;
+  t.TransactionDate = date;
+  t.Amount = Money::Parse(QString::fromLatin1(amount));
+  t.Status = status;
+  t.InternalDescription = internal;
+  t.PayeeName = QStringLiteral("Payee %1").arg(id);
+  t.CategoryDescription = QStringLiteral("Category");
+  t.strNote = QStringLiteral("note");
+  return t;
+}
+
+QColor Background(const QAbstractItemModel& m, int row, int column = 0) {
+  return m.data(m.index(row, column), Qt::BackgroundRole).value<QBrush>().color();
+}
+
+void ClickRow(QTableView* grid, int row) {
+  const QRect r = grid->visualRect(grid->model()->index(row, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the model
+
+TEST(RegisterModel, TextsAlignmentColoursAndRunningBalances) {
+  TRegisterModel m;
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const QDate d(2023, 5, 7);
+  m.SetRows({Row(1, d, "-10"), Row(2, d, "5"), Row(3, d, "-2.5"), Row(4, d, "0"),
+             Row(5, d, "1234.5", QStringLiteral("Cleared"), QStringLiteral("Transfer"))});
+  // Until balances are filled the balance cell holds zero in the mask form.
+  EXPECT_EQ(m.CellText(0, M::colBalance), QStringLiteral("0.00"));
+  EXPECT_EQ(m.FillRunningBalances(Money::Parse(QStringLiteral("100"))),
+            Money::Parse(QStringLiteral("1327")));
+
+  struct Expect {
+    const char *pay, *receive, *balance;
+  };
+  const Expect rows[] = {{"10.00", "", "90.00"},
+                         {"", "5.00", "95.00"},
+                         {"2.50", "", "92.50"},
+                         {"0.00", "", "92.50"},  // a zero amount is a payment
+                         {"", "1,234.50", "1,327.00"}};
+  for (int r = 0; r < 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(m.CellText(r, M::colPay), QLatin1String(rows[r].pay));
+    EXPECT_EQ(m.CellText(r, M::colReceive), QLatin1String(rows[r].receive));
+    EXPECT_EQ(m.CellText(r, M::colBalance), QLatin1String(rows[r].balance));
+    EXPECT_EQ(m.data(m.index(r, M::colBalance), M::BalanceTicksRole).toLongLong(),
+              Money::Parse(QString::fromLatin1(rows[r].balance).remove(QLatin1Char(','))).Ticks());
+  }
+  EXPECT_EQ(m.CellText(0, M::colNumber), QStringLiteral("1"));
+  EXPECT_EQ(m.CellText(0, M::colDate), QStringLiteral("07/05/2023"));
+  EXPECT_EQ(m.CellText(0, M::colStatus), QStringLiteral(" "));
+  EXPECT_EQ(m.CellText(0, M::colTransfer), QString());
+  EXPECT_EQ(m.CellText(4, M::colStatus), QStringLiteral("C"));
+  EXPECT_EQ(m.CellText(4, M::colTransfer), QStringLiteral("T"));
+
+  const QStringList headers = {"Number", "Date", "Payee", "Category", "Note", "C", "T",
+                               "Pay - ", "Receive + ", "Balance "};
+  for (int c = 0; c < M::ColumnCount; ++c) {
+    EXPECT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+    const auto align = Qt::Alignment(m.data(m.index(0, c), Qt::TextAlignmentRole).toInt());
+    const Qt::Alignment h = c == 5 || c == 6 ? Qt::AlignHCenter
+                            : c >= 7         ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+    EXPECT_TRUE(align & h) << "column " << c;
+  }
+
+  // Odd rows (the first below the header) cream, even rows money green; the
+  // current transaction's row in the highlight colours.
+  EXPECT_EQ(Background(m, 0), QColor(255, 251, 240));
+  EXPECT_EQ(Background(m, 1), QColor(192, 220, 192));
+  m.SetCurrentTransaction(2);
+  EXPECT_EQ(Background(m, 1, 5), QGuiApplication::palette().color(QPalette::Highlight));
+  EXPECT_EQ(m.data(m.index(1, 3), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::white));
+  EXPECT_EQ(Background(m, 0), QColor(255, 251, 240));
+}
+
+TEST(RegisterModel, AnEmptyRegisterKeepsOneRowThatShowsTheOpeningBalance) {
+  TRegisterModel m;
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  m.SetDigits(3);
+  m.SetRows({});
+  EXPECT_EQ(m.rowCount(), 1);
+  EXPECT_TRUE(m.IsEmpty());
+  m.FillRunningBalances(Money::Parse(QStringLiteral("1234.5")));
+  EXPECT_EQ(m.CellText(0, M::colBalance), QStringLiteral("1,234.500"));
+  EXPECT_EQ(m.CellText(0, M::colNumber), QString());
+
+  // The first added row takes the empty row; later ones are appended.
+  m.AddRow(Row(8, QDate(2023, 1, 2), "-1"));
+  EXPECT_EQ(m.rowCount(), 1);
+  m.AddRow(Row(9, QDate(2023, 1, 3), "2"));
+  EXPECT_EQ(m.rowCount(), 2);
+  EXPECT_EQ(m.RowOf(9), 1);
+  EXPECT_TRUE(m.RemoveRow(8));
+  EXPECT_EQ(m.RowOf(9), 0);
+  EXPECT_EQ(m.CellText(0, M::colReceive), QStringLiteral("2.000"));
+}
+
+TEST(FitRegisterColumns, WidthsCapsAndSpareWidth) {
+  using W = std::array<int, M::ColumnCount>;
+  struct Case {
+    const char* name;
+    W widest;
+    int gridWidth;
+    W expected;
+  };
+  const W narrow{5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+  const Case cases[] = {
+      {"texts narrower than 10 px make 30 px columns", narrow, 0,
+       {30, 30, 30, 30, 30, 30, 30, 30, 30, 30}},
+      {"payee and category at most 100, note at most 200",
+       {40, 60, 300, 150, 400, 5, 5, 5, 5, 5}, 0,
+       {60, 80, 100, 100, 200, 30, 30, 30, 30, 30}},
+      {"pay and receive as wide as each other", {5, 5, 5, 5, 5, 5, 5, 80, 40, 5}, 0,
+       {30, 30, 30, 30, 30, 30, 30, 100, 100, 30}},
+      {"spare width shared out, a half to the even neighbour (53.5 -> 54)", narrow, 407,
+       {30, 30, 69, 69, 30, 30, 30, 30, 30, 30}},
+      {"spare width shared out, a half to the even neighbour (52.5 -> 52)", narrow, 405,
+       {30, 30, 67, 67, 30, 30, 30, 30, 30, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitColumnWidths(c.widest, W{}, c.gridWidth), c.expected);
+  }
+}
+
+// ---------------------------------------------------------------- the window
+
+TEST_F(TMainTest, RegisterShowsTheMonthInDateAndNumberOrderWithRunningBalances) {
+  AddPayee(QStringLiteral("Shop"));
+  AddCategory(QStringLiteral("Food"));
+  Add(QDate(2023, 4, 30), "100");  // before the month: the opening balance
+  const auto a = Add(QDate(2023, 5, 20), "-10.00", QStringLiteral("Cash"), QStringLiteral("Shop"),
+                     QStringLiteral("Food"));
+  const auto b = Add(QDate(2023, 5, 3), "5.00");
+  const auto c = Add(QDate(2023, 5, 20), "-2.50");
+  Add(QDate(2023, 5, 10), "7", QStringLiteral("Savings"));  // another account
+  Add(QDate(2023, 6, 1), "-1000");                           // a later month
+
+  auto w = StartOnBook();
+  ASSERT_FALSE(w->EndRequested());
+  EXPECT_EQ(w->cmbAccounts->currentText(), QStringLiteral("Cash"));
+  w->SetMonth(5, 2023);
+  TRegisterModel* m = w->RegisterModel();
+  ASSERT_EQ(m->rowCount(), 3);
+  const std::int32_t order[] = {b, a, c};
+  const char* balances[] = {"105.00", "95.00", "92.50"};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(m->CellText(r, M::colNumber), QString::number(order[r]));
+    EXPECT_EQ(m->CellText(r, M::colBalance), QLatin1String(balances[r]));
+  }
+  EXPECT_EQ(m->CellText(1, M::colPayee), QStringLiteral("Shop"));
+  EXPECT_EQ(m->CellText(1, M::colCategory), QStringLiteral("Food"));
+  // The balance label counts every row of the account, whatever its date.
+  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ -907.50"));
+  EXPECT_EQ(w->lblAmount->text(), QStringLiteral("&Amount $"));
+  EXPECT_FALSE(w->strGridTransactions->isHidden());
+  EXPECT_TRUE(w->lblNoTransactions->isHidden());
+
+  // The month's last transaction is current, highlighted and in the panel.
+  EXPECT_EQ(w->CurrentTransaction(), c);
+  EXPECT_EQ(Background(*m, 2), QGuiApplication::palette().color(QPalette::Highlight));
+  EXPECT_EQ(w->txtTrnNumber->text(), QString::number(c));
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("2.50"));
+  EXPECT_EQ(w->tbPayReceive->currentIndex(), 0);
+  EXPECT_EQ(w->TrnDate->date(), QDate(2023, 5, 20));
+
+  // Clicking a row makes it current.
+  ClickRow(w->strGridTransactions, 1);
+  EXPECT_EQ(w->CurrentTransaction(), a);
+  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Shop"));
+  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("Food"));
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("10.00"));
+
+  // Another account through the account list.
+  w->cmbAccounts->setCurrentIndex(w->cmbAccounts->findText(QStringLiteral("Savings")));
+  ASSERT_EQ(m->TransactionCount(), 1);
+  EXPECT_EQ(m->CellText(0, M::colReceive), QStringLiteral("7.00"));
+  EXPECT_EQ(w->cmbTransferTo->findText(QStringLiteral("Savings")), -1);
+  EXPECT_NE(w->cmbTransferTo->findText(QStringLiteral("Cash")), -1);
+}
+
+TEST_F(TMainTest, EmptyMonthAndMonthWithOneTransaction) {
+  Add(QDate(2023, 4, 2), "100");
+  const auto only = Add(QDate(2023, 7, 4), "-3");
+  auto w = StartOnBook();
+
+  // An empty month: the label, no current transaction, the opening balance
+  // written into the hidden grid's one row.
+  w->SetMonth(6, 2023);
+  EXPECT_TRUE(w->strGridTransactions->isHidden());
+  EXPECT_FALSE(w->lblNoTransactions->isHidden());
+  EXPECT_EQ(w->lblNoTransactions->text(),
+            QStringLiteral("No Transactions are present in this account or during this month."));
+  EXPECT_EQ(w->RegisterModel()->rowCount(), 1);
+  EXPECT_EQ(w->RegisterModel()->CellText(0, M::colBalance), QStringLiteral("100.00"));
+  EXPECT_EQ(w->CurrentTransaction(), -1);
+  EXPECT_FALSE(w->tbEdit->isEnabled());
+  EXPECT_FALSE(w->tbDelete->isEnabled());
+
+  // One transaction: shown, but none current until the user selects it.
+  w->SetMonth(7, 2023);
+  EXPECT_FALSE(w->strGridTransactions->isHidden());
+  EXPECT_TRUE(w->tbEdit->isEnabled());
+  EXPECT_EQ(w->CurrentTransaction(), -1);
+  EXPECT_TRUE(w->txtTrnNumber->text().isEmpty());
+  EXPECT_EQ(Background(*w->RegisterModel(), 0), QColor(255, 251, 240));
+  ClickRow(w->strGridTransactions, 0);
+  EXPECT_EQ(w->CurrentTransaction(), only);
+  EXPECT_EQ(w->txtTrnNumber->text(), QString::number(only));
+}
+
+TEST_F(TMainTest, MonthPanelStepsWithinTheYearsOfTheList) {
+  auto w = StartOnBook();
+  ASSERT_EQ(w->edtYears->count(), 551);
+  EXPECT_EQ(w->edtYears->itemText(0), QStringLiteral("1950"));
+  EXPECT_EQ(w->edtYears->itemText(550), QStringLiteral("2500"));
+  const QDate today = QDate::currentDate();
+  EXPECT_EQ(w->ShownMonth(), today.month());
+  EXPECT_EQ(w->ShownYear(), QString::number(today.year()));
+
+  struct Case {
+    int month, year;
+    QPushButton* TfrmMain::*button;
+    int expectMonth, expectYear;
+  };
+  const Case cases[] = {
+      {12, 2499, &TfrmMain::btnMoreDate, 1, 2500},  // into the last year
+      {1, 2500, &TfrmMain::btnMoreDate, 1, 2500},   // anywhere in 2500: nothing
+      {6, 2500, &TfrmMain::btnMoreDate, 6, 2500},
+      {3, 1950, &TfrmMain::btnLessDate, 3, 1950},   // anywhere in 1950: nothing
+      {12, 1950, &TfrmMain::btnLessDate, 12, 1950},
+      {1, 1951, &TfrmMain::btnLessDate, 12, 1950},  // into the first year
+      {12, 2023, &TfrmMain::btnMoreDate, 1, 2024},
+      {5, 2023, &TfrmMain::btnLessDate, 4, 2023},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.month).arg(c.year).toStdString());
+    w->SetMonth(c.month, c.year);
+    QTest::mouseClick(w.get()->*c.button, Qt::LeftButton);
+    EXPECT_EQ(w->ShownMonth(), c.expectMonth);
+    EXPECT_EQ(w->ShownYear(), QString::number(c.expectYear));
+  }
+
+  // "May" in the month menu shows May of the shown year, and loads it.
+  const auto may = Add(QDate(2031, 5, 9), "-4");
+  w->SetMonth(1, 2031);
+  QAction* mayItem = w->PopupMonths->findChild<QAction*>(QStringLiteral("May1"));
+  ASSERT_NE(mayItem, nullptr);
+  EXPECT_EQ(mayItem->text(), QStringLiteral("May"));
+  mayItem->trigger();
+  EXPECT_EQ(w->ShownMonth(), 5);
+  EXPECT_EQ(w->btnMonths->text(), QStringLiteral("May"));
+  EXPECT_EQ(w->ShownYear(), QStringLiteral("2031"));
+  EXPECT_EQ(w->RegisterModel()->RowOf(may), 0);
+
+  // Choosing a year in the list loads that year's month.
+  w->edtYears->setCurrentIndex(w->edtYears->findText(QStringLiteral("2030")));
+  EXPECT_EQ(w->RegisterModel()->TransactionCount(), 0);
+
+  QTest::mouseClick(w->btnToday, Qt::LeftButton);
+  EXPECT_EQ(w->ShownMonth(), today.month());
+  EXPECT_EQ(w->ShownYear(), QString::number(today.year()));
+}
+
+TEST_F(TMainTest, TransferRowShowsInThePanelWithItsOtherAccount) {
+  const auto id = InsertTransaction(Transfer(QStringLiteral("Cash"), 2, QDate(2023, 3, 3), "25"));
+  auto w = StartOnBook();
+  w->SetMonth(3, 2023);
+  ASSERT_EQ(w->RegisterModel()->TransactionCount(), 1);
+  EXPECT_EQ(w->RegisterModel()->CellText(0, M::colTransfer), QStringLiteral("T"));
+  ClickRow(w->strGridTransactions, 0);
+  EXPECT_EQ(w->CurrentTransaction(), id);
+  EXPECT_EQ(w->tbPayReceive->currentIndex(), 2);
+  EXPECT_EQ(w->cmbTransferTo->currentText(), QStringLiteral("Savings"));
+  EXPECT_FALSE(w->cmbTransferTo->isHidden());
+  EXPECT_FALSE(w->lblTransferText->isHidden());
+  EXPECT_EQ(w->btnSave->text(), QStringLiteral("Transfer"));
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("-25.00"));
+  TTransaction t;
+  ASSERT_TRUE(FetchTransaction(id, t));
+  EXPECT_EQ(w->txtOtherTransactionNo->text(), QString::number(t.LinkedTransactionID));
+}
+
+TEST_F(TMainTest, WarningBarLooksAndTimer) {
+  auto w = StartOnBook();
+  // The bar's own timer is not scaled down here, so it stays up while we look.
+  tw::SetTimeScale(1.0);
+  w->WarningTimerTimer();
+  prompt->Clear();
+
+  ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+  EXPECT_FALSE(w->pnlWarning->isHidden());
+  EXPECT_FALSE(w->picCross->isHidden());
+  EXPECT_TRUE(w->picInfo->isHidden());
+  EXPECT_EQ(w->WarningBar->text(), QStringLiteral("  Nothing Selected."));
+  EXPECT_EQ(w->WarningBar->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  ASSERT_TRUE(w->WarningTimer->isActive());
+  const int first = w->WarningTimer->remainingTime();
+  EXPECT_GT(first, 4000);
+
+  // A second message replaces the text but does not restart the five seconds.
+  ShowUserMessage(QStringLiteral("Transaction has been saved."), 2);
+  EXPECT_EQ(w->WarningBar->text(), QStringLiteral("  Transaction has been saved."));
+  EXPECT_EQ(w->WarningBar->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  EXPECT_FALSE(w->picInfo->isHidden());
+  EXPECT_TRUE(w->picCross->isHidden());
+  EXPECT_LE(w->WarningTimer->remainingTime(), first);
+
+  w->WarningTimerTimer();  // the five seconds are over
+  EXPECT_TRUE(w->pnlWarning->isHidden());
+  EXPECT_FALSE(w->WarningTimer->isActive());
+
+  // Kinds 1, 3 and 4 are dialogs, not bar messages.
+  ShowUserMessage(QStringLiteral("Could not write to settings file"), 1);
+  ShowUserMessage(QStringLiteral("Info"), 4);
+  EXPECT_TRUE(w->pnlWarning->isHidden());
+  ASSERT_EQ(prompt->shown.size(), 6u);
+  EXPECT_EQ(prompt->shown[3].what, TShownMessage::Dialog);
+  EXPECT_EQ(prompt->shown[3].icon, TIconKind::Warning);
+  EXPECT_EQ(prompt->shown[3].right, QStringLiteral("Ok"));
+  EXPECT_EQ(prompt->shown[5].icon, TIconKind::Information);
+}
+
+TEST_F(TMainTest, EditModesEnableTheRegisterOrThePanelAndTheWidthStaysAtLeast790) {
+  auto w = StartOnBook();
+  struct Mode {
+    TEditMode mode;
+    bool browse;
+  };
+  for (const Mode& m : {Mode{TEditMode::New, false}, Mode{TEditMode::Edit, false},
+                        Mode{TEditMode::Browse, true}}) {
+    w->SetEditMode(m.mode);
+    EXPECT_EQ(w->EditMode(), m.mode);
+    for (QWidget* c : std::initializer_list<QWidget*>{w->cmbAccounts, w->btnNewAccount,
+                                                      w->pnlMonth, w->strGridTransactions})
+      EXPECT_EQ(c->isEnabled(), m.browse) << c->objectName().toStdString();
+    for (QAction* a : {w->tbNew, w->tbEdit, w->tbDelete}) EXPECT_EQ(a->isEnabled(), m.browse);
+    for (QWidget* c : std::initializer_list<QWidget*>{w->tbPayReceive, w->GroupBoxTransaction,
+                                                      w->btnSave, w->btnCancel, w->btnCalculator})
+      EXPECT_EQ(c->isEnabled(), !m.browse) << c->objectName().toStdString();
+    EXPECT_EQ(w->GroupBoxTransaction->palette().color(QPalette::WindowText),
+              m.browse ? QColor(160, 160, 164) : QColor(Qt::black));
+  }
+  w->resize(600, 500);
+  QApplication::processEvents();
+  EXPECT_EQ(w->width(), 790);
+}
+
+// Screenshots for a person to look at (only when TW_SHOTS_DIR names a folder).
+TEST_F(TMainTest, Screenshots) {
+  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
+  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
+  const QString payees[] = {"Greengrocer", "Landlord", "Employer Ltd", "Fuel Station",
+                            "Bookshop", "Pharmacy", "Electricity Co", "Bakery"};
+  const QString categories[] = {"Groceries", "Rent", "Salary", "Car", "Books", "Health",
+                                "Utilities", "Food"};
+  for (int i = 0; i < 8; ++i) {
+    AddPayee(payees[i]);
+    AddCategory(categories[i], i == 2 ? QStringLiteral("Income") : QStringLiteral("Expense"));
+  }
+  Add(QDate(2024, 2, 28), "2500");
+  const char* amounts[] = {"-45.20", "-950", "3200", "-60.75", "-12.99", "-8.40", "-120.33",
+                           "-3.10", "-27.45", "-18", "-5.25", "-49.99", "-66", "-14.80",
+                           "-9.95", "150", "-31.20", "-7.70", "-22.10", "-4.35"};
+  for (int i = 0; i < 20; ++i) {
+    TTransaction t = Entry(QStringLiteral("Cash"), QDate(2024, 3, 1 + i), amounts[i],
+                           payees[i % 8], categories[i % 8]);
+    t.strNote = i % 3 == 0 ? QStringLiteral("Weekly shop, paid by card") : QString();
+    t.Status = i < 10 ? QStringLiteral("Cleared") : QStringLiteral(" ");
+    InsertTransaction(t);
+  }
+  InsertTransaction(Transfer(QStringLiteral("Cash"), 2, QDate(2024, 3, 25), "200"));
+  auto w = StartOnBook();
+  tw::SetTimeScale(1.0);  // the bar stays up for the picture
+  w->resize(1000, 680);
+  w->SetMonth(3, 2024);
+  QTest::qWait(50);
+  ShowUserMessage(QStringLiteral("Backup complete."), 2);
+  QApplication::processEvents();
+  QDir().mkpath(shots);
+  EXPECT_TRUE(w->grab().save(shots + QStringLiteral("/main_full_month.png")));
+  w->WarningTimerTimer();
+  w->SetMonth(4, 2024);
+  ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+  QApplication::processEvents();
+  EXPECT_TRUE(w->grab().save(shots + QStringLiteral("/main_empty_month.png")));
+}
