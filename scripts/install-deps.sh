@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev libsqlitecpp-dev sqlite3
-  libsodium-dev libzip-dev
+  libsodium-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick python3
   fonts-dejavu-core

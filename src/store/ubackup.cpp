@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cerrno>
@@ -306,6 +307,25 @@ bool CompactDataFile(const QString& path) {
 
 // ------------------------------------------------------------------ zip
 
+namespace {
+// CRC-32 of a whole file, as zip stores it; 0 when it cannot be read (then
+// the entry is simply written again).
+zip_uint32_t FileCrc32(const QString& file) {
+  const int fd = ::open(Native(file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::vector<char> buf(256 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buf.data()), static_cast<uInt>(n));
+  }
+  ::close(fd);
+  return static_cast<zip_uint32_t>(crc);
+}
+}  // namespace
+
 void ZipAddFile(const QString& archive, const QString& file) {
   struct stat fst {};
   if (::stat(Native(file).c_str(), &fst) != 0 || !S_ISREG(fst.st_mode))
@@ -354,8 +374,10 @@ void ZipAddFile(const QString& archive, const QString& file) {
     if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(found), 0, &zs) == 0 &&
         (zs.valid & ZIP_STAT_SIZE) && (zs.valid & ZIP_STAT_MTIME) &&
         zs.size == static_cast<zip_uint64_t>(fst.st_size) && zs.mtime <= fst.st_mtime &&
-        fst.st_mtime - zs.mtime < 2)
-      return;  // fresh already (zip keeps times to two seconds); archive untouched
+        fst.st_mtime - zs.mtime < 2 && (zs.valid & ZIP_STAT_CRC) && FileCrc32(file) == zs.crc)
+      return;  // fresh already; archive untouched. The content check matters:
+               // zip keeps times to two seconds, and a file changed within
+               // them at the same size must not leave a stale copy behind.
   }
 
   zip_source_t* source = zip_source_file(za.get(), Native(file).c_str(), 0, -1);

@@ -84,6 +84,16 @@ void SetFilePassword(const QString& text) {
   ShowUserMessage(QStringLiteral("Password has been set"), 0);
 }
 
+void LoadFileSettings() {
+  TMyDataModule& dm = DM();
+  const QString digits = ReadSetting(SettingColumn::DefaultDigits);
+  const QString autoBackup = ReadSetting(SettingColumn::AutoBackup);
+  const QString autoTransaction = ReadSetting(SettingColumn::AutoTransaction);
+  if (IsNumber(digits)) dm.SetDigits(static_cast<int>(digits.toDouble()));
+  dm.SetAutoBackup(autoBackup != QLatin1String("N"));
+  dm.SetAutoTransaction(autoTransaction != QLatin1String("N"));
+}
+
 bool OpenDataFile(const QString& path) {
   if (path.isEmpty()) {
     ShowUserMessage(QStringLiteral("Please specify a filename."), 0);
@@ -112,12 +122,7 @@ bool OpenDataFile(const QString& path) {
         return false;
       }
     }
-    const QString digits = ReadSetting(SettingColumn::DefaultDigits);
-    const QString autoBackup = ReadSetting(SettingColumn::AutoBackup);
-    const QString autoTransaction = ReadSetting(SettingColumn::AutoTransaction);
-    if (IsNumber(digits)) dm.SetDigits(static_cast<int>(digits.toDouble()));
-    dm.SetAutoBackup(autoBackup != QLatin1String("N"));
-    dm.SetAutoTransaction(autoTransaction != QLatin1String("N"));
+    LoadFileSettings();
   } catch (const std::exception& e) {
     dm.CloseConnection();
     const bool newer = QString::fromUtf8(e.what()).contains(QLatin1String("newer version"));
@@ -157,6 +162,8 @@ bool CreateDataFile(const QString& path, const QString& folder) {
     dm.CloseConnection();
     dm.SetConnectionPath(path);
     dm.OpenConnection();
+    // The new file's own settings apply from now on, as for any opened file.
+    LoadFileSettings();
   } catch (const std::exception&) {
     dm.CloseConnection();
     ShowUserMessage(QStringLiteral("File cannot be opened an error has occured."), 0);

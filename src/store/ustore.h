@@ -23,6 +23,10 @@ QString ReadSetting(const char* column);
 void WriteSettingText(const char* column, const QString& value);
 void WriteSettingNumber(const char* column, long long number);
 
+// Takes the amount format and the two switches from the open file's
+// settings row (a value is taken only when it is usable).
+void LoadFileSettings();
+
 // Opens the data file at `path` with password check and settings load, and
 // announces the caption. Shows its own refusals in the warning bar.
 bool OpenDataFile(const QString& path);

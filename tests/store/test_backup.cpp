@@ -327,7 +327,9 @@ TEST(ZipBackup, OneEntryPerFileNewestCopyWins) {
   EXPECT_EQ(Listing(restore), (QStringList{"b.tillwick", "c.tillwick"}));
 }
 
-TEST(ZipBackup, FreshensOnlyWhenSizeOrTwoSecondTimeDiffers) {
+// An entry is left alone only when the file is unchanged; a change within
+// zip's two-second time resolution at the same size must still be archived.
+TEST(ZipBackup, FreshensEveryChangedFile) {
   const time_t t = 1700000000;  // an even second
   struct TCase {
     const char* what;
@@ -335,8 +337,9 @@ TEST(ZipBackup, FreshensOnlyWhenSizeOrTwoSecondTimeDiffers) {
     time_t mtime;
     QByteArray archived;
   } cases[] = {
-      {"same size, same time", "BBBB", t, "AAAA"},
-      {"same size, within zip's two seconds", "BBBB", t + 1, "AAAA"},
+      {"unchanged", "AAAA", t, "AAAA"},
+      {"same size, same time, new content", "BBBB", t, "BBBB"},
+      {"same size, within zip's two seconds", "BBBB", t + 1, "BBBB"},
       {"same size, newer time", "BBBB", t + 2, "BBBB"},
       {"other size, same time", "BBBBB", t, "BBBBB"},
   };
@@ -348,12 +351,14 @@ TEST(ZipBackup, FreshensOnlyWhenSizeOrTwoSecondTimeDiffers) {
     WriteAll(file, "AAAA");
     SetModified(file, t);
     ZipAddFile(archive, file);
+    const QByteArray before = ReadAll(archive);
     WriteAll(file, c.content);
     SetModified(file, c.mtime);
 
     ZipAddFile(archive, file);
 
     EXPECT_EQ(EntryData(archive, "b.tillwick"), c.archived);
+    if (c.content == "AAAA") EXPECT_EQ(ReadAll(archive), before);  // not rewritten
     EXPECT_EQ(Listing(folder.Path()), (QStringList{"b.tillwick", "backup.zip"}));
   }
 }

@@ -219,8 +219,16 @@ TEST_F(DataFile, CreateFromTemplate) {
   EXPECT_EQ(prompt->BarTexts(0).last(), "File could not be created");
   EXPECT_FALSE(QFile::exists(folder.File("new1.tillwick")));
 
+  // The file left behind had 3 decimals and no automatic backups; a new file
+  // brings its own settings.
+  WriteSettingNumber(SettingColumn::DefaultDigits, 3);
+  WriteSettingText(SettingColumn::AutoBackup, "N");
+  ASSERT_TRUE(OpenDataFile(bookPath));
+  ASSERT_EQ(DM().Digits(), 3);
   const QString fresh = folder.File("fresh.tillwick");
   ASSERT_TRUE(CreateDataFile(fresh, folder.Path()));
+  EXPECT_EQ(DM().Digits(), 2);
+  EXPECT_TRUE(DM().AutoBackup());
   EXPECT_EQ(wizardRuns, 1);
   EXPECT_EQ(captions.back(), "Tillwick - " + fresh);
   // Exactly the required rows.
