@@ -25,6 +25,7 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bench/tillwick_bench --benchmark_counters_tabular=true
+	for b in $(BUILD_DIR)/bench/tillwick_bench_*; do QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD_DIR)
