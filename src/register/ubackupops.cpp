@@ -9,15 +9,66 @@
 #include "store/ufilelock.h"
 #include "store/uprompt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <chrono>
+#include <future>
 
 namespace {
+
+// While the connection is closed for a backup or restore, the windows keep
+// painting but the main window takes no input: a click there would reopen the
+// data file in the middle of the work.
+class TMainWindowInputBlock : public QObject {
+ public:
+  TMainWindowInputBlock() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~TMainWindowInputBlock() override {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::Close: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && qobject_cast<QMainWindow*>(widget->window()) != nullptr;
+      }
+      default:
+        return false;
+    }
+  }
+};
+
+// Runs long file work (compaction, zipping) beside the user-interface thread
+// so the windows stay responsive; errors come back as they were raised.
+template <typename F>
+auto RunAside(F&& work) {
+  auto done = std::async(std::launch::async, std::forward<F>(work));
+  while (done.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
+    QCoreApplication::processEvents();
+  return done.get();
+}
 
 // Closes the connection for the length of a backup or restore and opens it
 // again at the end, also when an error ends the operation early.
 class TConnectionPause {
+  TMainWindowInputBlock m_block;
+
  public:
   TConnectionPause() {
     TMyDataModule& dm = DM();
@@ -76,9 +127,8 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
     ShowUserMessage(QStringLiteral("File not found to backup."), 2);
     return false;
   }
-  // A failed compaction leaves the file as it was; that copy is archived.
-  CompactDataFile(dataFile);
-
+  // The progress window shows from the start, so a large book's compaction
+  // does not look like a hang.
   TfrmBackup progress;
   progress.SetMode(TBackupMode::Backup);
   progress.SetPaths(dataFile, archive);
@@ -86,9 +136,12 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
   progress.raise();
   QCoreApplication::processEvents();
   if (progress.Cancelled()) return false;  // the window has said so
+  // A failed compaction leaves the file as it was; that copy is archived.
+  RunAside([&] { return CompactDataFile(dataFile); });
+  if (progress.Cancelled()) return false;
   try {
     progress.StepIt();
-    ZipAddFile(archive, dataFile);
+    RunAside([&] { ZipAddFile(archive, dataFile); });
     progress.StepIt();
     progress.StepIt();
   } catch (const std::exception& e) {

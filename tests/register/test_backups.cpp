@@ -12,6 +12,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QPushButton>
+#include <QtTest/QtTest>
 #include <QFileInfo>
 #include <zip.h>
 
@@ -349,4 +353,29 @@ TEST_F(TBackupTest, ARestoredFileWhosePasswordIsNotGivenIsNeverRead) {
   EXPECT_TRUE(w->EndRequested());
   EXPECT_EQ(Ini(QStringLiteral("last_opened_db")), bookPath);
   EXPECT_FALSE(QFileInfo::exists(bookPath + QStringLiteral(".before_close.zip")));
+}
+
+// While a backup has the connection closed, the main window paints but takes
+// no input: a click there must not reopen the file or change the register.
+TEST_F(TBackupTest, TheMainWindowTakesNoInputWhileABackupRuns) {
+  auto w = StartOnBook();
+  const int month = w->ShownMonth();
+  const QString archive = folder.File(QStringLiteral("busy.tillwick.zip"));
+  const QString other = NewBookFile(QStringLiteral("held.tillwick"));
+  auto holder = OpenRawDatabase(other, true);  // keeps the lock waits going
+  holder->exec("PRAGMA locking_mode=EXCLUSIVE");
+  holder->exec("BEGIN EXCLUSIVE");
+  holder->exec("COMMIT");
+  bool clicked = false;
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(w->btnMoreDate, Qt::LeftButton);
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+    clicked = true;
+  });
+  EXPECT_FALSE(BackupDataFile(other, archive));
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(w->ShownMonth(), month);
+  holder.reset();
+  EXPECT_TRUE(DM().Connected());
+  EXPECT_TRUE(prompt->fileDialogs.empty());
 }
