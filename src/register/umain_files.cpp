@@ -38,23 +38,23 @@ const QString kLastCheck = QStringLiteral("lastcheck");
 constexpr int kMaxRecentFiles = 5;
 
 TFileDialogSpec DataFileDialog(const QString& title, const QString& folder, bool save) {
-  TFileDialogSpec spec;
-  spec.title = title;
-  spec.folder = folder;
-  spec.filter = QStringLiteral("Tillwick file (*.tillwick)");
-  spec.defaultSuffix = QStringLiteral("tillwick");
-  spec.confirmOverwrite = save;
-  return spec;
+  TFileDialogSpec dialog;
+  dialog.title = title;
+  dialog.folder = folder;
+  dialog.filter = QStringLiteral("Tillwick file (*.tillwick)");
+  dialog.defaultSuffix = QStringLiteral("tillwick");
+  dialog.confirmOverwrite = save;
+  return dialog;
 }
 
 TFileDialogSpec BackupFileDialog(const QString& title, const QString& folder, bool save) {
-  TFileDialogSpec spec;
-  spec.title = title;
-  spec.folder = folder;
-  spec.filter = QStringLiteral("Tillwick Backup file (*.tillwick.zip)");
-  spec.defaultSuffix = QStringLiteral("tillwick.zip");
-  spec.confirmOverwrite = save;
-  return spec;
+  TFileDialogSpec dialog;
+  dialog.title = title;
+  dialog.folder = folder;
+  dialog.filter = QStringLiteral("Tillwick Backup file (*.tillwick.zip)");
+  dialog.defaultSuffix = QStringLiteral("tillwick.zip");
+  dialog.confirmOverwrite = save;
+  return dialog;
 }
 
 void WriteIniOrWarn(const QString& key, const QString& value) {
