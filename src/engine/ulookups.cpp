@@ -121,6 +121,14 @@ double CurrencyRateById(std::int32_t currencyId) {
   return q->getColumn(0).getDouble();
 }
 
+std::optional<bool> CurrencyIsBase(std::int32_t currencyId) {
+  TQuery q = DM().Query("SELECT IsBaseCurrency FROM tbCurrency WHERE CurrencyID=:CurrencyID LIMIT 1");
+  q->bind(":CurrencyID", currencyId);
+  if (!q->executeStep()) return std::nullopt;
+  const SQLite::Column c = q->getColumn(0);
+  return !c.isNull() && c.getInt() != 0;
+}
+
 bool IsExpenseItem(const QString& table, const QString& nameColumn, const QString& name) {
   TQuery q = DM().Query("SELECT Type FROM " + SqlIdentifier(table) + " WHERE " +
                         SqlIdentifier(nameColumn) + "=:Name LIMIT 1");

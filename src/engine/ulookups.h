@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 // Sum of all the account's rows, in its own currency.
 Money CurrentBalance(std::int32_t accountId);
@@ -24,6 +25,8 @@ std::int32_t AccountCurrencyId(std::int32_t accountId);
 double AccountCurrencyRate(std::int32_t accountId);
 // The rate of a currency row; 1 when there is none.
 double CurrencyRateById(std::int32_t currencyId);
+// Whether the currency row is the base currency; no value when there is no such row.
+std::optional<bool> CurrencyIsBase(std::int32_t currencyId);
 bool IsExpenseItem(const QString& table, const QString& nameColumn, const QString& name);
 
 // The non-empty names of a table, ordered by Type, then name (FillNameCombo's query).

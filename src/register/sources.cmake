@@ -11,3 +11,4 @@ list(APPEND TW_REGISTER_SOURCES
   ${CMAKE_SOURCE_DIR}/src/register/ubackupops.h ${CMAKE_SOURCE_DIR}/src/register/ubackupops.cpp
   ${CMAKE_SOURCE_DIR}/src/register/uhelpwindow.h ${CMAKE_SOURCE_DIR}/src/register/uhelpwindow.cpp
   ${CMAKE_SOURCE_DIR}/src/register/umainapp.h ${CMAKE_SOURCE_DIR}/src/register/umainapp.cpp)
+list(APPEND TW_REGISTER_SOURCES ${CMAKE_SOURCE_DIR}/src/register/umain_commands.cpp)

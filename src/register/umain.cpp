@@ -3,7 +3,9 @@
 // entry panel in umain_entry.cpp, files, start-up and exit in umain_files.cpp.
 #include "register/umain.h"
 
+#include "register/umainapp.h"
 #include "register/uregistermodel.h"
+#include "setup/uoptionscommands.h"
 #include "store/uclock.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
@@ -171,7 +173,18 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   AttachPrompt();
   AttachDataModule();
   SetupRegisterGrid();
+  ConnectCommands();
   SetEditMode(TEditMode::Browse);
+}
+
+void TfrmMain::Reported(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ApplicationEvents1Exception(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ApplicationEvents1Exception(QStringLiteral("Unknown error."));
+  }
 }
 
 TfrmMain::~TfrmMain() {
@@ -186,9 +199,12 @@ void TfrmMain::AttachPrompt() {
 }
 
 void TfrmMain::AttachDataModule() {
-  if (TMyDataModule* dm = TMyDataModule::Instance())
-    connect(dm, &TMyDataModule::CaptionChanged, this, &QWidget::setWindowTitle,
-            Qt::UniqueConnection);
+  TMyDataModule* dm = TMyDataModule::Instance();
+  if (!dm) return;  // at start-up the data module follows the window; the first show attaches it
+  connect(dm, &TMyDataModule::CaptionChanged, this, &QWidget::setWindowTitle,
+          Qt::UniqueConnection);
+  // A new file made from the File menu opens with the new-file wizard.
+  InstallNewFileWizard(this);
 }
 
 // ---------------------------------------------------------------- building
@@ -196,6 +212,15 @@ void TfrmMain::AttachDataModule() {
 void TfrmMain::BuildMenus() {
   QMenuBar* bar = menuBar();
   File1 = Named(bar->addMenu(QStringLiteral("&File")), "File1");
+  NewTransaction1 = Named(File1->addAction(QStringLiteral("New Transaction")), "NewTransaction1");
+  NewTransaction1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  EditTransaction1 =
+      Named(File1->addAction(QStringLiteral("Edit Transaction")), "EditTransaction1");
+  EditTransaction1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  DeleteTransaction1 =
+      Named(File1->addAction(QStringLiteral("Delete Transaction")), "DeleteTransaction1");
+  DeleteTransaction1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  File1->addSeparator();
   NewTillwickfile1 = Named(File1->addAction(QStringLiteral("Create new Tillwick file")),
                            "NewTillwickfile1");
   const QString newHint = QStringLiteral(
@@ -214,6 +239,18 @@ void TfrmMain::BuildMenus() {
   connect(NewTillwickfile1, &QAction::triggered, this, &TfrmMain::NewTillwickfile1Click);
   connect(OpenTillwickfile1, &QAction::triggered, this, &TfrmMain::OpenTillwickfile1Click);
   connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+
+  Setup1 = Named(bar->addMenu(QStringLiteral("&Setup")), "Setup1");
+  Currencylist1 = Named(Setup1->addAction(QStringLiteral("Currencies")), "Currencylist1");
+  Accounts1 = Named(Setup1->addAction(QStringLiteral("Accounts")), "Accounts1");
+  Setup1->addSeparator();
+  PAyee1 = Named(Setup1->addAction(QStringLiteral("Payees and Budgets")), "PAyee1");
+  Categories1 = Named(Setup1->addAction(QStringLiteral("Categories and Budgets")), "Categories1");
+
+  Options1 = Named(bar->addMenu(QStringLiteral("&Options")), "Options1");
+  Programoptions1 = Named(Options1->addAction(QStringLiteral("Program options")), "Programoptions1");
+  Passwordprotectthisfile1 = Named(Options1->addAction(QStringLiteral("Password protection")),
+                                   "Passwordprotectthisfile1");
 
   ools1 = Named(bar->addMenu(QStringLiteral("&Tools")), "ools1");
   CompactRepair1 = Named(ools1->addAction(QStringLiteral("Validate and Optimise database")),
@@ -234,6 +271,17 @@ void TfrmMain::BuildMenus() {
   connect(Restore1, &QAction::triggered, this, &TfrmMain::Restore1Click);
   connect(RestoreasStartup1, &QAction::triggered, this, &TfrmMain::RestoreasStartup1Click);
   connect(Restoreaslastclose1, &QAction::triggered, this, &TfrmMain::Restoreaslastclose1Click);
+
+  Misc1 = Named(bar->addMenu(QStringLiteral("&Misc")), "Misc1");
+  MarkAsUnset = Named(Misc1->addAction(QStringLiteral("Mark as Unset")), "MarkAsUnset");
+  MarkAsUnset->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
+  MarkAsCleared1 = Named(Misc1->addAction(QStringLiteral("Mark as Void")), "MarkAsCleared1");
+  MarkAsCleared1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+  MarkedAsCleared1 = Named(Misc1->addAction(QStringLiteral("Mark as Cleared")), "MarkedAsCleared1");
+  MarkedAsCleared1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  MarkasReconciled1 =
+      Named(Misc1->addAction(QStringLiteral("Mark as Reconciled")), "MarkasReconciled1");
+  MarkasReconciled1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 
   Help1 = Named(bar->addMenu(QStringLiteral("&Help")), "Help1");
   Help2 = Named(Help1->addAction(QStringLiteral("Help")), "Help2");
@@ -263,7 +311,6 @@ void TfrmMain::BuildAccountPanel(QWidget* parent) {
   btnNewAccount = Named(new QPushButton(QStringLiteral("..."), Panel5), "btnNewAccount");
   btnNewAccount->setToolTip(QStringLiteral("Create/Edit account lists"));
   btnNewAccount->setFixedWidth(28);
-  btnNewAccount->hide();  // shown with the account lists window
   StaticText1 = NewLabel(QStringLiteral("Balance :"), Panel5, "StaticText1");
   SetBold(StaticText1);
   lblAccountStatus = NewLabel(QStringLiteral("0.00"), Panel5, "lblAccountStatus");
@@ -340,10 +387,11 @@ void TfrmMain::BuildToolbar(QWidget* parent) {
   tbNew = Named(tbUserOptions->addAction(QStringLiteral("&New Transaction")), "tbNew");
   tbEdit = Named(tbUserOptions->addAction(QStringLiteral("&Edit Transaction")), "tbEdit");
   tbDelete = Named(tbUserOptions->addAction(QStringLiteral("&Delete Transaction")), "tbDelete");
+  tbNew->setToolTip(QStringLiteral(
+      "Enter a new transaction. (Or double-click the empty transaction panel below.)"));
+  tbEdit->setToolTip(QStringLiteral(
+      "Edit the selected transaction. (Or double-click it in the register.)"));
   tbDelete->setToolTip(QStringLiteral("Deletes a selected transaction."));
-  // The transaction commands are wired with the entry panel's New/Edit/Save
-  // flow; until then the toolbar is not shown.
-  tbUserOptions->hide();
 }
 
 void TfrmMain::BuildRegister(QWidget* parent) {
@@ -470,6 +518,15 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
   GroupBoxTransaction =
       Named(new QGroupBox(QStringLiteral("Transaction"), pnlSection), "GroupBoxTransaction");
   QGroupBox* box = GroupBoxTransaction;
+  {
+    // Caption text: medium grey while the box is disabled (Browse), black when
+    // a transaction is entered or edited.
+    QPalette p = box->palette();
+    p.setColor(QPalette::Disabled, QPalette::WindowText, kCaptionGrey);
+    p.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+    box->setPalette(p);
+  }
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(8, 6, 8, 8);
   grid->setHorizontalSpacing(6);
@@ -516,9 +573,6 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
   btnCategory1 = Named(new QPushButton(QStringLiteral("..."), box), "btnCategory1");
   btnCategory1->setToolTip(QStringLiteral("Create/Edit a Category"));
   btnCategory1->setFixedWidth(28);
-  // The payee and category editor comes with the item lists.
-  btnPayee1->hide();
-  btnCategory1->hide();
 
   auto* lblNote = NewLabel(QStringLiteral("Note"), box, "lblNote");
   memoNote = Named(new QPlainTextEdit(box), "memoNote");
@@ -545,6 +599,13 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
   cmbTransferTo->setToolTip(
       QStringLiteral("Which account do you wish to transfer the money to."));
   cmbTransferTo->view()->setMinimumWidth(250);  // wide while the list is open
+  // The transfer row keeps its room when hidden, so the panel does not jump
+  // when the type changes.
+  for (QWidget* t : {static_cast<QWidget*>(lblTransferText), static_cast<QWidget*>(cmbTransferTo)}) {
+    QSizePolicy policy = t->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    t->setSizePolicy(policy);
+  }
   lblTransferText->hide();
   cmbTransferTo->hide();
   txtOtherTransactionNo = Named(new QLineEdit(box), "txtOtherTransactionNo");
@@ -647,7 +708,46 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
   setTabOrder(btnSave, btnCancel);
   setTabOrder(btnCancel, cmbReconciled);
 
-  connect(tbPayReceive, &QTabBar::currentChanged, this, [this](int) { tbPayReceiveChange(); });
+}
+
+void TfrmMain::ConnectCommands() {
+  // Every command reports the errors it lets through and Tillwick goes on.
+  const auto on = [this](auto* sender, auto signal, void (TfrmMain::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Reported([this, handler] { (this->*handler)(); }); });
+  };
+  on(tbNew, &QAction::triggered, &TfrmMain::tbNewClick);
+  on(tbEdit, &QAction::triggered, &TfrmMain::tbEditClick);
+  on(tbDelete, &QAction::triggered, &TfrmMain::tbDeleteClick);
+  on(NewTransaction1, &QAction::triggered, &TfrmMain::NewTransaction1Click);
+  on(EditTransaction1, &QAction::triggered, &TfrmMain::EditTransaction1Click);
+  on(DeleteTransaction1, &QAction::triggered, &TfrmMain::DeleteTransaction1Click);
+  on(strGridTransactions, &QTableView::doubleClicked, &TfrmMain::strGridTransactionsDblClick);
+  on(btnSave, &QPushButton::clicked, &TfrmMain::btnSaveClick);
+  on(btnCancel, &QPushButton::clicked, &TfrmMain::btnCancelClick);
+  on(btnPayee1, &QPushButton::clicked, &TfrmMain::btnPayee1Click);
+  on(btnCategory1, &QPushButton::clicked, &TfrmMain::btnCategory1Click);
+  on(btnCalculator, &QToolButton::clicked, &TfrmMain::btnCalculatorClick);
+  on(tbPayReceive, &QTabBar::currentChanged, &TfrmMain::tbPayReceiveChange);
+  on(MarkAsUnset, &QAction::triggered, &TfrmMain::MarkAsUnsetClick);
+  on(MarkAsCleared1, &QAction::triggered, &TfrmMain::MarkAsCleared1Click);
+  on(MarkedAsCleared1, &QAction::triggered, &TfrmMain::MarkedAsCleared1Click);
+  on(MarkasReconciled1, &QAction::triggered, &TfrmMain::MarkasReconciled1Click);
+  on(Currencylist1, &QAction::triggered, &TfrmMain::Currencylist1Click);
+  on(Accounts1, &QAction::triggered, &TfrmMain::Accounts1Click);
+  on(btnNewAccount, &QPushButton::clicked, &TfrmMain::btnNewAccountClick);
+  on(PAyee1, &QAction::triggered, &TfrmMain::PAyee1Click);
+  on(Categories1, &QAction::triggered, &TfrmMain::Categories1Click);
+  on(Programoptions1, &QAction::triggered, &TfrmMain::Programoptions1Click);
+  on(Passwordprotectthisfile1, &QAction::triggered, &TfrmMain::Passwordprotectthisfile1Click);
+
+  // Key filters, the payee box's exit, the presses on the entry section and
+  // the transfer-to list opening and closing.
+  for (QObject* o : std::initializer_list<QObject*>{
+           txtAmt, cmbPayee, cmbPayee->lineEdit(), cmbCategory, cmbCategory->lineEdit(), memoNote,
+           pnlSection, pnlPayReceive, cmbTransferTo->view()})
+    o->installEventFilter(this);
+  // What arrives through the keyboard filter is all the amount box takes.
+  txtAmt->setAcceptDrops(false);
 }
 
 // ---------------------------------------------------------------- modes
@@ -655,7 +755,8 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
 void TfrmMain::SetEditMode(TEditMode mode) {
   m_mode = mode;
   const bool browse = mode == TEditMode::Browse;
-  for (QAction* a : {tbNew, tbEdit, tbDelete}) a->setEnabled(browse);
+  for (QAction* a : {tbNew, tbEdit, tbDelete, NewTransaction1, EditTransaction1, DeleteTransaction1})
+    a->setEnabled(browse);
   btnNewAccount->setEnabled(browse);
   cmbAccounts->setEnabled(browse);
   pnlMonth->setEnabled(browse);
@@ -665,9 +766,8 @@ void TfrmMain::SetEditMode(TEditMode mode) {
   btnSave->setEnabled(!browse);
   btnCancel->setEnabled(!browse);
   btnCalculator->setEnabled(!browse);
-  QPalette p = GroupBoxTransaction->palette();
-  p.setColor(QPalette::WindowText, browse ? kCaptionGrey : QColor(Qt::black));
-  GroupBoxTransaction->setPalette(p);
+  // The caption's grey in Browse comes with the group box's disabled state
+  // (its palette is set once, when it is built).
   // The button-face colour of the section stays; typed selections are reset.
   cmbPayee->lineEdit()->deselect();
   cmbCategory->lineEdit()->deselect();

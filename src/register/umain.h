@@ -1,18 +1,24 @@
 #pragma once
 // TfrmMain: Tillwick's main window. The register of one account and month
 // (account panel, month panel, the grid), the entry panel under it with the
-// warning bar, the File, Tools and Help menus, start-up (first show) and exit.
+// warning bar, the transaction commands (new, edit, save, delete, mark), the
+// File, Setup, Options, Tools, Misc and Help menus, start-up (first show) and
+// exit.
 #include "engine/utransaction.h"
 
 #include <QDate>
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class QAction;
 class QComboBox;
 class QDateEdit;
+class QEvent;
+class QKeyEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -87,6 +93,8 @@ class TfrmMain : public QMainWindow {
   void ShowTransactionInPanel(const TTransaction& t);
   void ClearEntryPanel();
   void tbPayReceiveChange();
+  // The tab index of the transaction last shown in the panel.
+  int LoadedType() const { return m_loadedType; }
 
   // --- Messages -----------------------------------------------------------
   // The warning bar: kind 0 error look, kind 2 confirmation look (text as shown).
@@ -96,10 +104,21 @@ class TfrmMain : public QMainWindow {
   // --- Controls (objectName = member name) --------------------------------
   // Menus
   QMenu* File1 = nullptr;
+  QAction* NewTransaction1 = nullptr;
+  QAction* EditTransaction1 = nullptr;
+  QAction* DeleteTransaction1 = nullptr;
   QAction* NewTillwickfile1 = nullptr;
   QAction* OpenTillwickfile1 = nullptr;
   QMenu* MRU1 = nullptr;
   QAction* Exit1 = nullptr;
+  QMenu* Setup1 = nullptr;
+  QAction* Currencylist1 = nullptr;
+  QAction* Accounts1 = nullptr;
+  QAction* PAyee1 = nullptr;
+  QAction* Categories1 = nullptr;
+  QMenu* Options1 = nullptr;
+  QAction* Programoptions1 = nullptr;
+  QAction* Passwordprotectthisfile1 = nullptr;
   QMenu* ools1 = nullptr;
   QAction* CompactRepair1 = nullptr;
   QAction* Backup1 = nullptr;
@@ -107,6 +126,11 @@ class TfrmMain : public QMainWindow {
   QMenu* RestoreOptions1 = nullptr;
   QAction* RestoreasStartup1 = nullptr;
   QAction* Restoreaslastclose1 = nullptr;
+  QMenu* Misc1 = nullptr;
+  QAction* MarkAsUnset = nullptr;
+  QAction* MarkAsCleared1 = nullptr;
+  QAction* MarkedAsCleared1 = nullptr;
+  QAction* MarkasReconciled1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* Help2 = nullptr;
   QAction* CheckforUpdates1 = nullptr;
@@ -169,6 +193,40 @@ class TfrmMain : public QMainWindow {
   void FirstShowFinished();
 
  public Q_SLOTS:
+  // Transaction commands (toolbar, File menu, grid). Each handler lets errors
+  // through; the connections report them (ReportErrors) and Tillwick goes on.
+  void tbNewClick();
+  void NewTransaction1Click();
+  void tbEditClick();
+  void EditTransaction1Click();
+  void strGridTransactionsDblClick();
+  void tbDeleteClick();
+  void DeleteTransaction1Click();
+  // Entry panel
+  void btnSaveClick();
+  void btnCancelClick();
+  void cmbPayeeExit();
+  void btnPayee1Click();
+  void btnCategory1Click();
+  void btnCalculatorClick();
+  void pnlSectionDblClick();
+  void pnlPayReceiveMouseDown();
+  void cmbTransferToDropDown();
+  void cmbTransferToCloseUp();
+  // Misc menu
+  void MarkAsUnsetClick();
+  void MarkAsCleared1Click();
+  void MarkedAsCleared1Click();
+  void MarkasReconciled1Click();
+  // Setup menu and the account panel's "..." button
+  void Currencylist1Click();
+  void Accounts1Click();
+  void btnNewAccountClick();
+  void PAyee1Click();
+  void Categories1Click();
+  // Options menu
+  void Programoptions1Click();
+  void Passwordprotectthisfile1Click();
   // File menu
   void NewTillwickfile1Click();
   void OpenTillwickfile1Click();
@@ -196,6 +254,16 @@ class TfrmMain : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
   void resizeEvent(QResizeEvent* event) override;  // FormResize
+  // Key filters of the amount, payee, category and note boxes, the payee
+  // box's exit and the presses on the entry section.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
+  // Key press handlers: true when the key is refused (dropped).
+  bool txtAmtKeyPress(QKeyEvent* event);
+  bool cmbPayeeKeyPress(QKeyEvent* event);
+  bool cmbCategoryKeyPress(QKeyEvent* event);
+  bool memoNoteKeyPress(QKeyEvent* event);
 
  private:
   // Construction, one part of the window each.
@@ -204,6 +272,7 @@ class TfrmMain : public QMainWindow {
   void BuildToolbar(QWidget* parent);
   void BuildRegister(QWidget* parent);
   void BuildEntrySection(QWidget* parent);
+  void ConnectCommands();
   void AttachPrompt();
   void AttachDataModule();
 
@@ -230,8 +299,25 @@ class TfrmMain : public QMainWindow {
   QString BackupDialogFolder() const;
   void AfterRefusedOpen(const QString& previous);
 
+  // Runs a handler; an error it lets through goes to the application's error
+  // report (the store transaction has already been rolled back by then).
+  static void Reported(const std::function<void()>& handler);
+
+  // Transaction command helpers.
+  // A current transaction whose row still exists.
+  bool TransactionSelected() const;
+  void MarkAs(const QString& status);
+  void RunItemButton(int kind);  // TItemKind
+  // Refills cmbAccounts (alphabetical) and selects `name` (nothing when empty or gone).
+  void FillAccountList(const QString& name);
+  // Refills the transfer-to list, keeping the chosen account when it is still there.
+  void RefreshTransferList();
+  // The Setup menu's reload: the register in Browse mode; an entry under way is kept.
+  void ReloadAfterSetup();
+
   // Register helpers.
   void MoveGridCursor(int row);  // runs the row selection when the row changes
+  void ScrollToCursorLater();    // once the grid's layout has run
   void ShowBalanceLabel(std::int32_t accountId);
   void ApplyTransferList();
   std::int32_t SelectedAccountId() const;
@@ -240,6 +326,10 @@ class TfrmMain : public QMainWindow {
   // Each column's widest text; measured again only when the rows change.
   std::array<int, 10> m_widest{};
   bool m_widestValid = false;
+  // Text widths in the grid's font (characters' advances cached).
+  std::function<int(const QString&)> m_textWidth;
+  QFont m_measuredFont;
+  bool m_tabularDigits = false;
   QStackedLayout* m_registerStack = nullptr;
   QPointer<QWidget> m_helpWindow;
   TUserPrompt* m_prompt = nullptr;
@@ -258,4 +348,7 @@ class TfrmMain : public QMainWindow {
   bool m_exiting = false;
   bool m_closeAccepted = false;
   bool m_movingCursor = false;
+  bool m_scrollPending = false;
+  // Set by Save while it reloads the register: the transaction to keep current.
+  std::int32_t m_keepCurrent = -1;
 };

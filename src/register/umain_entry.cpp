@@ -1,30 +1,96 @@
-// TfrmMain: the entry panel's filling and emptying and the look of each
-// transaction type.
+// TfrmMain: the entry panel: filling and emptying it, the look of each
+// transaction type, New / Edit / Cancel / Save, the key filters, the payee's
+// usual category, the payee and category editor buttons, the calculator and
+// the shortcuts into New and Edit.
 #include "register/umain.h"
 
 #include "engine/ulookups.h"
+#include "engine/usetupstore.h"
 #include "register/uregistermodel.h"
+#include "setup/usetupcommands.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
+#include "store/usettings.h"
+#include "tools/ucalcform.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHash>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStackedLayout>
 #include <QTabBar>
+#include <QTableView>
 
 namespace {
 
 enum { kTabPay = 0, kTabReceive = 1, kTabTransfer = 2 };
 
+// An index of a drop-down list's entries for exact look-ups (the payee list
+// can hold thousands); rebuilt after the entries change.
+class TComboIndex : public QObject {
+ public:
+  explicit TComboIndex(QComboBox* combo) : QObject(combo), m_combo(combo) {
+    QAbstractItemModel* m = combo->model();
+    const auto stale = [this] { m_valid = false; };
+    connect(m, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(m, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(m, &QAbstractItemModel::modelReset, this, stale);
+    connect(m, &QAbstractItemModel::layoutChanged, this, stale);
+    connect(m, &QAbstractItemModel::dataChanged, this, stale);
+  }
+  // The first entry whose text is exactly `text`; -1 when none.
+  int Find(const QString& text) {
+    if (!m_valid) {
+      m_index.clear();
+      for (int i = m_combo->count() - 1; i >= 0; --i) m_index.insert(m_combo->itemText(i), i);
+      m_valid = true;
+    }
+    return m_index.value(text, -1);
+  }
+
+ private:
+  QComboBox* m_combo;
+  QHash<QString, int> m_index;
+  bool m_valid = false;
+};
+
+int FindExact(QComboBox* combo, const QString& text) {
+  TComboIndex* index = nullptr;
+  for (QObject* child : combo->children())
+    if ((index = dynamic_cast<TComboIndex*>(child))) break;
+  if (!index) index = new TComboIndex(combo);
+  return index->Find(text);
+}
+
 void SelectExact(QComboBox* combo, const QString& text) {
   const QSignalBlocker block(combo);
-  const int i = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly);
+  const int i = text.isEmpty() ? -1 : FindExact(combo, text);
   combo->setCurrentIndex(i);
   if (i < 0 && combo->isEditable()) combo->clearEditText();
+}
+
+// The panel is filled on every row selection and register load: boxes that
+// already show the value are left alone (no relayout, no repaint).
+void SetText(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+}
+
+void SetNote(QPlainTextEdit* box, const QString& text) {
+  if (box->toPlainText() != text) box->setPlainText(text);
+}
+
+void SetBase(QWidget* box, const QColor& colour) {
+  if (box->palette().color(QPalette::Base) == colour) return;
+  QPalette p = box->palette();
+  p.setColor(QPalette::Base, colour);
+  box->setPalette(p);
 }
 
 void SetTab(QTabBar* tabs, int index) {
@@ -32,14 +98,44 @@ void SetTab(QTabBar* tabs, int index) {
   tabs->setCurrentIndex(index);
 }
 
+// The years the month panel can show; a transaction outside them could be
+// stored but never shown in the register.
+constexpr int kFirstYear = 1950;
+constexpr int kLastYear = 2500;
+
+// True when the amount text reads as a number that is zero, also once it is
+// rounded to the stored four decimals ("0.00001" would be stored as 0).
+bool IsZeroAmount(const QString& text) {
+  if (!IsNumber(text)) return false;
+  if (text.toDouble() == 0) return true;
+  try {
+    return Money::Parse(text).IsZero();
+  } catch (const EConvertError&) {
+    return false;  // out of range: reading it later reports the error
+  }
+}
+
+bool IsNegativeAmount(const QString& text) { return IsNumber(text) && text.toDouble() < 0; }
+
+// A calculator result written into the amount box must fit its length limit:
+// trailing decimal zeros (and then the point) may go, digits that count may not.
+bool FitAmountText(QString& text, int maxLength) {
+  if (text.size() <= maxLength) return true;
+  if (text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  }
+  return text.size() <= maxLength;
+}
+
 }  // namespace
 
 void TfrmMain::ShowTransactionInPanel(const TTransaction& t) {
-  txtTrnNumber->setText(QString::number(t.TransactionID));
-  TrnDate->setDate(t.TransactionDate);
+  SetText(txtTrnNumber, QString::number(t.TransactionID));
+  if (TrnDate->date() != t.TransactionDate) TrnDate->setDate(t.TransactionDate);
   SelectExact(cmbPayee, t.PayeeName);
   SelectExact(cmbCategory, t.CategoryDescription);
-  memoNote->setPlainText(t.strNote);
+  SetNote(memoNote, t.strNote);
   Money shown = t.Amount;
   QString otherAccount;
   if (!t.IsTransfer()) {
@@ -51,9 +147,9 @@ void TfrmMain::ShowTransactionInPanel(const TTransaction& t) {
     otherAccount = NameById(QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"),
                             QStringLiteral("AccountId"), t.OtherAccountID);
     SelectExact(cmbTransferTo, otherAccount);
-    txtOtherTransactionNo->setText(QString::number(t.LinkedTransactionID));
+    SetText(txtOtherTransactionNo, QString::number(t.LinkedTransactionID));
   }
-  txtAmt->setText(shown.FormatMask(DM().Digits()));
+  SetText(txtAmt, shown.FormatMask(DM().Digits()));
   SelectExact(cmbReconciled, t.Status);
   tbPayReceiveChange();
   // The look refills the transfer list; the other account is chosen again.
@@ -62,12 +158,12 @@ void TfrmMain::ShowTransactionInPanel(const TTransaction& t) {
 }
 
 void TfrmMain::ClearEntryPanel() {
-  txtTrnNumber->clear();
-  txtOtherTransactionNo->clear();
+  SetText(txtTrnNumber, QString());
+  SetText(txtOtherTransactionNo, QString());
   SelectExact(cmbPayee, QString());
   SelectExact(cmbCategory, QString());
-  memoNote->clear();
-  txtAmt->clear();
+  SetNote(memoNote, QString());
+  SetText(txtAmt, QString());
   m_currentTransaction = -1;
   m_model->SetCurrentTransaction(-1);
   const QSignalBlocker block(cmbReconciled);
@@ -84,12 +180,425 @@ void TfrmMain::tbPayReceiveChange() {
   }
   static const QColor colours[3] = {QColor(166, 202, 240), QColor(192, 220, 192),
                                     QColor(255, 255, 0)};
-  QPalette p = txtAmt->palette();
-  p.setColor(QPalette::Base, colours[tab >= 0 && tab < 3 ? tab : 0]);
-  txtAmt->setPalette(p);
+  SetBase(txtAmt, colours[tab >= 0 && tab < 3 ? tab : 0]);
   const bool transfer = tab == kTabTransfer;
   btnSave->setText(transfer ? QStringLiteral("Transfer") : QStringLiteral("Save"));
   if (transfer) ApplyTransferList();
   cmbTransferTo->setVisible(transfer);
   lblTransferText->setVisible(transfer);
 }
+
+// ---------------------------------------------------------------- New, Edit, Cancel
+
+void TfrmMain::tbNewClick() {
+  ShowUserMessage(QStringLiteral("New Transaction"), 2);
+  SetEditMode(TEditMode::New);
+  ClearEntryPanel();
+  tbPayReceiveChange();
+  cmbPayee->setFocus(Qt::OtherFocusReason);
+  // The first new transaction after the window is shown is dated today;
+  // later ones keep the date the box shows.
+  if (m_firstNew) {
+    TrnDate->setDate(QDate::currentDate());
+    m_firstNew = false;
+  }
+}
+
+void TfrmMain::NewTransaction1Click() { tbNewClick(); }
+
+void TfrmMain::tbEditClick() {
+  if (m_registerStack->currentWidget() != strGridTransactions) return;  // no transactions shown
+  strGridTransactions->setFocus(Qt::OtherFocusReason);
+  if (!TransactionSelected()) {
+    ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+    return;
+  }
+  if (tbPayReceive->currentIndex() == kTabTransfer) {
+    ShowUserMessage(QStringLiteral("Transfers cannot be edited, but can only be deleted."), 0);
+    return;
+  }
+  ShowUserMessage(QStringLiteral("Edit Transaction"), 2);
+  SetEditMode(TEditMode::Edit);
+  tbPayReceiveChange();
+  cmbPayee->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMain::EditTransaction1Click() { tbEditClick(); }
+
+void TfrmMain::strGridTransactionsDblClick() { tbEditClick(); }
+
+void TfrmMain::btnCancelClick() {
+  ClearEntryPanel();
+  SetEditMode(TEditMode::Browse);
+  LoadRegister();
+}
+
+bool TfrmMain::TransactionSelected() const {
+  return m_currentTransaction != -1 && TransactionExists(m_currentTransaction);
+}
+
+// ---------------------------------------------------------------- Save
+
+void TfrmMain::btnSaveClick() {
+  if (m_mode == TEditMode::Browse) return;  // the button is disabled while browsing
+  const QString amount = txtAmt->text();
+  const int tab = tbPayReceive->currentIndex();
+  const bool transfer = tab == kTabTransfer;
+  const auto refuse = [this](const char* text, QWidget* focus) {
+    ShowUserMessage(QString::fromLatin1(text), 0);
+    focus->setFocus(Qt::OtherFocusReason);
+  };
+  if (amount.isEmpty()) return refuse("Transaction amount cannot be left blank", txtAmt);
+  if (IsZeroAmount(amount)) return refuse("Transaction amount cannot be 0", txtAmt);
+  if (transfer && cmbTransferTo->currentIndex() < 0)
+    return refuse("Please choose an account to Transfer to", cmbTransferTo);
+  if (transfer && IsNegativeAmount(amount))
+    return refuse("A transfer cannot be a negative amount", txtAmt);
+  // Without an account the transaction would be stored where no register shows it.
+  if (cmbAccounts->currentIndex() < 0 || cmbAccounts->currentText().isEmpty())
+    return refuse("Please choose an account first.", txtAmt);
+
+  const QString payee = cmbPayee->currentText();
+  const QString category = cmbCategory->currentText();
+  const QString account = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
+  const std::int32_t accountId = SelectedAccountId();
+  bool listsChanged = false;
+  TTransaction t;
+  // One store transaction; leaving it without Commit (a refusal or an error)
+  // rolls back everything, the payees and categories made from typed names included.
+  const auto store = [&] {
+    TStoreTransaction tx;
+    const QString sign = tab == kTabPay ? QStringLiteral("-") : QString();
+    if (transfer) t.InternalDescription = kTransfer;
+
+    // New payee and category from typed names: expense on "Pay / Buy".
+    const auto addTyped = [&](QComboBox* combo, TItemKind kind, const QString& name) {
+      const TItemTable items = ItemTable(kind);
+      if (name.isEmpty() || ItemExists(items.table, items.nameColumn, name)) return;
+      InsertItem(items.table, items.nameColumn, name, QStringLiteral(" "), Money(), tab == kTabPay);
+      listsChanged = true;
+      FillNameCombo(combo, items.table, items.nameColumn);
+      SelectExact(combo, name);
+    };
+    addTyped(cmbPayee, TItemKind::Payee, payee);
+    addTyped(cmbCategory, TItemKind::Category, category);
+
+    // An account whose currency is not the base currency yet has rate 1 is
+    // most likely a rate never set.
+    if (AccountCurrencyRate(accountId) == 1.0) {
+      const std::optional<bool> base = CurrencyIsBase(AccountCurrencyId(accountId));
+      if (base.has_value() && !*base &&
+          !AskYesNo(QStringLiteral("The current currency rate for this account is 1, Continue?")))
+        return false;
+    }
+
+    t.TransactionID = 0;
+    t.TransactionDate = TrnDate->date();
+    if (t.TransactionDate.year() < kFirstYear || t.TransactionDate.year() > kLastYear)
+      throw EConvertError(QStringLiteral("The date %1 lies outside the years %2 to %3.")
+                              .arg(t.TransactionDate.toString(QStringLiteral("dd/MM/yyyy")))
+                              .arg(kFirstYear)
+                              .arg(kLastYear)
+                              .toStdString());
+    t.PayeeName = payee;
+    t.CategoryDescription = category;
+    t.PayeeId = -1;
+    t.CategoryId = -1;
+    t.strNote = memoNote->toPlainText();
+    t.Amount = Money::Parse(sign + amount);  // EConvertError for a text that is not a number
+    t.AccountDescription = account;
+    t.Status = cmbReconciled->currentText();
+    if (transfer)
+      t.OtherAccountID = IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
+                                  QStringLiteral("AccountDescription"),
+                                  cmbTransferTo->currentText());
+
+    if (m_mode == TEditMode::New) {
+      t.TransactionID = InsertTransaction(t);
+    } else {
+      // The row may have gone meanwhile (its account deleted in the account list).
+      if (m_currentTransaction < 0 || !TransactionExists(m_currentTransaction)) {
+        ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+        return false;
+      }
+      t.TransactionID = m_currentTransaction;
+      UpdateTransaction(t);
+    }
+    // Committed before the register shows it, so what is shown is stored.
+    tx.Commit();
+    return true;
+  };
+  const auto restoreLists = [&] {
+    if (!listsChanged) return;
+    // The names made from typed text are gone again; the boxes keep what was typed.
+    FillNameCombo(cmbPayee, QStringLiteral("tbPayee"), QStringLiteral("PayeeName"));
+    FillNameCombo(cmbCategory, QStringLiteral("tbCategory"), QStringLiteral("CategoryDescription"));
+    SelectComboName(cmbPayee, payee);
+    SelectComboName(cmbCategory, category);
+  };
+  bool stored = false;
+  try {
+    stored = store();
+  } catch (...) {
+    restoreLists();
+    throw;  // rolled back; on to the error report, the mode as it was
+  }
+  if (!stored) {
+    restoreLists();
+    return;
+  }
+
+  if (m_mode == TEditMode::New) m_currentTransaction = t.TransactionID;
+  SetEditMode(TEditMode::Browse);
+
+  // The register moves to the saved date's month, keeping the saved
+  // transaction current: the load shows its row, the running balances and the
+  // balance label, and the panel shows the transaction as stored. (Adding or
+  // rewriting the one row in the month shown before would be drawn over at once.)
+  const std::int32_t saved = m_currentTransaction;
+  {
+    m_keepCurrent = saved;
+    struct TKeep {
+      std::int32_t& id;
+      ~TKeep() { id = -1; }  // also when the load fails
+    } keep{m_keepCurrent};
+    SetMonth(t.TransactionDate.month(), t.TransactionDate.year());
+  }
+  m_currentTransaction = saved;
+  m_model->SetCurrentTransaction(saved);
+  SelectCurrentRow();
+  if (txtTrnNumber->text() != QString::number(saved)) {
+    // The cursor already stood on the row, so the selection did not show it.
+    TTransaction shown;
+    if (FetchTransaction(saved, shown)) ShowTransactionInPanel(shown);
+  }
+  ShowUserMessage(QStringLiteral("Transaction has been saved."), 2);
+}
+
+// ---------------------------------------------------------------- key filters
+
+bool TfrmMain::txtAmtKeyPress(QKeyEvent* event) {
+  // Pasting goes around the character rules; typing is the way in.
+  if (event->matches(QKeySequence::Paste)) return true;
+  const QString text = event->text();
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      return false;
+    default:
+      break;
+  }
+  if (text.isEmpty()) return false;  // cursor keys and the like
+  if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;  // editing keys
+  if (text.size() != 1) return true;
+  const QChar c = text.at(0);
+  if (c == QLatin1Char('.')) return txtAmt->text().contains(QLatin1Char('.'));
+  if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return false;
+  if (c == QLatin1Char('-')) return tbPayReceive->currentIndex() != kTabTransfer;
+  return true;
+}
+
+namespace {
+
+// A typed double quote becomes a space; true when the key was one.
+bool ReplaceQuote(QKeyEvent* event, const std::function<void()>& insertSpace, const char* message) {
+  if (event->text() != QLatin1String("\"")) return false;
+  insertSpace();
+  ShowUserMessage(QString::fromLatin1(message), 0);
+  return true;
+}
+
+}  // namespace
+
+bool TfrmMain::cmbPayeeKeyPress(QKeyEvent* event) {
+  return ReplaceQuote(event, [this] { cmbPayee->lineEdit()->insert(QStringLiteral(" ")); },
+                      "You cannot use \"\" quotes in the name.");
+}
+
+bool TfrmMain::cmbCategoryKeyPress(QKeyEvent* event) {
+  return ReplaceQuote(event, [this] { cmbCategory->lineEdit()->insert(QStringLiteral(" ")); },
+                      "You cannot use \"\" quotes in the name.");
+}
+
+bool TfrmMain::memoNoteKeyPress(QKeyEvent* event) {
+  return ReplaceQuote(event, [this] { memoNote->insertPlainText(QStringLiteral(" ")); },
+                      "You cannot use \"\" quotes in the note.");
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonPress:
+    case QEvent::Show:
+    case QEvent::Hide:
+      break;
+    default:
+      return QMainWindow::eventFilter(watched, event);
+  }
+  bool handled = false;
+  Reported([&] {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == txtAmt)
+          handled = txtAmtKeyPress(key);
+        else if (watched == cmbPayee || watched == cmbPayee->lineEdit())
+          handled = cmbPayeeKeyPress(key);
+        else if (watched == cmbCategory || watched == cmbCategory->lineEdit())
+          handled = cmbCategoryKeyPress(key);
+        else if (watched == memoNote)
+          handled = memoNoteKeyPress(key);
+        break;
+      }
+      case QEvent::FocusOut: {
+        // Leaving the box, not opening its list or switching windows.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (watched == cmbPayee && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason)
+          cmbPayeeExit();
+        break;
+      }
+      case QEvent::MouseButtonDblClick:
+        if (watched == pnlSection) {
+          pnlSectionDblClick();
+          handled = true;
+        }
+        break;
+      case QEvent::MouseButtonPress:
+        if (watched == pnlPayReceive &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+          pnlPayReceiveMouseDown();
+          handled = true;
+        }
+        break;
+      case QEvent::Show:
+        if (watched == cmbTransferTo->view()) cmbTransferToDropDown();
+        break;
+      case QEvent::Hide:
+        if (watched == cmbTransferTo->view()) cmbTransferToCloseUp();
+        break;
+      default:
+        break;
+    }
+  });
+  return handled || QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- payee's usual category
+
+void TfrmMain::cmbPayeeExit() {
+  if (!DM().AutoTransaction() || m_mode != TEditMode::New) return;
+  const QString payee = cmbPayee->currentText();
+  const int listed = payee.isEmpty() ? -1 : cmbPayee->findText(payee, Qt::MatchFixedString);
+  if (listed < 0 || !cmbCategory->currentText().isEmpty()) return;
+  const QString usual = UsualCategory(cmbPayee->itemText(listed));
+  if (usual.isEmpty()) return;
+  const int item = cmbCategory->findText(usual, Qt::MatchExactly);
+  if (item >= 0) cmbCategory->setCurrentIndex(item);
+}
+
+// ---------------------------------------------------------------- payee and category buttons
+
+void TfrmMain::RunItemButton(int kindValue) {
+  const auto kind = static_cast<TItemKind>(kindValue);
+  QComboBox* combo = kind == TItemKind::Payee ? cmbPayee : cmbCategory;
+  const QString typed = combo->currentText();
+  const QString number = txtTrnNumber->text();
+  const TItemEditorResult result = RunItemEditor(this, kind, typed);
+  ApplyItemEditorResult(combo, kind, result);
+  // A name typed but not yet stored stays in the box.
+  if (result.NameToSelect().isEmpty() && !typed.isEmpty() &&
+      combo->findText(typed, Qt::MatchFixedString) < 0)
+    combo->setEditText(typed);
+  if (!result.newItemName.isEmpty() && m_mode == TEditMode::Browse) LoadRegister();
+  if (m_mode == TEditMode::Edit && IsNumber(number)) {
+    m_currentTransaction = static_cast<std::int32_t>(number.toDouble());
+    m_model->SetCurrentTransaction(m_currentTransaction);
+    SelectCurrentRow();
+  }
+}
+
+void TfrmMain::btnPayee1Click() { RunItemButton(static_cast<int>(TItemKind::Payee)); }
+
+void TfrmMain::btnCategory1Click() { RunItemButton(static_cast<int>(TItemKind::Category)); }
+
+// ---------------------------------------------------------------- calculator
+
+void TfrmMain::btnCalculatorClick() {
+  const QString rememberedText = txtAmt->text();
+  const int rememberedTab = tbPayReceive->currentIndex();
+  QString result;
+  {
+    TCalcForm calc(this);
+    calc.DisplayFormat = DM().Mask();
+    calc.InitialText = txtAmt->text();
+    // Over the amount box: its left edge, 100 pixels above its top.
+    calc.move(txtAmt->mapToGlobal(QPoint(0, 0)) - QPoint(0, 100));
+    calc.exec();
+    result = StripSpacing(calc.Text());
+  }
+  QString amount = txtAmt->text();
+  const int tab = tbPayReceive->currentIndex();
+  if (IsNumber(result)) {
+    if (tab == kTabTransfer && result.toDouble() < 0) {
+      ShowUserMessage(QStringLiteral("A transfer cannot be a negative amount"), 0);
+      return;
+    }
+    amount = result;
+  }
+  const bool negative = IsNegativeAmount(amount);
+  QString magnitude = StripSpacingAndMinus(amount);
+  if (!FitAmountText(magnitude, txtAmt->maxLength())) {
+    ShowUserMessage(QStringLiteral("The result is too large for the amount box."), 0);
+    return;
+  }
+  // A negative result turns a payment into a receipt and back.
+  if (negative && tab != kTabTransfer) SetTab(tbPayReceive, tab == kTabPay ? kTabReceive : kTabPay);
+  txtAmt->setText(magnitude);
+  tbPayReceiveChange();
+  const int now = tbPayReceive->currentIndex();
+  if (now == rememberedTab) return;
+  const QString question =
+      QStringLiteral("Do you wish to change transaction type") +
+      (rememberedTab == kTabPay
+           ? QStringLiteral(" from Pay/Buy transaction to a Receive/Sell transaction?")
+           : QStringLiteral(" from Receive/Sell to a Pay/Buy transaction transaction?"));
+  if (!AskYesNo(question)) {
+    txtAmt->setText(rememberedText);
+    SetTab(tbPayReceive, rememberedTab);
+    tbPayReceiveChange();
+  }
+}
+
+// ---------------------------------------------------------------- shortcuts into New and Edit
+
+void TfrmMain::pnlSectionDblClick() {
+  if (m_mode == TEditMode::Browse && m_currentTransaction > 0 && !txtAmt->text().isEmpty()) {
+    tbPayReceiveChange();
+    tbEditClick();
+  }
+  if (m_mode == TEditMode::Browse && txtAmt->text().isEmpty()) {
+    m_currentTransaction = -1;
+    m_model->SetCurrentTransaction(-1);
+    tbPayReceiveChange();
+    tbNewClick();
+  }
+}
+
+void TfrmMain::pnlPayReceiveMouseDown() {
+  pnlSection->setEnabled(true);
+  WaitWithMessages(1);
+  tbPayReceiveChange();
+  tbNewClick();
+}
+
+void TfrmMain::cmbTransferToDropDown() { cmbTransferTo->view()->setMinimumWidth(250); }
+
+void TfrmMain::cmbTransferToCloseUp() { cmbTransferTo->setFixedWidth(124); }

@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QtMath>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -45,6 +48,43 @@ class TLoadScope {
 
  private:
   bool& m_loading;
+};
+
+// Text widths in the grid's font. Register texts are short and mostly Latin:
+// their advance is taken as the sum of their characters' advances, cached per
+// character, which leaves out kerning (a pixel or two, well inside the 20
+// pixels every column gets beyond its widest text). Other texts are measured whole.
+class TTextWidth {
+ public:
+  explicit TTextWidth(const QFont& font) : m_fm(font) {}
+  int operator()(const QString& text) {
+    qreal sum = 0;
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u >= kCached) return qCeil(m_fm.horizontalAdvance(text));
+      qreal& a = m_advance[u];
+      if (a < 0) a = m_fm.horizontalAdvance(c);
+      sum += a;
+    }
+    return qCeil(sum);
+  }
+  // True when the ten digits are drawn equally wide (as in nearly every UI font).
+  bool TabularDigits() {
+    const qreal zero = m_fm.horizontalAdvance(QLatin1Char('0'));
+    for (char d = '1'; d <= '9'; ++d)
+      if (m_fm.horizontalAdvance(QLatin1Char(d)) != zero) return false;
+    return true;
+  }
+
+ private:
+  // Below the combining marks: characters that are drawn one by one.
+  static constexpr char16_t kCached = 0x0300;
+  QFontMetricsF m_fm;
+  std::array<qreal, kCached> m_advance = [] {
+    std::array<qreal, kCached> a;
+    a.fill(-1);
+    return a;
+  }();
 };
 
 }  // namespace
@@ -164,17 +204,7 @@ void TfrmMain::ApplyTransferList() {
 void TfrmMain::ReloadLists() {
   FillNameCombo(cmbCategory, QStringLiteral("tbCategory"), QStringLiteral("CategoryDescription"));
   FillNameCombo(cmbPayee, QStringLiteral("tbPayee"), QStringLiteral("PayeeName"));
-  {
-    // The account list is kept in alphabetical order.
-    const QSignalBlocker block(cmbAccounts);
-    QStringList names = ItemNames(QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"));
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-      return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    cmbAccounts->clear();
-    cmbAccounts->addItems(names);
-    cmbAccounts->setCurrentIndex(-1);
-  }
+  FillAccountList(QString());
   WaitWithMessages(10);
   const QString id = ReadSetting(SettingColumn::DefaultAccountId);
   if (IsNumber(id) && id.toDouble() >= 0) {
@@ -185,6 +215,26 @@ void TfrmMain::ReloadLists() {
     cmbAccounts->setCurrentIndex(name.isEmpty() ? -1
                                                 : cmbAccounts->findText(name, Qt::MatchFixedString));
   }
+}
+
+void TfrmMain::FillAccountList(const QString& name) {
+  // The account list is kept in alphabetical order.
+  const QSignalBlocker block(cmbAccounts);
+  QStringList names = ItemNames(QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"));
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  cmbAccounts->clear();
+  cmbAccounts->addItems(names);
+  cmbAccounts->setCurrentIndex(name.isEmpty() ? -1 : cmbAccounts->findText(name, Qt::MatchExactly));
+}
+
+void TfrmMain::RefreshTransferList() {
+  const QString chosen = cmbTransferTo->currentIndex() >= 0 ? cmbTransferTo->currentText() : QString();
+  ApplyTransferList();
+  if (chosen.isEmpty()) return;
+  const QSignalBlocker block(cmbTransferTo);
+  cmbTransferTo->setCurrentIndex(cmbTransferTo->findText(chosen, Qt::MatchExactly));
 }
 
 std::int32_t TfrmMain::SelectedAccountId() const {
@@ -212,10 +262,13 @@ void TfrmMain::LoadRegister() {
   std::int32_t accountId = -1;
   TMonthLoad load;
   try {
+    // The rows are read and shown without handing events on, so nothing can
+    // reach the grid meanwhile; it is not disabled and enabled again around it.
     TLoadScope scope(m_loading);
-    strGridTransactions->setEnabled(false);
     ClearEntryPanel();
-    SetupRegisterGrid();
+    // SetupRegisterGrid's work, without hiding a grid that is shown again at
+    // once: the rows below replace the model's rows in one go.
+    m_cursorRow = 0;
     m_model->SetDigits(DM().Digits());
     accountId = SelectedAccountId();
     // One query for the rows, the month totals for both balances.
@@ -224,10 +277,12 @@ void TfrmMain::LoadRegister() {
     m_model->SetRows(std::move(load.rows));
     tbEdit->setEnabled(any);
     tbDelete->setEnabled(any);
-    m_registerStack->setCurrentWidget(any ? static_cast<QWidget*>(strGridTransactions)
-                                          : static_cast<QWidget*>(lblNoTransactions));
+    QWidget* shown = any ? static_cast<QWidget*>(strGridTransactions)
+                         : static_cast<QWidget*>(lblNoTransactions);
+    if (m_registerStack->currentWidget() != shown) m_registerStack->setCurrentWidget(shown);
   } catch (...) {
-    // The grid keeps what it has and stays usable; the error goes on to the handler.
+    // Nothing of another month stays in view; the error goes on to the handler.
+    SetupRegisterGrid();
     strGridTransactions->setEnabled(m_mode == TEditMode::Browse);
     throw;
   }
@@ -235,17 +290,30 @@ void TfrmMain::LoadRegister() {
   const QString symbol = AccountCurrencySymbol(account);
   lblAccountStatus->setText(symbol + QLatin1Char(' ') + load.current.Format(DM().Digits()));
   FitRegisterColumns();
-  MoveGridCursor(m_model->rowCount() - 1);
+  // The month's last row, or the row a save asked to keep current (which the
+  // save would select right after: one selection instead of two).
+  const int kept = m_keepCurrent >= 0 ? m_model->RowOf(m_keepCurrent) : -1;
+  MoveGridCursor(kept >= 0 ? kept : m_model->rowCount() - 1);
   strGridTransactions->setEnabled(m_mode == TEditMode::Browse);
   if (m_mode != TEditMode::New) {
     SelectCurrentRow();
+    // The row selection has usually just shown it.
     TTransaction t;
-    if (m_currentTransaction >= 0 && FetchTransaction(m_currentTransaction, t))
+    if (m_currentTransaction >= 0 &&
+        txtTrnNumber->text() != QString::number(m_currentTransaction) &&
+        FetchTransaction(m_currentTransaction, t))
       ShowTransactionInPanel(t);
   }
   lblAmount->setText(QStringLiteral("&Amount ") + symbol);
   // The grid has just been shown: its size is known once the layout has run.
+  ScrollToCursorLater();
+}
+
+void TfrmMain::ScrollToCursorLater() {
+  if (m_scrollPending) return;
+  m_scrollPending = true;
   QTimer::singleShot(0, this, [this] {
+    m_scrollPending = false;
     if (m_cursorRow >= 0 && m_cursorRow < m_model->rowCount())
       strGridTransactions->scrollTo(m_model->index(m_cursorRow, 0));
   });
@@ -281,8 +349,13 @@ void TfrmMain::UpdateRegisterRow(const TTransaction& t) {
 void TfrmMain::RemoveRegisterRow(std::int32_t id) {
   const int row = m_model->RowOf(id);
   if (row < 0) return;
+  // The grid's cursor may move onto another row; that is not a selection by
+  // the user, so the current transaction keeps the removed id.
+  m_movingCursor = true;
   m_model->RemoveRow(id);
-  if (m_cursorRow >= m_model->rowCount()) m_cursorRow = m_model->rowCount() - 1;
+  m_movingCursor = false;
+  const QModelIndex cursor = strGridTransactions->currentIndex();
+  m_cursorRow = cursor.isValid() ? cursor.row() : std::min(m_cursorRow, m_model->rowCount() - 1);
 }
 
 Money TfrmMain::FillRunningBalances(Money opening) { return m_model->FillRunningBalances(opening); }
@@ -292,10 +365,21 @@ void TfrmMain::FitRegisterColumns() {
   QTableView* g = strGridTransactions;
   const int rows = m_model->rowCount();
   if (!m_widestValid) {
-    const QFontMetrics fm(g->font());
+    if (!m_textWidth || m_measuredFont != g->font()) {
+      m_measuredFont = g->font();
+      const auto measure = std::make_shared<TTextWidth>(m_measuredFont);
+      m_tabularDigits = measure->TabularDigits();
+      m_textWidth = [measure](const QString& text) { return (*measure)(text); };
+    }
+    const auto& width = m_textWidth;
     for (int c = 0; c < TRegisterModel::ColumnCount; ++c) {
-      int w = fm.horizontalAdvance(TRegisterModel::Headers().at(c));
-      for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(m_model->CellText(r, c)));
+      int w = width(TRegisterModel::Headers().at(c));
+      if (m_tabularDigits) {
+        // Only the texts that can be the widest are formatted and measured.
+        for (const int r : m_model->WidestCandidateRows(c)) w = std::max(w, width(m_model->CellText(r, c)));
+      } else {
+        for (int r = 0; r < rows; ++r) w = std::max(w, width(m_model->CellText(r, c)));
+      }
       m_widest[c] = w;
     }
     m_widestValid = true;
@@ -319,12 +403,18 @@ void TfrmMain::MoveGridCursor(int row) {
   if (row < 0 || row == m_cursorRow) return;
   m_cursorRow = row;
   {
+    // The view's cursor follows quietly: telling the view now would lay the
+    // whole grid out at once; it is repainted below and scrolled to the row
+    // before the next paint, when its layout runs anyway.
     m_movingCursor = true;
-    const QModelIndex index = m_model->index(row, 0);
-    strGridTransactions->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    strGridTransactions->scrollTo(index);
+    QItemSelectionModel* selection = strGridTransactions->selectionModel();
+    {
+      const QSignalBlocker block(selection);
+      selection->setCurrentIndex(m_model->index(row, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     m_movingCursor = false;
+    ScrollToCursorLater();
   }
   strGridTransactionsSelectCell(0, row);
 }

@@ -148,6 +148,53 @@ QString TRegisterModel::CellText(int row, int column) const {
   }
 }
 
+std::vector<int> TRegisterModel::WidestCandidateRows(int column) const {
+  std::vector<int> rows;
+  const int count = static_cast<int>(m_rows.size());
+  // The row holding the largest value of `key` among those `take` accepts.
+  const auto largest = [&](auto take, auto key) {
+    int best = -1;
+    for (int r = 0; r < count; ++r) {
+      const TRegisterRow& row = m_rows[static_cast<size_t>(r)];
+      if (!take(row)) continue;
+      if (best < 0 || key(row) > key(m_rows[static_cast<size_t>(best)])) best = r;
+    }
+    if (best >= 0) rows.push_back(best);
+  };
+  const auto filled = [](const TRegisterRow& r) { return r.filled; };
+  switch (column) {
+    case colNumber:
+      largest(filled, [](const TRegisterRow& r) { return r.t.TransactionID; });
+      break;
+    case colDate:  // always "dd/mm/yyyy"
+      largest(filled, [](const TRegisterRow&) { return 0; });
+      break;
+    case colPay:
+      largest([](const TRegisterRow& r) { return r.filled && r.t.Amount.Ticks() <= 0; },
+              [](const TRegisterRow& r) { return -r.t.Amount.Ticks(); });
+      break;
+    case colReceive:
+      largest([](const TRegisterRow& r) { return r.filled && r.t.Amount.Ticks() > 0; },
+              [](const TRegisterRow& r) { return r.t.Amount.Ticks(); });
+      break;
+    case colBalance: {
+      using S = TRegisterRow::BalanceState;
+      largest([](const TRegisterRow& r) { return r.balanceState == S::Filled && r.balance.Ticks() >= 0; },
+              [](const TRegisterRow& r) { return r.balance.Ticks(); });
+      largest([](const TRegisterRow& r) { return r.balanceState == S::Filled && r.balance.Ticks() < 0; },
+              [](const TRegisterRow& r) { return -r.balance.Ticks(); });
+      largest([](const TRegisterRow& r) { return r.balanceState == S::Zero; },
+              [](const TRegisterRow&) { return 0; });
+      break;
+    }
+    default:
+      rows.resize(static_cast<size_t>(count));
+      for (int r = 0; r < count; ++r) rows[static_cast<size_t>(r)] = r;
+      break;
+  }
+  return rows;
+}
+
 void TRegisterModel::SetDigits(int digits) {
   if (digits == m_digits) return;
   m_digits = digits;

@@ -75,6 +75,11 @@ class TRegisterModel : public QAbstractTableModel {
   bool IsEmpty() const { return TransactionCount() == 0; }
   // The text of a cell exactly as the grid shows it.
   QString CellText(int row, int column) const;
+  // The rows whose text in `column` can be the column's widest when every
+  // digit is drawn equally wide: for the number, date and amount columns the
+  // rows with the most digits (the largest magnitude of each sign), for the
+  // others every row. Lets the column fitting skip formatting the rest.
+  std::vector<int> WidestCandidateRows(int column) const;
 
   // The amount format (decimal places) used for columns 7 to 9.
   void SetDigits(int digits);

@@ -9,9 +9,11 @@
 #include "store/ustore.h"
 #include "store/usettings.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -139,6 +142,8 @@ TEST_F(TMainFilesTest, MissingFileWindowOtherChoices) {
     if (!c.saveAs.isEmpty()) prompt->saveFiles.push_back(folder.File(c.saveAs));
     CopyDefaultDataFile(folder.Path());
     ClickWhenShown(QStringLiteral("frmFileNotFound"), QLatin1String(c.button));
+    // A file made here opens with the new-file wizard; Cancel keeps the file.
+    if (!c.saveAs.isEmpty()) ClickWhenShown(QStringLiteral("frmWizard"), QStringLiteral("btnCancel"));
     auto w = StartMain();
     EXPECT_EQ(w->EndRequested(), !c.box.isEmpty());
     if (!c.box.isEmpty()) {
@@ -315,10 +320,21 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
   EXPECT_TRUE(DM().Connected());
   QFile::rename(folder.File("tillbase.away"), folder.File("tillbase.data"));
 
-  // A new file is made, opened and listed.
+  // A new file is made, opened and listed; the new-file wizard shows over it
+  // (Cancel keeps the file).
   const QString made = folder.File(QStringLiteral("new2.tillwick"));
   prompt->saveFiles.push_back(made);
+  bool wizardSawTheFile = false;
+  QTimer::singleShot(0, [&] {
+    auto* wizard = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->objectName(), QStringLiteral("frmWizard"));
+    wizardSawTheFile = DM().Connected() && DM().ConnectionPath() == made;
+    QTest::mouseClick(wizard->findChild<QAbstractButton*>(QStringLiteral("btnCancel")),
+                      Qt::LeftButton);
+  });
   w->NewTillwickfile1->trigger();
+  EXPECT_TRUE(wizardSawTheFile);
   EXPECT_EQ(w->CurrentDataFile(), made);
   EXPECT_EQ(DM().ConnectionPath(), made);
   EXPECT_EQ(w->RecentFiles().value(0), made);

@@ -1,0 +1,131 @@
+// TfrmMain: the commands that act on the current transaction without opening
+// it (Delete, the four Mark commands), and the Setup and Options menus.
+#include "register/umain.h"
+
+#include "engine/ulookups.h"
+#include "register/uregistermodel.h"
+#include "setup/uoptionscommands.h"
+#include "setup/usetupcommands.h"
+#include "store/udatamodule.h"
+#include "store/uprompt.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QTableView>
+
+// ---------------------------------------------------------------- Delete
+
+void TfrmMain::tbDeleteClick() {
+  TStoreTransaction tx;
+  SetEditMode(TEditMode::Browse);
+  strGridTransactions->setFocus(Qt::OtherFocusReason);
+  if (!TransactionSelected()) {
+    ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+    return;  // rolled back: nothing was written
+  }
+  const std::int32_t id = m_currentTransaction;
+  if (!AskYesNo(QStringLiteral("Delete Transaction [%1]?").arg(id))) {
+    tx.Commit();
+    return;
+  }
+  TTransaction t;
+  if (FetchTransaction(id, t)) DeleteTransaction(t);  // both halves of a transfer
+  // Committed before the register shows it, so what is shown is stored.
+  tx.Commit();
+
+  RemoveRegisterRow(id);
+  const std::int32_t accountId = SelectedAccountId();
+  FillRunningBalances(PreviousBalance(accountId, FirstDayOfShownMonth().addDays(-1)));
+  ShowBalanceLabel(accountId);
+  // A short register is loaded again (which also empties the panel); the
+  // header row counts.
+  if (m_model->rowCount() + 1 <= 25) LoadRegister();
+}
+
+void TfrmMain::DeleteTransaction1Click() { tbDeleteClick(); }
+
+// ---------------------------------------------------------------- Mark as ...
+
+void TfrmMain::MarkAs(const QString& status) {
+  TStoreTransaction tx;
+  strGridTransactions->setFocus(Qt::OtherFocusReason);
+  if (!TransactionSelected()) {
+    ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+    return;  // rolled back: nothing was written
+  }
+  // While a transaction is entered the command changes nothing.
+  if (m_mode != TEditMode::Browse || m_loading) {
+    tx.Commit();
+    return;
+  }
+  TTransaction t;
+  if (!FetchTransaction(m_currentTransaction, t)) {
+    tx.Commit();
+    return;
+  }
+  t.Status = status;
+  UpdateTransaction(t);  // a transfer's other half takes the status too
+  tx.Commit();
+  UpdateRegisterRow(t);
+  {
+    const QSignalBlocker block(cmbReconciled);
+    cmbReconciled->setCurrentIndex(cmbReconciled->findText(status, Qt::MatchExactly));
+  }
+  strGridTransactions->viewport()->update();
+}
+
+void TfrmMain::MarkAsUnsetClick() { MarkAs(TransactionStatus::Unset); }
+void TfrmMain::MarkAsCleared1Click() { MarkAs(TransactionStatus::Void); }
+void TfrmMain::MarkedAsCleared1Click() { MarkAs(TransactionStatus::Cleared); }
+void TfrmMain::MarkasReconciled1Click() { MarkAs(TransactionStatus::Reconciled); }
+
+// ---------------------------------------------------------------- Setup menu
+
+void TfrmMain::ReloadAfterSetup() {
+  // Rates, names and accounts may have changed. While a transaction is being
+  // entered the register is locked and the entry under way is kept: Save or
+  // Cancel reload the register when the entry ends.
+  if (m_mode == TEditMode::Browse) {
+    LoadRegister();
+  } else if (tbPayReceive->currentIndex() == 2) {
+    RefreshTransferList();
+  }
+}
+
+void TfrmMain::Currencylist1Click() {
+  RunCurrencyList(this);
+  ReloadAfterSetup();
+}
+
+void TfrmMain::Accounts1Click() { btnNewAccountClick(); }
+
+void TfrmMain::btnNewAccountClick() {
+  const QString selected =
+      cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
+  // The account's name now: a renamed account stays selected, a deleted one leaves none.
+  const QString name = RunAccountSetup(this, selected);
+  FillAccountList(name);
+  if (m_mode == TEditMode::Browse) ApplyTransferList();
+  ReloadAfterSetup();
+}
+
+void TfrmMain::PAyee1Click() {
+  btnPayee1Click();
+  ReloadAfterSetup();
+}
+
+void TfrmMain::Categories1Click() {
+  btnCategory1Click();
+  ReloadAfterSetup();
+}
+
+// ---------------------------------------------------------------- Options menu
+
+void TfrmMain::Programoptions1Click() {
+  if (RunProgramOptions(this, m_mode != TEditMode::Browse)) {
+    ReloadLists();
+    LoadRegister();
+  }
+}
+
+void TfrmMain::Passwordprotectthisfile1Click() { RunPasswordProtection(this); }
