@@ -1,5 +1,6 @@
 // Engine benchmarks on generated books, each paired with the bare SQLite work
 // it stands on, measured in the same run; the ratios are printed at the end.
+#include "bench_common.h"
 #include "generate_book.h"
 
 #include "engine/ulookups.h"
@@ -23,24 +24,6 @@ namespace {
 const QDate kFirst(2024, 12, 1);
 const QDate kLast(2024, 12, 31);
 
-QString DataDir() { return QStringLiteral(TW_BENCH_DATA); }
-
-QString BookPath(long long rows) {
-  return DataDir() + QStringLiteral("/book-s%1g2-%2.tillwick").arg(kSchemaVersion).arg(rows);
-}
-
-void EnsureBook(long long rows) {
-  const QString path = BookPath(rows);
-  if (QFile::exists(path)) return;
-  QDir().mkpath(DataDir());
-  std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));
-  const QString tmp = path + QStringLiteral(".part");
-  QFile::remove(tmp);
-  GenerateBook(tmp, ShapeWithSameDensity(rows));
-  DM().CloseConnection();
-  QFile::rename(tmp, path);
-}
-
 void Open(const QString& path) {
   if (DM().Connected() && DM().ConnectionPath() == path) return;
   if (!OpenDataFile(path)) throw std::runtime_error("cannot open " + path.toStdString());
@@ -49,7 +32,7 @@ void Open(const QString& path) {
 // ------------------------------------------------------------- month load
 
 void BM_EngineMonthLoad(benchmark::State& state) {
-  Open(BookPath(state.range(0)));
+  Open(BenchBookPath(state.range(0)));
   const QString name = BookAccountName(1);
   size_t rows = 0;
   for (auto _ : state) {
@@ -63,7 +46,7 @@ void BM_EngineMonthLoad(benchmark::State& state) {
 // The same rows and sums with bare indexed statements: the month's rows with
 // names, the plain sum of every earlier row, the sum of all rows.
 void BM_BareMonthLoad(benchmark::State& state) {
-  Open(BookPath(state.range(0)));
+  Open(BenchBookPath(state.range(0)));
   SQLite::Database& db = DM().Db();
   SQLite::Statement rowsQ(db,
                           "SELECT t.TransactionId, t.TransactionDate, p.PayeeName, c.CategoryDescription, "
@@ -102,7 +85,7 @@ void BM_BareMonthLoad(benchmark::State& state) {
 // ------------------------------------------------------------- opening
 
 void BM_OpenDataFile(benchmark::State& state) {
-  const QString path = BookPath(state.range(0));
+  const QString path = BenchBookPath(state.range(0));
   DM().CloseConnection();
   for (auto _ : state) {
     if (!OpenDataFile(path)) state.SkipWithError("open failed");
@@ -133,14 +116,14 @@ std::vector<TTransaction> InsertRows() {
 
 // A fresh copy of a book with the setup lists and no rows, for each run.
 QString FreshSetupBook() {
-  const QString seed = DataDir() + QStringLiteral("/setup-s%1g2.tillwick").arg(kSchemaVersion);
+  const QString seed = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/setup-s%1g2.tillwick").arg(kSchemaVersion);
   if (!QFile::exists(seed)) {
     TBookShape s;
     s.rows = 0;
     GenerateBook(seed, s);
     DM().CloseConnection();
   }
-  const QString work = DataDir() + QStringLiteral("/insert-work.tillwick");
+  const QString work = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/insert-work.tillwick");
   QFile::remove(work);
   QFile::copy(seed, work);
   return work;
@@ -201,18 +184,6 @@ void BM_BareInsert100k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 
-// Collects each run's time so the ratios can be printed after the table.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : r.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_EngineMonthLoad)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -226,24 +197,18 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TMyDataModule dm;
   try {
-    EnsureBook(10000);
-    EnsureBook(1000000);
+    EnsureBenchBook(10000);
+    EnsureBenchBook(1000000);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cannot make the books: %s\n", e.what());
     return 1;
   }
-  TRatioReporter reporter;
+  TRatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto t = [&](const char* name) { return reporter.ns.count(name) ? reporter.ns[name] : 0.0; };
-  auto ratio = [&](const char* what, const char* a, const char* b, double limit) {
-    const double x = t(a), y = t(b);
-    if (x <= 0 || y <= 0) return;
-    std::printf("%-62s %6.2f  (goal <= %.1f)\n", what, x / y, limit);
-  };
   std::printf("\nRatios\n");
-  ratio("month load, 1M book: engine / bare SQLite", "BM_EngineMonthLoad/1000000", "BM_BareMonthLoad/1000000", 2.0);
-  ratio("month load, engine: 1M book / 10k book", "BM_EngineMonthLoad/1000000", "BM_EngineMonthLoad/10000", 1.5);
-  ratio("insert 100k: InsertTransaction / bare prepared insert", "BM_EngineInsert100k/iterations:3", "BM_BareInsert100k/iterations:3", 3.0);
-  ratio("open: 1M book / 10k book", "BM_OpenDataFile/1000000", "BM_OpenDataFile/10000", 1.5);
+  reporter.PrintRatio("month load, 1M book: engine / bare SQLite", "BM_EngineMonthLoad/1000000", "BM_BareMonthLoad/1000000", 2.0);
+  reporter.PrintRatio("month load, engine: 1M book / 10k book", "BM_EngineMonthLoad/1000000", "BM_EngineMonthLoad/10000", 1.5);
+  reporter.PrintRatio("insert 100k: InsertTransaction / bare prepared insert", "BM_EngineInsert100k/iterations:3", "BM_BareInsert100k/iterations:3", 3.0);
+  reporter.PrintRatio("open: 1M book / 10k book", "BM_OpenDataFile/1000000", "BM_OpenDataFile/10000", 1.5);
   return 0;
 }

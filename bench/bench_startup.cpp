@@ -4,6 +4,7 @@
 // 1M book and on the 10k book of equal month density, in one run. The
 // start-up backup and the update check that follow the register are not part
 // of this path.
+#include "bench_common.h"
 #include "generate_book.h"
 
 #include "register/umain.h"
@@ -22,12 +23,8 @@
 
 namespace {
 
-QString BookPath(long long rows) {
-  return QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/book-s%1g2-%2.tillwick").arg(kSchemaVersion).arg(rows);
-}
-
 void BM_StartToRegister(benchmark::State& state) {
-  const QString book = BookPath(state.range(0));
+  const QString book = BenchBookPath(state.range(0));
   if (!QFile::exists(book)) {
     state.SkipWithError("run tillwick_bench first: it generates the books");
     return;
@@ -50,15 +47,6 @@ void BM_StartToRegister(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_StartToRegister)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -70,8 +58,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double big = reporter.ns["BM_StartToRegister/1000000"], small = reporter.ns["BM_StartToRegister/10000"];
-  if (big > 0 && small > 0)
-    std::printf("\nRatios\n%-62s %6.2f  (goal <= 1.5)\n", "start to register: 1M book / 10k book", big / small);
+  std::printf("\nRatios\n");
+  reporter.PrintRatio("start to register: 1M book / 10k book", "BM_StartToRegister/1000000",
+                      "BM_StartToRegister/10000", 1.5);
   return 0;
 }

@@ -8,6 +8,7 @@
 // The ratios compare the fastest of five repetitions of each side.
 // - Month change: a click on ">" (the register loaded), against LoadAccountMonth
 //   of the same month after the previous month was read, as the window does.
+#include "bench_common.h"
 #include "generate_book.h"
 
 #include "engine/ulookups.h"
@@ -38,25 +39,6 @@ namespace {
 const QDate kFirst(2024, 12, 1);
 const QDate kLast(2024, 12, 31);
 const QDate kSaveDate(2024, 12, 15);
-
-QString DataDir() { return QStringLiteral(TW_BENCH_DATA); }
-
-// The same cached books as the engine benchmark.
-QString BookPath(long long rows) {
-  return DataDir() + QStringLiteral("/book-s%1g2-%2.tillwick").arg(kSchemaVersion).arg(rows);
-}
-
-void EnsureBook(long long rows) {
-  const QString path = BookPath(rows);
-  if (QFile::exists(path)) return;
-  QDir().mkpath(DataDir());
-  std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));
-  const QString tmp = path + QStringLiteral(".part");
-  QFile::remove(tmp);
-  GenerateBook(tmp, ShapeWithSameDensity(rows));
-  DM().CloseConnection();
-  QFile::rename(tmp, path);
-}
 
 TfrmMain* g_main = nullptr;
 std::int32_t g_accountId = -1;
@@ -173,29 +155,16 @@ void BM_EngineMonthLoad(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
-// Each benchmark runs five times; the ratios use the fastest repetition of
-// each side, which is the least disturbed by other work on the machine.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-        ns[r.run_name.function_name] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : r.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // A working copy of the million-row book in a private installation whose
 // settings.ini names it, so the window's first show opens it as at start-up.
 bool PrepareInstallation(QString* work) {
-  const QString install = DataDir() + QStringLiteral("/ui-install");
+  const QString install = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/ui-install");
   QDir().mkpath(install);
-  *work = DataDir() + QStringLiteral("/ui-work.tillwick");
+  *work = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/ui-work.tillwick");
   QFile::remove(*work);
-  if (!QFile::copy(BookPath(1000000), *work)) return false;
+  if (!QFile::copy(BenchBookPath(1000000), *work)) return false;
   SetInstallationFolder(install);
   QFile::remove(install + QStringLiteral("/settings.ini"));
   WriteIniValue(QStringLiteral("defaults"), QStringLiteral("last_opened_db"), *work, install);
@@ -224,7 +193,7 @@ int main(int argc, char** argv) {
   TMyDataModule dm;
   QString work;
   try {
-    EnsureBook(1000000);
+    EnsureBenchBook(1000000);
     if (!PrepareInstallation(&work)) {
       std::fprintf(stderr, "cannot prepare the working copy of the book\n");
       return 1;
@@ -250,18 +219,12 @@ int main(int argc, char** argv) {
   g_accountId = IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
                          QStringLiteral("AccountDescription"), g_account);
 
-  TRatioReporter reporter;
+  TRatioReporter reporter(true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto t = [&](const char* name) { return reporter.ns.count(name) ? reporter.ns[name] : 0.0; };
-  auto ratio = [&](const char* what, const char* a, const char* b, double limit) {
-    const double x = t(a), y = t(b);
-    if (x <= 0 || y <= 0) return;
-    std::printf("%-62s %6.2f  (goal <= %.1f)\n", what, x / y, limit);
-  };
   std::printf("\nRatios\n");
-  ratio("save, 1M book: window / (insert + month load)", "BM_WindowSave",
+  reporter.PrintRatio("save, 1M book: window / (insert + month load)", "BM_WindowSave",
         "BM_EngineInsertAndMonthLoad", 2.0);
-  ratio("month change, 1M book: window / month load", "BM_WindowMonthChange", "BM_EngineMonthLoad", 2.0);
+  reporter.PrintRatio("month change, 1M book: window / month load", "BM_WindowMonthChange", "BM_EngineMonthLoad", 2.0);
   g_main = nullptr;
   // The working copy goes; the cached book stays for the next run.
   DM().CloseConnection();

@@ -1,9 +1,14 @@
 #include "generate_book.h"
 
+#include "bench_common.h"
+
 #include "engine/utransaction.h"
 #include "store/udatamodule.h"
 #include "store/ustore.h"
 
+#include <QDir>
+#include <QFile>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -95,4 +100,23 @@ void GenerateBook(const QString& path, const TBookShape& shape) {
   }
   WriteSettingNumber(SettingColumn::DefaultAccountId, 1);
   tx.Commit();
+}
+
+// ------------------------------------------------------------- cached books
+
+QString BenchBookPath(long long rows) {
+  return QStringLiteral(TW_BENCH_DATA) +
+         QStringLiteral("/book-s%1g2-%2.tillwick").arg(kSchemaVersion).arg(rows);
+}
+
+void EnsureBenchBook(long long rows) {
+  const QString path = BenchBookPath(rows);
+  if (QFile::exists(path)) return;
+  QDir().mkpath(QStringLiteral(TW_BENCH_DATA));
+  std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));
+  const QString tmp = path + QStringLiteral(".part");
+  QFile::remove(tmp);
+  GenerateBook(tmp, ShapeWithSameDensity(rows));
+  DM().CloseConnection();
+  QFile::rename(tmp, path);
 }

@@ -1,0 +1,47 @@
+#pragma once
+// Pieces every benchmark program shares: the cached books and the ratio table
+// printed after the Google Benchmark output.
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+// The cached book of `rows` rows under build/bench-data (named by schema
+// version, so a schema change makes new books).
+QString BenchBookPath(long long rows);
+// Generates that book when it is missing (needs a live TMyDataModule).
+void EnsureBenchBook(long long rows);
+
+// Collects each benchmark's real time in nanoseconds. With `fastestOfRepetitions`
+// the key is the function name and the time the fastest repetition (the
+// least disturbed by other work on the machine); otherwise the key is the
+// full run name and the time that of the run.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit TRatioReporter(bool fastestOfRepetitions = false) : m_fastest(fastestOfRepetitions) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) {
+      const double scale = r.time_unit == benchmark::kMillisecond   ? 1e6
+                           : r.time_unit == benchmark::kMicrosecond ? 1e3
+                                                                    : 1;
+      if (m_fastest && r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+        m_ns[r.run_name.function_name] = r.GetAdjustedRealTime() * scale;
+      else if (!m_fastest && r.run_type == Run::RT_Iteration)
+        m_ns[r.benchmark_name()] = r.GetAdjustedRealTime() * scale;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Prints "what  a/b  (goal <= limit)" when both were measured.
+  void PrintRatio(const char* what, const char* a, const char* b, double limit) const {
+    const auto x = m_ns.find(a), y = m_ns.find(b);
+    if (x == m_ns.end() || y == m_ns.end() || x->second <= 0 || y->second <= 0) return;
+    std::printf("%-62s %6.2f  (goal <= %.1f)\n", what, x->second / y->second, limit);
+  }
+
+ private:
+  bool m_fastest;
+  std::map<std::string, double> m_ns;
+};
