@@ -1,5 +1,6 @@
 // The standalone windows: message dialog and the Qt prompt, password dialog,
 // missing-file choice, splash and backup progress window, driven as a user would.
+#include "common/modal.h"
 #include "common/qtprint.h"
 #include "common/scriptedprompt.h"
 #include "register/ubackupform.h"
@@ -24,25 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs `act` on the modal window of type W once its exec() loop runs.
-template <class W>
-void WhenModal(std::function<void(W*)> act) {
-  QTimer::singleShot(0, [act] {
-    W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-    if (!w)
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* candidate = qobject_cast<W*>(top); candidate && candidate->isVisible())
-          w = candidate;
-    if (!w) {
-      ADD_FAILURE() << "no modal window of the expected kind";
-      return;
-    }
-    act(w);
-  });
-}
-
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 // Installs the Qt prompt for one test.
 struct QtPromptInstalled {

@@ -2,6 +2,7 @@
 // the Setup and Options menus of the main window, driven as a user would:
 // toolbar and menu clicks, keys typed into the boxes, modal windows answered
 // while they are up, questions answered by the scripted prompt.
+#include "common/modal.h"
 #include "register/mainfixture.h"
 #include "register/uregistermodel.h"
 #include "setup/uaccountedit.h"
@@ -46,24 +47,6 @@ namespace {
 using M = TRegisterModel;
 
 const QString kError = QStringLiteral("An error has occured, please re-try");
-
-// Runs `act` on the modal window of type W once its exec() loop runs.
-template <class W>
-void WhenModal(std::function<void(W*)> act) {
-  QTimer::singleShot(0, [act] {
-    W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-    if (!w)
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* c = qobject_cast<W*>(top); c && c->isVisible()) w = c;
-    if (!w) {
-      ADD_FAILURE() << "no modal window of the expected kind";
-      return;
-    }
-    act(w);
-  });
-}
-
-void Click(QWidget* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 void Choose(QComboBox* combo, const QString& text) {
   const int i = combo->findText(text);

@@ -1,5 +1,6 @@
 // Program options, password protection and the new-file wizard, driven as a
 // user would: clicks on the real windows, answers through the scripted prompt.
+#include "common/modal.h"
 #include "common/bookfixture.h"
 #include "common/qtprint.h"
 #include "engine/umoney.h"
@@ -32,25 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs `act` on the visible window of type W once a modal exec() loop runs.
-template <class W>
-void WhenModal(std::function<void(W*)> act) {
-  QTimer::singleShot(0, [act] {
-    W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-    if (!w)
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* candidate = qobject_cast<W*>(top); candidate && candidate->isVisible())
-          w = candidate;
-    if (!w) {
-      ADD_FAILURE() << "no modal window of the expected kind";
-      return;
-    }
-    act(w);
-  });
-}
-
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 void SelectEntry(QComboBox* c, const QString& text) {
   const int i = c->findText(text);

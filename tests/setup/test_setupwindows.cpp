@@ -1,5 +1,6 @@
 // The setup windows driven as a user would: clicks and keys, rows picked with
 // the mouse, questions answered by the scripted prompt.
+#include "common/modal.h"
 #include "common/bookfixture.h"
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
@@ -28,24 +29,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `act` on the visible modal window of type W once its exec() loop runs.
-template <class W>
-void WhenModal(std::function<void(W*)> act) {
-  QTimer::singleShot(0, [act] {
-    W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-    if (!w)
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* candidate = qobject_cast<W*>(top); candidate && candidate->isVisible()) w = candidate;
-    if (!w) {
-      ADD_FAILURE() << "no modal window of the expected kind";
-      return;
-    }
-    act(w);
-  });
-}
-
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 // Types `text` key by key; characters beyond Latin-1 arrive as key events
 // carrying their text, as an input method delivers them.
