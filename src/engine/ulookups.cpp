@@ -19,10 +19,6 @@ std::string IsoDate(const QDate& d) {
   return d.toString(Qt::ISODate).toStdString();
 }
 
-QString ColumnText(const SQLite::Column& c) {
-  return c.isNull() ? QString() : QString::fromUtf8(c.getText());
-}
-
 }  // namespace
 
 Money CurrentBalance(std::int32_t accountId) {

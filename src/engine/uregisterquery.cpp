@@ -7,7 +7,6 @@
 
 namespace {
 
-QString Text(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromUtf8(c.getText()); }
 
 // ISO dates are written by us; parse without QDate's general parser.
 QDate ParseIso(const char* s) {
@@ -46,19 +45,19 @@ std::vector<TTransaction> LoadAccountRows(std::int32_t accountId, const QString&
     TTransaction t;
     t.TransactionID = q->getColumn(0).getInt();
     t.TransactionDate = ParseIso(q->getColumn(1).getText());
-    t.PayeeName = Text(q->getColumn(2));
+    t.PayeeName = ColumnText(q->getColumn(2));
     t.PayeeId = q->getColumn(3).getInt();
-    t.CategoryDescription = Text(q->getColumn(4));
+    t.CategoryDescription = ColumnText(q->getColumn(4));
     t.CategoryId = q->getColumn(5).getInt();
-    t.strNote = Text(q->getColumn(6));
+    t.strNote = ColumnText(q->getColumn(6));
     t.Amount = Money::FromTicks(q->getColumn(7).getInt64());
     t.AccountId = q->getColumn(8).getInt();
     t.LinkedTransactionID = q->getColumn(9).getInt();
-    t.InternalDescription = Text(q->getColumn(10));
+    t.InternalDescription = ColumnText(q->getColumn(10));
     t.OtherAccountID = q->getColumn(11).getInt();
     t.CurrencyID = q->getColumn(12).getInt();
     t.CurrencyRate = q->getColumn(13).getDouble();
-    t.Status = Text(q->getColumn(14));
+    t.Status = ColumnText(q->getColumn(14));
     t.AccountDescription = accountName;
     rows.push_back(std::move(t));
   }

@@ -12,10 +12,6 @@
 
 namespace {
 
-QString ColumnText(const SQLite::Column& c) {
-  return c.isNull() ? QString() : QString::fromUtf8(c.getText());
-}
-
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
 // Dates are kept as ISO text; the windows show "dd/mm/yyyy". Anything else

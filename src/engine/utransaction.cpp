@@ -99,7 +99,6 @@ TRowValues OtherHalf(const TRowValues& half, std::int32_t halfId, const TAccount
   return o;
 }
 
-QString Text(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromUtf8(c.getText()); }
 
 }  // namespace
 
@@ -185,21 +184,21 @@ bool FetchTransaction(std::int32_t id, TTransaction& t) {
   if (!q->executeStep()) return false;
   TTransaction r;
   r.TransactionID = q->getColumn(0).getInt();
-  r.TransactionDate = QDate::fromString(Text(q->getColumn(1)), Qt::ISODate);
+  r.TransactionDate = QDate::fromString(ColumnText(q->getColumn(1)), Qt::ISODate);
   r.PayeeId = q->getColumn(2).getInt();
   r.CategoryId = q->getColumn(3).getInt();
-  r.strNote = Text(q->getColumn(4));
+  r.strNote = ColumnText(q->getColumn(4));
   r.CurrencyID = q->getColumn(5).getInt();
   r.CurrencyRate = q->getColumn(6).getDouble();
   r.Amount = Money::FromTicks(q->getColumn(7).getInt64());
   r.AccountId = q->getColumn(8).getInt();
   r.LinkedTransactionID = q->getColumn(9).getInt();
-  r.InternalDescription = Text(q->getColumn(10));
+  r.InternalDescription = ColumnText(q->getColumn(10));
   r.OtherAccountID = q->getColumn(11).getInt();
-  r.Status = Text(q->getColumn(12));
-  r.PayeeName = Text(q->getColumn(13));
-  r.CategoryDescription = Text(q->getColumn(14));
-  r.AccountDescription = Text(q->getColumn(15));
+  r.Status = ColumnText(q->getColumn(12));
+  r.PayeeName = ColumnText(q->getColumn(13));
+  r.CategoryDescription = ColumnText(q->getColumn(14));
+  r.AccountDescription = ColumnText(q->getColumn(15));
   t = r;
   return true;
 }

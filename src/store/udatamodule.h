@@ -4,6 +4,7 @@
 // switches that come from the file's settings row.
 #include <QObject>
 #include <QString>
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <functional>
@@ -133,6 +134,11 @@ void CheckSchema(SQLite::Database& db);
 // Cheap check of the file header: an SQLite file of the size its header says.
 // Throws EDataFileError for anything else.
 void CheckFileHeader(const QString& path);
+
+// A text column as a QString; Null reads as empty.
+inline QString ColumnText(const SQLite::Column& c) {
+  return c.isNull() ? QString() : QString::fromUtf8(c.getText());
+}
 
 // RAII store transaction: rolls back unless Commit() was called.
 class TStoreTransaction {
