@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libsodium-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps imagemagick python3
+  xvfb xauth x11-apps imagemagick python3 python3-xlrd
   fonts-dejavu-core
 )
 

@@ -14,6 +14,7 @@ QString RunFileDialog(const TFileDialogSpec& dialog, QFileDialog::AcceptMode mod
   dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                   : QFileDialog::AnyFile);
   if (!dialog.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(dialog.defaultSuffix);
+  if (!dialog.fileName.isEmpty()) dlg.selectFile(dialog.fileName);
   if (mode == QFileDialog::AcceptSave)
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
   if (dlg.exec() != QDialog::Accepted) return QString();

@@ -1,0 +1,271 @@
+#include "tools/ugridexport.h"
+
+#include "store/ufilelock.h"
+#include "store/uprompt.h"
+#include "store/usettings.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QTableView>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Windows-1252's bytes 0x80 to 0x9F; 0 where the code page has no character.
+constexpr char16_t kHighHalf[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char Windows1252Byte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (int i = 0; i < 32; ++i)
+    if (kHighHalf[i] != 0 && kHighHalf[i] == c) return static_cast<char>(0x80 + i);
+  return '?';  // C1 controls included: their bytes stand for other characters here
+}
+
+void PutWord(char* at, int value) {
+  at[0] = static_cast<char>(value & 0xFF);
+  at[1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void AppendWord(QByteArray& out, int value) {
+  const char w[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+  out.append(w, 2);
+}
+
+int ExportRows(const QAbstractItemModel& grid, int rows) {
+  const int all = grid.rowCount();
+  return rows < 0 ? all : std::min(rows, all);
+}
+
+// The text of a grid cell, row -1 being the header.
+QString CellText(const QAbstractItemModel& grid, int row, int column) {
+  if (row < 0) return grid.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  return grid.data(grid.index(row, column), Qt::DisplayRole).toString();
+}
+
+bool BeyondExcelLimits(const QAbstractItemModel& grid, int rows) {
+  return rows + 1 > kExcelMaxRows || grid.columnCount() > kExcelMaxColumns;
+}
+
+const QString& TooLargeMessage() {
+  static const QString text = QStringLiteral(
+      "This grid is too large for an Excel file, which holds at most 65,536 rows and 65,527 "
+      "characters in a cell. Nothing was saved: please use Export to CSV instead.");
+  return text;
+}
+
+QString DialogFolder() {
+  try {
+    const QString docs = DocumentsFolder();
+    if (QDir(docs).exists()) return docs;
+  } catch (const std::exception&) {
+    // No documents folder: the dialog starts where it likes.
+  }
+  return QString();
+}
+
+TFileDialogSpec ExportDialog(const QString& title, const QString& filter, const QString& name,
+                             const QString& suffix) {
+  TFileDialogSpec d;
+  d.title = title;
+  d.folder = DialogFolder();
+  d.filter = filter;
+  d.fileName = name;
+  d.defaultSuffix = suffix;
+  d.confirmOverwrite = true;
+  return d;
+}
+
+void ShowSaved(const QString& what, const QString& path) {
+  ShowUserMessage(what + QStringLiteral(" file saved to\r\n") + path, 4);
+}
+
+void ShowSaveError(const QString& path) {
+  ShowUserMessage(QStringLiteral("Error when saving file...\r\n") + path, 1);
+}
+
+}  // namespace
+
+void AppendWindows1252(QByteArray& out, QStringView text) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size());  // at most one byte per UTF-16 unit
+  char* p = out.data() + start;
+  const char16_t* s = text.utf16();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = s[i];
+    if (u < 0x80) {
+      *p++ = static_cast<char>(u);
+    } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+      *p++ = '?';  // one code point, outside the code page
+      ++i;
+    } else {
+      *p++ = Windows1252Byte(u);
+    }
+  }
+  out.resize(p - out.constData());
+}
+
+TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& path, int rows) {
+  const int rowCount = ExportRows(grid, rows);
+  const int columns = grid.columnCount();
+  if (BeyondExcelLimits(grid, rowCount)) return TExportResult::TooLarge;
+
+  QByteArray out;
+  out.reserve(16 + qsizetype(columns) * (rowCount + 1) * 24);
+  // Beginning of file: version 0, a worksheet.
+  for (int w : {0x0809, 8, 0x0000, 0x0010, 0x0000, 0x0000}) AppendWord(out, w);
+  for (int c = 0; c < columns; ++c) {
+    for (int r = -1; r < rowCount; ++r) {
+      // The record's fixed part first; its lengths are known once the text is in.
+      const qsizetype at = out.size();
+      out.resize(at + 12);
+      AppendWindows1252(out, CellText(grid, r, c));
+      const qsizetype length = out.size() - at - 12;
+      if (length > kExcelMaxCellBytes) return TExportResult::TooLarge;
+      char* record = out.data() + at;
+      PutWord(record, 0x0204);
+      PutWord(record + 2, 8 + static_cast<int>(length));
+      PutWord(record + 4, r + 1);
+      PutWord(record + 6, c);
+      PutWord(record + 8, 0);
+      PutWord(record + 10, static_cast<int>(length));
+    }
+  }
+  for (int w : {0x000A, 0}) AppendWord(out, w);
+  return SaveFileAtomically(path, out) ? TExportResult::Saved : TExportResult::Failed;
+}
+
+bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows) {
+  const int rowCount = ExportRows(grid, rows);
+  const int columns = grid.columnCount();
+  QByteArray out;
+  out.reserve(qsizetype(columns) * (rowCount + 1) * 10);
+  QStringEncoder utf8(QStringEncoder::Utf8);
+  for (int r = -1; r < rowCount; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const QString text = CellText(grid, r, c);
+      const qsizetype at = out.size();
+      out.resize(at + utf8.requiredSpace(text.size()) + 1);  // and the comma
+      char* const begin = out.data() + at;
+      char* const end = utf8.appendToBuffer(begin, text);
+      // Commas go; a line break (CR, LF or CR LF) becomes one space. Bytes
+      // below 0x80 are whole characters in UTF-8, so this is safe.
+      char* w = begin;
+      char previous = 0;  // read before the compaction may overwrite it
+      for (const char* p = begin; p < end; ++p) {
+        const char ch = *p;
+        if (ch == '\r' || ch == '\n') {
+          if (!(ch == '\n' && previous == '\r')) *w++ = ' ';
+        } else if (ch != ',') {
+          *w++ = ch;
+        }
+        previous = ch;
+      }
+      *w++ = ',';
+      out.resize(w - out.constData());
+    }
+    out.append("\r\n", 2);
+  }
+  return SaveFileAtomically(path, out);
+}
+
+bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
+  if (path.isEmpty()) return false;
+  QString target = QFileInfo(path).absoluteFilePath();
+  // rename() would put a plain file in place of a symbolic link: write to
+  // what the link points at instead.
+  const QFileInfo link(target);
+  if (link.isSymLink()) {
+    const QString canonical = link.canonicalFilePath();
+    target = canonical.isEmpty() ? link.symLinkTarget() : canonical;
+  }
+  const QFileInfo info(target);
+  if (info.exists() && (!info.isFile() || IsReadOnlyFile(target))) return false;
+  const QString folder = info.absolutePath();
+  if (!QFileInfo(folder).isDir() || IsReadOnlyFile(folder)) return false;
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
+  if (BeyondExcelLimits(grid, ExportRows(grid, rows))) {
+    ShowUserMessage(TooLargeMessage(), 1);
+    return;
+  }
+  const QString path = UserPrompt().GetSaveFileName(
+      ExportDialog(QStringLiteral("Export to Excel file ..."),
+                   QStringLiteral("Excel File (*.xls)"), QStringLiteral("ExportFile.xls"),
+                   QStringLiteral("xls")));
+  if (path.isEmpty()) return;
+  switch (WriteGridAsExcel(grid, path, rows)) {
+    case TExportResult::Saved: ShowSaved(QStringLiteral("Excel"), path); break;
+    case TExportResult::Failed: ShowSaveError(path); break;
+    case TExportResult::TooLarge: ShowUserMessage(TooLargeMessage(), 1); break;
+  }
+}
+
+void ExportGridToCsv(const QAbstractItemModel& grid, int rows) {
+  const QString path = UserPrompt().GetSaveFileName(
+      ExportDialog(QStringLiteral("Export to CSV file ..."),
+                   QStringLiteral("Comma Separated Values (*.csv)"),
+                   QStringLiteral("ExportFile.csv"), QStringLiteral("csv")));
+  if (path.isEmpty()) return;
+  if (WriteGridAsCsv(grid, path, rows))
+    ShowSaved(QStringLiteral("CSV"), path);
+  else
+    ShowSaveError(path);
+}
+
+// ---------------------------------------------------------------- pop-up menu
+
+TExportMenu::TExportMenu(QTableView* grid, std::function<int()> rows)
+    : QMenu(grid), m_grid(grid), m_rows(std::move(rows)) {
+  setObjectName(QStringLiteral("ExportMenu"));
+  ExporttoExcel1 = addAction(QStringLiteral("Export to Excel..."));
+  ExporttoExcel1->setObjectName(QStringLiteral("ExporttoExcel1"));
+  addSeparator();
+  ExporttoCSV1 = addAction(QStringLiteral("Export to CSV..."));
+  ExporttoCSV1->setObjectName(QStringLiteral("ExporttoCSV1"));
+  connect(ExporttoExcel1, &QAction::triggered, this, &TExportMenu::ExporttoExcel1Click);
+  connect(ExporttoCSV1, &QAction::triggered, this, &TExportMenu::ExporttoCSV1Click);
+}
+
+TExportMenu* TExportMenu::Install(QTableView* grid, std::function<int()> rows) {
+  auto* menu = new TExportMenu(grid, std::move(rows));
+  // Both report positions in their viewports.
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid, &QWidget::customContextMenuRequested, menu, [grid, menu](const QPoint& at) {
+    menu->popup(grid->viewport()->mapToGlobal(at));
+  });
+  QHeaderView* header = grid->horizontalHeader();
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, menu, [header, menu](const QPoint& at) {
+    menu->popup(header->viewport()->mapToGlobal(at));
+  });
+  return menu;
+}
+
+int TExportMenu::Rows() const { return m_rows ? m_rows() : -1; }
+
+void TExportMenu::ExporttoExcel1Click() {
+  if (m_grid->model()) ExportGridToExcel(*m_grid->model(), Rows());
+}
+
+void TExportMenu::ExporttoCSV1Click() {
+  if (m_grid->model()) ExportGridToCsv(*m_grid->model(), Rows());
+}
