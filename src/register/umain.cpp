@@ -10,6 +10,7 @@
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
+#include "tools/ugridexport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -282,6 +283,9 @@ void TfrmMain::BuildMenus() {
   MarkasReconciled1 =
       Named(Misc1->addAction(QStringLiteral("Mark as Reconciled")), "MarkasReconciled1");
   MarkasReconciled1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  Misc1->addSeparator();
+  Find1 = Named(Misc1->addAction(QStringLiteral("&Find")), "Find1");
+  Find1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
   Help1 = Named(bar->addMenu(QStringLiteral("&Help")), "Help1");
   Help2 = Named(Help1->addAction(QStringLiteral("Help")), "Help2");
@@ -732,6 +736,10 @@ void TfrmMain::ConnectCommands() {
   on(MarkAsCleared1, &QAction::triggered, &TfrmMain::MarkAsCleared1Click);
   on(MarkedAsCleared1, &QAction::triggered, &TfrmMain::MarkedAsCleared1Click);
   on(MarkasReconciled1, &QAction::triggered, &TfrmMain::MarkasReconciled1Click);
+  on(Find1, &QAction::triggered, &TfrmMain::Find1Click);
+  // The grid's pop-up menu; a register without transactions shows one empty row.
+  TExportMenu::Install(strGridTransactions,
+                       [this] { return m_model->IsEmpty() ? 0 : m_model->rowCount(); });
   on(Currencylist1, &QAction::triggered, &TfrmMain::Currencylist1Click);
   on(Accounts1, &QAction::triggered, &TfrmMain::Accounts1Click);
   on(btnNewAccount, &QPushButton::clicked, &TfrmMain::btnNewAccountClick);

@@ -131,6 +131,7 @@ class TfrmMain : public QMainWindow {
   QAction* MarkAsCleared1 = nullptr;
   QAction* MarkedAsCleared1 = nullptr;
   QAction* MarkasReconciled1 = nullptr;
+  QAction* Find1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* Help2 = nullptr;
   QAction* CheckforUpdates1 = nullptr;
@@ -218,6 +219,7 @@ class TfrmMain : public QMainWindow {
   void MarkAsCleared1Click();
   void MarkedAsCleared1Click();
   void MarkasReconciled1Click();
+  void Find1Click();
   // Setup menu and the account panel's "..." button
   void Currencylist1Click();
   void Accounts1Click();

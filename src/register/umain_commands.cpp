@@ -8,6 +8,7 @@
 #include "setup/usetupcommands.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
+#include "tools/ufind.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -129,3 +130,9 @@ void TfrmMain::Programoptions1Click() {
 }
 
 void TfrmMain::Passwordprotectthisfile1Click() { RunPasswordProtection(this); }
+
+// ---------------------------------------------------------------- Find
+
+void TfrmMain::Find1Click() {
+  TFind::Execute(strGridTransactions, [this] { return m_mode != TEditMode::Browse; }, this);
+}
