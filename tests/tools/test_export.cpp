@@ -17,8 +17,10 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -233,7 +235,7 @@ TEST_F(Export, TheFormatsLimitsAreRefusedAndNothingIsWritten) {
       const auto cells = ReadXlsCells(ReadAll(path), &ok);
       EXPECT_TRUE(ok) << c.what;
       EXPECT_EQ(static_cast<int>(cells.size()), (c.rows + 1) * c.columns) << c.what;
-      EXPECT_EQ(cells.back().row, c.rows) << c.what;
+      if (!cells.empty()) EXPECT_EQ(cells.back().row, c.rows) << c.what;
     }
     EXPECT_EQ(Names(folder.Path()), QStringList{"big.xls"}) << c.what;
   }
@@ -307,6 +309,27 @@ TEST_F(Export, AFailedWriteLeavesWhatStoodThere) {
     }
   }
   QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(Export, AWriteCutShortLeavesTheOldFileWhole) {
+  // The disk fills up halfway: the process may not write files over 4 KiB.
+  const QString path = folder.File("full.csv");
+  WriteAll(path, "the file that stood here");
+  TComputedGrid grid(100, 10, [](int, int) { return QString(100, QLatin1Char('x')); });
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool csv = WriteGridAsCsv(grid, path);
+  const TExportResult xls = WriteGridAsExcel(grid, path);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(csv);
+  EXPECT_EQ(xls, TExportResult::Failed);
+  EXPECT_EQ(ReadAll(path), "the file that stood here");
+  EXPECT_EQ(Names(folder.Path()), QStringList{"full.csv"});
 }
 
 TEST_F(Export, ExportingAgainReplacesTheFileAndFollowsALink) {
