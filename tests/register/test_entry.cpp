@@ -244,8 +244,12 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, QStringList({"&File", "&Setup", "&Options", "&Tools", "&Misc", "&Help"}));
-  EXPECT_EQ(w->Misc1->actions(),
-            (QList<QAction*>{w->MarkAsUnset, w->MarkAsCleared1, w->MarkedAsCleared1, w->MarkasReconciled1}));
+  // The four marks, then Find under a separator.
+  QList<QAction*> misc = w->Misc1->actions();
+  ASSERT_EQ(misc.size(), 6);
+  EXPECT_TRUE(misc.takeAt(4)->isSeparator());
+  EXPECT_EQ(misc, (QList<QAction*>{w->MarkAsUnset, w->MarkAsCleared1, w->MarkedAsCleared1,
+                                   w->MarkasReconciled1, w->Find1}));
 
   // Tab order through the panel.
   Tool(w->tbNew);
