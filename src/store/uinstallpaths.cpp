@@ -54,14 +54,10 @@ TInstallPaths DecideInstallPaths(const QString& programFolder) {
   p.shareFolder = Folder(p.programFolder + QStringLiteral("../share/tillwick"));
   p.configFolder = UserFolder(QStandardPaths::GenericConfigLocation);
   p.dataFolder = UserFolder(QStandardPaths::GenericDataLocation);
-  // Beside the program, or in the package's private folder for programs.
-  for (const QString& candidate :
-       {p.programFolder, Folder(p.programFolder + QStringLiteral("../libexec/tillwick"))}) {
-    if (HoldsUpdater(candidate)) {
-      p.updaterFolder = candidate;
-      break;
-    }
-  }
+  // Beside the program, or in the package's private folder for programs (also
+  // when missing: never a relative name that the working folder would resolve).
+  const QString libexec = Folder(p.programFolder + QStringLiteral("../libexec/tillwick"));
+  p.updaterFolder = HoldsUpdater(p.programFolder) ? p.programFolder : libexec;
   return p;
 }
 

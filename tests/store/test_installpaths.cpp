@@ -61,7 +61,7 @@ TEST_F(InstallPaths, AProgramFolderWithoutTheTemplateIsInstalled) {
   struct TCase {
     const char* updater;  // where Marrowby lies, relative to the prefix
     QString found;
-  } cases[] = {{nullptr, QString()},
+  } cases[] = {{nullptr, prefix.File(QStringLiteral("libexec/tillwick/"))},
                {"libexec/tillwick/Marrowby", prefix.File(QStringLiteral("libexec/tillwick/"))},
                {"bin/Marrowby", bin}};  // beside the program wins
   for (const TCase& c : cases) {
