@@ -1,10 +1,13 @@
 # Tillwick: `make run` installs what is needed, builds and starts the program;
 # `make test` installs, builds and runs every test; `make bench` runs the benchmarks.
+# `make install` installs into PREFIX (default /usr/local; DESTDIR honoured);
+# `make package` builds the Debian package $(BUILD_DIR)/tillwick_<version>_amd64.deb.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install package clean
 
 all: build
 
@@ -26,6 +29,12 @@ test: build
 bench: build
 	$(BUILD_DIR)/bench/tillwick_bench --benchmark_counters_tabular=true
 	for b in $(BUILD_DIR)/bench/tillwick_bench_*; do QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -12,3 +12,4 @@ list(APPEND TW_REGISTER_SOURCES
   ${CMAKE_SOURCE_DIR}/src/register/uhelpwindow.h ${CMAKE_SOURCE_DIR}/src/register/uhelpwindow.cpp
   ${CMAKE_SOURCE_DIR}/src/register/umainapp.h ${CMAKE_SOURCE_DIR}/src/register/umainapp.cpp)
 list(APPEND TW_REGISTER_SOURCES ${CMAKE_SOURCE_DIR}/src/register/umain_commands.cpp)
+list(APPEND TW_REGISTER_SOURCES ${CMAKE_SOURCE_DIR}/src/register/ucommandline.h ${CMAKE_SOURCE_DIR}/src/register/ucommandline.cpp)

@@ -1,5 +1,6 @@
 #include "register/uhelpwindow.h"
 
+#include "store/uinstallpaths.h"
 #include "store/usettings.h"
 
 #include <QDesktopServices>
@@ -59,7 +60,7 @@ TfrmHelp::TfrmHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 QString TfrmHelp::ContentsFile() {
-  return QDir(InstallationFolder()).filePath(QStringLiteral("help/index.html"));
+  return QDir(ShareFolder()).filePath(QStringLiteral("help/index.html"));
 }
 
 bool TfrmHelp::ShowContents() {

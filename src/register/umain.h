@@ -69,6 +69,13 @@ class TfrmMain : public QMainWindow {
   bool OpenLastDataFile();   // false: end Tillwick
   void SaveLastUseSettings();
   void AddRecentFile(const QString& path);
+  // A data file named on the command line: opened at the first show in place
+  // of the last one; when it cannot be opened, the start goes on as usual.
+  void SetStartFile(const QString& path) { m_startFile = path; }
+  // A data file handed over from outside (a second start): brought to the
+  // front and opened through the usual open path, once no window of the
+  // first show or modal window is pending; asks first when an entry is open.
+  void OpenFileFromOutside(const QString& path);
 
   // --- Register -----------------------------------------------------------
   void LoadRegister();  // the main grid, no filter
@@ -284,6 +291,9 @@ class TfrmMain : public QMainWindow {
   void ShowMonthWithoutLoading(int month, int year);
   void WrongPasswordAtStart();
   bool OpenDefaultDataFile();
+  bool OpenStartFile();
+  bool CheckOutsideFile(const QString& path);
+  bool OpenChosenFile(const QString& name);
   void RunUpdateSchedule(const QDate& today);
   void ReadWindowPosition();
   void WriteWindowPosition();
@@ -339,6 +349,7 @@ class TfrmMain : public QMainWindow {
   TEditMode m_mode = TEditMode::Browse;
   std::int32_t m_currentTransaction = -1;
   QString m_currentDataFile;
+  QString m_startFile;
   QStringList m_recentFiles;
   int m_cursorRow = 0;
   int m_loadedType = 0;

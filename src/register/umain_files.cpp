@@ -12,11 +12,15 @@
 #include "store/ubackup.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
+#include "store/ufilelock.h"
+#include "store/uinstallpaths.h"
 #include "store/ustore.h"
 #include "store/usettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <algorithm>
+#include <utility>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -131,6 +135,11 @@ bool TfrmMain::OpenLastDataFile() {
   const QString digits = ReadIniValue(kDefaults, kDigits, folder);
   if (IsNumber(digits)) dm.SetDigits(static_cast<int>(digits.toDouble()));
 
+  if (OpenStartFile()) {
+    ReloadLists();
+    SetMonth(today.month(), today.year());
+    return true;
+  }
   if (!QFileInfo::exists(m_currentDataFile)) {
     switch (TfrmFileNotFound::Execute(this)) {
       case TFileNotFoundChoice::Exit:
@@ -156,7 +165,7 @@ bool TfrmMain::OpenLastDataFile() {
         break;
       }
       case TFileNotFoundChoice::New:
-        if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("tillbase.data")))) {
+        if (!QFileInfo::exists(QDir(TemplateFolder()).filePath(QStringLiteral("tillbase.data")))) {
           UserPrompt().ShowBox(
               TBoxKind::Critical, ApplicationTitle(),
               QStringLiteral(
@@ -180,7 +189,7 @@ bool TfrmMain::OpenLastDataFile() {
 }
 
 bool TfrmMain::OpenDefaultDataFile() {
-  m_currentDataFile = QDir(InstallationFolder()).filePath(QStringLiteral("default.tillwick"));
+  m_currentDataFile = QDir(DataFolder()).filePath(QStringLiteral("default.tillwick"));
   if (OpenDataFile(m_currentDataFile)) return true;
   WrongPasswordAtStart();
   return false;
@@ -264,21 +273,76 @@ void TfrmMain::OpenTillwickfile1Click() {
   const QString name = UserPrompt().GetOpenFileName(
       DataFileDialog(QStringLiteral("Open a Tillwick file ..."), folder, false));
   if (name.isEmpty()) return;
+  OpenChosenFile(name);
+}
+
+bool TfrmMain::OpenChosenFile(const QString& name) {
   // The compaction is the check that the file is a readable database.
   if (!CompactDataFile(name)) {
     ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), 3);
-    return;
+    return false;
   }
   const QString previous = m_currentDataFile;
   SaveLastUseSettings();
   if (!OpenDataFile(name)) {
     AfterRefusedOpen(previous);
-    return;
+    return false;
   }
   m_currentDataFile = name;
   ReloadLists();
   LoadRegister();
   if (name.size() < 255) AddRecentFile(name);
+  return true;
+}
+
+// ---------------------------------------------------------------- files from outside
+
+bool TfrmMain::CheckOutsideFile(const QString& path) {
+  const QFileInfo info(path);
+  QString problem;
+  if (!info.exists())
+    problem = QStringLiteral("The file %1 does not exist.");
+  else if (info.isDir())
+    problem = QStringLiteral("%1 is a folder, not a Tillwick file.");
+  else if (IsFileLocked(path))
+    problem = QStringLiteral(
+        "The file %1 cannot be opened. Try closing it if it is open from another application.");
+  if (problem.isEmpty()) return true;
+  ShowUserMessage(problem.arg(QDir::toNativeSeparators(path)), 3);
+  return false;
+}
+
+bool TfrmMain::OpenStartFile() {
+  const QString path = std::exchange(m_startFile, QString());
+  if (path.isEmpty() || !CheckOutsideFile(path)) return false;
+  if (!CompactDataFile(path)) {
+    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), 3);
+    return false;
+  }
+  // Nothing is open yet: a refusal leaves the usual start to go on.
+  if (!OpenDataFile(path)) return false;
+  m_currentDataFile = path;
+  if (path.size() < 255) AddRecentFile(path);
+  return true;
+}
+
+void TfrmMain::OpenFileFromOutside(const QString& path) {
+  if (m_endRequested || m_exiting) return;
+  // The first show and any open modal window (a question, a setup list inside
+  // its store transaction) finish first.
+  if (!m_firstShowDone || QApplication::activeModalWidget()) {
+    QTimer::singleShot(200, this, [this, path] { OpenFileFromOutside(path); });
+    return;
+  }
+  const QString current = QFileInfo(m_currentDataFile).canonicalFilePath();
+  if (!current.isEmpty() && QFileInfo(path).canonicalFilePath() == current) return;
+  if (m_mode != TEditMode::Browse) {
+    if (!AskYesNo(QStringLiteral("A transaction is being entered. Cancel it and open %1?")
+                      .arg(QDir::toNativeSeparators(path))))
+      return;
+    btnCancelClick();
+  }
+  if (CheckOutsideFile(path)) OpenChosenFile(path);
 }
 
 void TfrmMain::NewTillwickfile1Click() {
@@ -294,7 +358,7 @@ void TfrmMain::NewTillwickfile1Click() {
   if (name.isEmpty()) return;
   const QString previous = m_currentDataFile;
   SaveLastUseSettings();
-  if (!CreateDataFile(name, InstallationFolder())) {
+  if (!CreateDataFile(name, TemplateFolder())) {
     AfterRefusedOpen(previous);
     return;
   }
@@ -488,4 +552,4 @@ void TfrmMain::Help2Click() {
   BringToFront(help);
 }
 
-void TfrmMain::CheckforUpdates1Click() { CheckForUpdatesLaunch(InstallationFolder()); }
+void TfrmMain::CheckforUpdates1Click() { CheckForUpdatesLaunch(UpdaterFolder()); }

@@ -1,9 +1,11 @@
 #include "register/umainapp.h"
 
+#include "register/ucommandline.h"
 #include "register/umain.h"
 #include "register/uqtprompt.h"
 #include "register/usplash.h"
 #include "store/udatamodule.h"
+#include "store/uinstallpaths.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
 
@@ -12,12 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProgressBar>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <exception>
 #include <unistd.h>
@@ -65,6 +69,9 @@ QString GuardName(const QString& title, const QString& folder) {
 }
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
+// "open " + the file's URL (percent-encoded: no line break inside) + "\n".
+const QByteArray kOpen = QByteArrayLiteral("open ");
+constexpr qint64 kMaxRequest = 16384;
 
 }  // namespace
 
@@ -87,7 +94,13 @@ TSingleInstance::~TSingleInstance() {
   if (m_lock && m_first) m_lock->unlock();
 }
 
-bool TSingleInstance::ActivateFirst(int timeoutMs) {
+bool TSingleInstance::ActivateFirst(int timeoutMs) { return Send(kActivate, timeoutMs); }
+
+bool TSingleInstance::OpenInFirst(const QString& path, int timeoutMs) {
+  return Send(kOpen + QUrl::fromLocalFile(path).toEncoded() + '\n', timeoutMs);
+}
+
+bool TSingleInstance::Send(const QByteArray& request, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
   // The first instance may still be starting: try again until it listens.
@@ -95,7 +108,7 @@ bool TSingleInstance::ActivateFirst(int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (socket.waitForConnected(500)) {
-      socket.write(kActivate);
+      socket.write(request);
       const bool written = socket.waitForBytesWritten(1000);
       socket.disconnectFromServer();
       if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(500);
@@ -112,16 +125,25 @@ void TSingleInstance::OnNewConnection() {
   while (QLocalSocket* socket = m_server->nextPendingConnection()) {
     auto handle = [this, socket] {
       // A request is one short line; anything else is dropped.
-      if (!socket->canReadLine() && socket->bytesAvailable() > 256) {
+      if (!socket->canReadLine() && socket->bytesAvailable() > kMaxRequest) {
         socket->abort();
         return;
       }
       while (socket->canReadLine()) {
-        if (socket->readLine() != kActivate) continue;
+        const QByteArray line = socket->readLine(kMaxRequest + 1);
+        QString path;
+        if (line.startsWith(kOpen) && line.endsWith('\n')) {
+          const QUrl url = QUrl::fromEncoded(line.mid(kOpen.size()).chopped(1), QUrl::StrictMode);
+          if (!url.isLocalFile() || url.toLocalFile().isEmpty()) continue;
+          path = url.toLocalFile();
+        } else if (line != kActivate) {
+          continue;
+        }
         if (m_window) BringToFront(m_window);
         if (qEnvironmentVariableIsSet("TILLWICK_TEST"))
           std::fprintf(stderr, "tillwick: activated by a second instance\n");
         Q_EMIT ActivationRequested();
+        if (!path.isEmpty()) Q_EMIT OpenRequested(path);
       }
     };
     connect(socket, &QLocalSocket::readyRead, this, handle);
@@ -170,10 +192,11 @@ TUpdateSchedule UpdateCheckSchedule(const QDate& today, const QString& lastcheck
 
 // ---------------------------------------------------------------- default file
 
-QString CopyDefaultDataFile(const QString& folder) {
-  const QDir dir(folder);
-  const QString source = dir.filePath(QStringLiteral("tillbase.data"));
-  const QString target = dir.filePath(QStringLiteral("default.tillwick"));
+QString CopyDefaultDataFile(const QString& folder) { return CopyDefaultDataFile(folder, folder); }
+
+QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFolder) {
+  const QString source = QDir(templateFolder).filePath(QStringLiteral("tillbase.data"));
+  const QString target = QDir(dataFolder).filePath(QStringLiteral("default.tillwick"));
   if (!QFileInfo::exists(source)) return QStringLiteral("Source file not found.");
   if (QFileInfo::exists(target)) return QStringLiteral("Cannot overwrite file.");
   if (!QFile::copy(source, target)) return QString();
@@ -194,17 +217,47 @@ QString CriticalErrorText(const QString& copyText) {
          QLatin1Char('\n') + copyText;
 }
 
+// ---------------------------------------------------------------- icon
+
+void UseApplicationIcon() {
+  Q_INIT_RESOURCE(tillwick);  // the resources live in a static library
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/%1x%1/tillwick.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
+  QGuiApplication::setDesktopFileName(QStringLiteral("tillwick"));
+}
+
 // ---------------------------------------------------------------- start sequence
 
 int RunTillwick(int argc, char** argv) {
+  // --help and --version answer without a window system.
+  if (AsksHelpOrVersion(argc, argv)) {
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION_STRING));
+    const TStartArguments args = ParseStartArguments(QCoreApplication::arguments());
+    std::fputs(qPrintable(args.run ? QString() : args.output), stdout);
+    std::fputs(qPrintable(args.error), stderr);
+    return args.exitCode;
+  }
   TTillwickApplication app(argc, argv);
+  QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION_STRING));
+  const TStartArguments args = ParseStartArguments(QCoreApplication::arguments());
+  if (!args.run) {
+    std::fputs(qPrintable(args.output), stdout);
+    std::fputs(qPrintable(args.error), stderr);
+    return args.exitCode;
+  }
+  UseApplicationIcon();
+  UseInstallPaths(DecideInstallPaths(QCoreApplication::applicationDirPath()));
   const QString folder = InstallationFolder();
 
   // 1. The single-instance guard, under the title the application has now.
   const QString startTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   TSingleInstance guard(startTitle, folder);
   if (!guard.IsFirst()) {
-    guard.ActivateFirst();
+    if (args.file.isEmpty()) guard.ActivateFirst();
+    else guard.OpenInFirst(args.file);
     return 0;
   }
 
@@ -212,9 +265,9 @@ int RunTillwick(int argc, char** argv) {
   SetUserPrompt(&prompt);
 
   // 2 and 3. The default data file.
-  const QString defaultFile = QDir(folder).filePath(QStringLiteral("default.tillwick"));
+  const QString defaultFile = QDir(DataFolder()).filePath(QStringLiteral("default.tillwick"));
   QString copyText;
-  if (!QFileInfo::exists(defaultFile)) copyText = CopyDefaultDataFile(folder);
+  if (!QFileInfo::exists(defaultFile)) copyText = CopyDefaultDataFile(TemplateFolder(), DataFolder());
   if (!QFileInfo::exists(defaultFile)) {
     prompt.ShowBox(TBoxKind::Critical, startTitle, CriticalErrorText(copyText));
     SetUserPrompt(nullptr);
@@ -231,6 +284,9 @@ int RunTillwick(int argc, char** argv) {
   // 6. The main window (its position comes from settings.ini).
   TfrmMain frmMain;
   guard.SetWindow(&frmMain);
+  frmMain.SetStartFile(args.file);
+  QObject::connect(&guard, &TSingleInstance::OpenRequested, &frmMain,
+                   &TfrmMain::OpenFileFromOutside, Qt::QueuedConnection);
   splash->SetProgress(1);
   splash->repaint();
 

@@ -40,14 +40,19 @@ class TSingleInstance : public QObject {
   // Second instance: asks the running one to come to the front. True when it
   // was reached within the time given.
   bool ActivateFirst(int timeoutMs = 5000);
+  // Second instance: asks the running one to come to the front and open the
+  // data file `path` (absolute).
+  bool OpenInFirst(const QString& path, int timeoutMs = 5000);
   // First instance: the window brought to the front on a request.
   void SetWindow(QWidget* window);
 
  Q_SIGNALS:
   void ActivationRequested();
+  void OpenRequested(const QString& path);
 
  private:
   void OnNewConnection();
+  bool Send(const QByteArray& request, int timeoutMs);
 
   QString m_name;
   std::unique_ptr<QLockFile> m_lock;
@@ -74,8 +79,13 @@ TUpdateSchedule UpdateCheckSchedule(const QDate& today, const QString& lastcheck
 // Copies "tillbase.data" of `folder` to "default.tillwick" without questions
 // and reports the outcome as the copy routine's text.
 QString CopyDefaultDataFile(const QString& folder);
+// The same from the template of `templateFolder` into `dataFolder`.
+QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFolder);
 // The critical error text shown when the default data file cannot be made.
 QString CriticalErrorText(const QString& copyText);
+
+// The application icon, for every window, and the desktop entry's name.
+void UseApplicationIcon();
 
 // Tillwick's entry point: the whole start sequence and the event loop.
 int RunTillwick(int argc, char** argv);

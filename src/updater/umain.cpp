@@ -27,7 +27,6 @@ namespace marrowby {
 
 namespace {
 
-const QString kVersionFile = QStringLiteral("version.txt");
 const QString kVersionControlFile = QStringLiteral("versioncontrol.txt");
 const QString kNewsFile = QStringLiteral("news.txt");
 
@@ -115,10 +114,14 @@ QPixmap ProductPicture() {
 }
 
 TfrmMain::TfrmMain(const QString& folder, TUpdaterMessages* messages, QWidget* parent)
+    : TfrmMain(PortableFolders(folder), messages, parent) {}
+
+TfrmMain::TfrmMain(const TFolders& folders, TUpdaterMessages* messages, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),
-      FFolder(WithTrailingSlash(folder)),
-      FVendorSite(ReadVendorSite(FFolder)) {
+      FFolder(WithTrailingSlash(folders.work)),
+      FVersionFile(folders.versionFile),
+      FVendorSite(ReadVendorSite(folders.iniFolder)) {
   if (!messages) {
     FOwnMessages = std::make_unique<TQtUpdaterMessages>();
     messages = FOwnMessages.get();
@@ -244,7 +247,7 @@ void TfrmMain::CheckForUpdate() {
     return;  // read-only file: the close timer is already running
   if (FEnded) return;
 
-  if (CompareVersions(FFolder + kVersionFile, FFolder + kVersionControlFile)) {
+  if (CompareVersions(FVersionFile, FFolder + kVersionControlFile)) {
     FMessages->ShowInformation(this, QStringLiteral("Version update for Tillwick is available."));
     if (FEnded) return;
     lblStatus->hide();

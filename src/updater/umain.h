@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "ufolders.h"
+
 class QGroupBox;
 class QPushButton;
 class QTimer;
@@ -38,6 +40,9 @@ class TfrmMain : public QWidget {
   // downloaded files live. messages: where boxes and the browser go; null
   // means the Qt message boxes and the desktop's browser.
   explicit TfrmMain(const QString& folder, TUpdaterMessages* messages = nullptr,
+                    QWidget* parent = nullptr);
+  // Installed copies read and write in separate folders.
+  explicit TfrmMain(const TFolders& folders, TUpdaterMessages* messages = nullptr,
                     QWidget* parent = nullptr);
   ~TfrmMain() override;
 
@@ -82,6 +87,7 @@ class TfrmMain : public QWidget {
   void End();
 
   QString FFolder;
+  QString FVersionFile;
   QString FVendorSite;
   std::unique_ptr<TUpdaterMessages> FOwnMessages;
   TUpdaterMessages* FMessages;

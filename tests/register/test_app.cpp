@@ -4,7 +4,10 @@
 #include "register/umainapp.h"
 #include "store/usettings.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -40,6 +43,24 @@ TEST(ApplicationErrorHandler, ReportsEveryErrorAndTillwickGoesOn) {
     EXPECT_EQ(m.right, QStringLiteral("Ok"));
     EXPECT_EQ(m.bottom, VendorSite());
   }
+}
+
+TEST(ApplicationIcon, EveryWindowCarriesTheIconInEachSize) {
+  UseApplicationIcon();
+  const QIcon icon = QApplication::windowIcon();
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+    // Drawn, not empty: the middle of the tile is opaque.
+    const QImage image = icon.pixmap(QSize(size, size)).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size));
+    EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
+  }
+  QDialog dialog;
+  QWidget window;
+  EXPECT_EQ(dialog.windowIcon().cacheKey(), icon.cacheKey());
+  EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
+  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("tillwick"));
 }
 
 int main(int argc, char** argv) {
