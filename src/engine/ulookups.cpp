@@ -25,7 +25,7 @@ Money CurrentBalance(std::int32_t accountId) {
   TQuery q = DM().Query("SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId");
   q->bind(":AccountId", accountId);
   if (!q->executeStep()) return Money();
-  return Money::FromTicks(q->getColumn(0).getInt64());
+  return ColumnMoney(q->getColumn(0));
 }
 
 Money PreviousBalance(std::int32_t accountId, const QDate& date) {
@@ -39,7 +39,7 @@ Money PreviousBalance(std::int32_t accountId, const QDate& date) {
                                    : "SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<:YearMonth");
     q->bind(":AccountId", accountId);
     q->bind(":YearMonth", YearMonth(date));
-    if (q->executeStep()) total = Money::FromTicks(q->getColumn(0).getInt64());
+    if (q->executeStep()) total = ColumnMoney(q->getColumn(0));
   }
   if (monthEnd) return total;
   // The date's own month up to and including the date.
@@ -49,7 +49,7 @@ Money PreviousBalance(std::int32_t accountId, const QDate& date) {
   q->bind(":AccountId", accountId);
   q->bind(":FirstDate", IsoDate(QDate(date.year(), date.month(), 1)));
   q->bind(":LastDate", iso);
-  if (q->executeStep()) total += Money::FromTicks(q->getColumn(0).getInt64());
+  if (q->executeStep()) total += ColumnMoney(q->getColumn(0));
   return total;
 }
 

@@ -407,7 +407,7 @@ std::vector<TItemRow> ItemRows(const QString& table, const QString& nameColumn) 
     if (r.name.isEmpty()) continue;
     r.type = ColumnText(q->getColumn(1));
     const SQLite::Column amt = q->getColumn(2);
-    r.amount = amt.isInteger() ? Money::FromTicks(amt.getInt64()).PlainText() : QStringLiteral("0");
+    r.amount = amt.isInteger() ? ColumnMoney(amt).PlainText() : QStringLiteral("0");
     r.frequency = ColumnText(q->getColumn(3));
     if (r.frequency.isEmpty()) r.frequency = QStringLiteral(" ");
     rows.push_back(r);
@@ -441,7 +441,7 @@ Money DailyBudget(std::int32_t itemId, const QString& kind) {
   if (!q->executeStep()) return Money();
   const int days = FrequencyDays(ColumnText(q->getColumn(1)));
   if (days <= 0) return Money();
-  return Money::FromTicks(q->getColumn(0).getInt64()).DividedBy(days);
+  return ColumnMoney(q->getColumn(0)).DividedBy(days);
 }
 
 int DaysInMonth(const QDate& date) { return date.daysInMonth(); }
