@@ -321,3 +321,156 @@ TEST_F(Schema, Version1FileIsUpgradedKeepingEveryRow) {
   dm->CloseConnection();
   EXPECT_EQ(ReadAll(v1), upgraded);
 }
+
+// Whatever stops an upgrade, the file is left byte-identical and the user is told.
+TEST_F(Schema, FailedUpgradesLeaveTheFileByteIdentical) {
+  struct TCase {
+    const char* what;
+    std::function<void(const QString& path)> spoil;  // before the open
+    std::function<void()> undo;                      // after it
+    const char* reason;
+  };
+  rlimit oldLimit{};
+  getrlimit(RLIMIT_FSIZE, &oldLimit);
+  const std::vector<TCase> cases = {
+      {"damaged table",
+       [](const QString& p) {
+         int page = 0, size = 0;
+         {
+           SQLite::Database db(p.toStdString());
+           page = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name='tbPayee'").getInt();
+           size = db.execAndGet("PRAGMA page_size").getInt();
+         }
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         f.seek(static_cast<qint64>(page - 1) * size);
+         f.write(QByteArray(size, '\x5a'));
+       },
+       {}, "malformed"},
+      {"full disk (EFBIG stands in for ENOSPC)",
+       [](const QString& p) {
+         // Writes past the file's present size fail (EFBIG, as on a full disk).
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit l{static_cast<rlim_t>(QFileInfo(p).size()), RLIM_INFINITY};
+         setrlimit(RLIMIT_FSIZE, &l);
+       },
+       [&] { setrlimit(RLIMIT_FSIZE, &oldLimit); }, "disk I/O error"},
+      {"backup cannot be written",
+       [](const QString& p) { QDir().mkpath(p + ".before_upgrade.zip/inside"); }, {},
+       "before_upgrade.zip could not be written"},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString v1 = folder.File(QStringLiteral("case%1.tillwick").arg(n++));
+    MakeVersion1File(v1);
+    c.spoil(v1);
+    const QByteArray before = ReadAll(v1);
+    prompt->Clear();
+    const bool opened = OpenDataFile(v1);
+    if (c.undo) c.undo();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ReadAll(v1), before);
+    EXPECT_FALSE(QFile::exists(v1 + "-journal"));
+    const QString shown = ShownMessage();
+    EXPECT_TRUE(shown.startsWith("File cannot be opened: it was made by an earlier version of "
+                                 "Tillwick and could not be upgraded"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLatin1String(c.reason), Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("The file was left unchanged.")) << shown.toStdString();
+    EXPECT_FALSE(DM().Connected());
+  }
+
+  // A read-only version-1 file is refused before anything is written.
+  const QString readOnly = folder.File("readonly.tillwick");
+  MakeVersion1File(readOnly);
+  QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  const QByteArray before = ReadAll(readOnly);
+  prompt->Clear();
+  EXPECT_FALSE(OpenDataFile(readOnly));
+  EXPECT_EQ(ShownMessage(),
+            "File cannot be opened. Try closing it if it is open from another application.");
+  dm->SetConnectionPath(readOnly);
+  try {
+    dm->OpenConnection();
+    ADD_FAILURE() << "a read-only version-1 file was opened";
+  } catch (const EDataFileError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("read-only")) << e.what();
+  }
+  EXPECT_EQ(ReadAll(readOnly), before);
+  EXPECT_FALSE(QFile::exists(readOnly + ".before_upgrade.zip"));
+}
+
+// An upgrade killed at any point leaves a file that opens, old or new.
+TEST_F(Schema, KilledUpgradeLeavesTheOldFileOrTheNewOne) {
+  dm->CloseConnection();
+  struct TCase {
+    const char* step;  // killed there
+    bool spill;        // a tiny page cache: changed pages reach the file before the commit
+  } cases[] = {{"backup written", false}, {"table copied", false}, {"table copied", true},
+               {"before commit", false},  {"before commit", true}, {"committed", false}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::string(k.step) + (k.spill ? " (spilled)" : ""));
+    const QString v1 = folder.File(QStringLiteral("killed.tillwick"));
+    QFile::remove(v1 + ".before_upgrade.zip");
+    MakeVersion1File(v1);
+    const QByteArray original = ReadAll(v1);
+    const QString contents = ContentsOf(v1);
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipefd[0]);
+      SetUpgradeStepHook([&](const char* at, SQLite::Database* db) {
+        if (k.spill && std::string(at) == "transaction begun") db->exec("PRAGMA cache_size=1");
+        if (std::string(at) != k.step) return;
+        const char c = 'x';
+        if (write(pipefd[1], &c, 1) != 1) _exit(3);
+        for (;;) pause();  // killed here
+      });
+      try {
+        TMyDataModule childDm;
+        childDm.SetConnectionPath(v1);
+        childDm.OpenConnection();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child: %s\n", e.what());
+      }
+      _exit(2);
+    }
+    close(pipefd[1]);
+    char c = 0;
+    const bool reached = read(pipefd[0], &c, 1) == 1;
+    if (reached) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipefd[0]);
+    ASSERT_TRUE(reached) << "the child ended before the step, status " << status;
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const bool committed = std::string(k.step) == "committed";
+    if (k.spill) EXPECT_NE(ReadAll(v1), original);  // half written: only the journal can mend it
+    // Any SQLite reader first puts a half-done transaction back from its journal.
+    int version = 0;
+    {
+      SQLite::Database db(v1.toStdString(), SQLite::OPEN_READWRITE);
+      version = db.execAndGet("PRAGMA user_version").getInt();
+    }
+    if (committed) {
+      EXPECT_EQ(version, 2);
+      EXPECT_EQ(Shell(v1, {"PRAGMA integrity_check"}), "ok");
+    } else {
+      EXPECT_EQ(version, 1);
+      EXPECT_EQ(ReadAll(v1), original);
+    }
+    ASSERT_TRUE(OpenDataFile(v1)) << ShownMessage().toStdString();
+    EXPECT_EQ(Contents(DM().Db()), contents);
+    EXPECT_EQ(DM().Db().execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(DM().Db().execAndGet("PRAGMA integrity_check").getString(), "ok");
+    EXPECT_EQ(IdByName("tbPayee", "PayeeId", "PayeeName", "МОСКВА"), 6);
+    dm->CloseConnection();
+    // A kill after the commit may leave the emptied journal of an exclusive
+    // connection; SQLite ignores it (no valid header) and reuses it later.
+    if (!committed) EXPECT_FALSE(QFile::exists(v1 + "-journal"));
+  }
+}
