@@ -112,6 +112,10 @@ void CheckSchema(SQLite::Database& db) {
   const int version = db.execAndGet("PRAGMA user_version").getInt();
   if (version > kSchemaVersion)
     throw EDataFileError("The data file was written by a newer version of Tillwick.");
+  // Another program's file (version-1 files and dumps read back carry none).
+  const int application = db.execAndGet("PRAGMA application_id").getInt();
+  if (application != 0 && application != kApplicationId)
+    throw EDataFileError("The file is not a Tillwick data file.");
   SQLite::Statement q(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
   for (const char* table : kRequiredTables) {
     q.bind(1, table);

@@ -95,6 +95,13 @@ std::vector<TSchemaObject> CurrentSchemaObjects() {
   return out;
 }
 
+// An identifier read from the file, quoted so it can only name a column.
+std::string Quoted(const std::string& id) {
+  std::string q = "\"";
+  for (char c : id) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
 std::string Join(const std::vector<std::string>& v) {
   std::string s;
   for (const auto& x : v) s += (s.empty() ? "" : ", ") + x;
@@ -117,10 +124,19 @@ void RebuildTable(SQLite::Database& db, const TSchemaObject& table) {
     throw std::runtime_error("unexpected definition of " + name);
   db.exec("CREATE TABLE " + work + table.sql.substr(prefix.size()));
   const std::vector<std::string> oldCols = ColumnsOf(db, name);
+  const std::vector<std::string> newCols = ColumnsOf(db, work);
   const std::set<std::string> had(oldCols.begin(), oldCols.end());
+  const std::set<std::string> has(newCols.begin(), newCols.end());
   std::vector<std::string> common;
-  for (const std::string& c : ColumnsOf(db, work))
+  for (const std::string& c : newCols)
     if (had.count(c)) common.push_back(c);
+  // A column some other program added is kept (as a plain column).
+  for (const std::string& c : oldCols) {
+    if (has.count(c)) continue;
+    const std::string quoted = Quoted(c);
+    db.exec("ALTER TABLE " + work + " ADD COLUMN " + quoted);
+    common.push_back(quoted);
+  }
   const std::string cols = Join(common);
   db.exec("INSERT INTO " + work + " (" + cols + ") SELECT " + cols + " FROM " + name +
           " ORDER BY rowid");
@@ -145,6 +161,14 @@ void RebuildTable(SQLite::Database& db, const TSchemaObject& table) {
 
 QString NameKey(const QString& name) {
   if (name.isNull()) return QString();
+  bool ascii = true;
+  for (QChar c : name) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {  // the common case, without the code point round trip
+    QString out = name;
+    for (QChar& c : out)
+      if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
+    return out;
+  }
   const QList<uint> ucs4 = name.toUcs4();
   std::vector<char32_t> folded;
   folded.reserve(static_cast<size_t>(ucs4.size()));

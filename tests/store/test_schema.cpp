@@ -260,6 +260,16 @@ TEST_F(Schema, TheShellReadsChecksSearchesAndDumpsTheFile) {
   EXPECT_EQ(DM().Db().execAndGet("PRAGMA application_id").getInt(), kApplicationId);
 }
 
+// Another program's file is refused even when it has tables of our names.
+TEST_F(Schema, AnotherApplicationsFileIsRefused) {
+  const QString other = NewBookFile("other.tillwick");
+  Shell(other, {"PRAGMA application_id=1234"});
+  const QByteArray before = ReadAll(other);
+  EXPECT_FALSE(OpenDataFile(other));
+  EXPECT_EQ(ShownMessage(), "File cannot be opened an error has occured.");
+  EXPECT_EQ(ReadAll(other), before);
+}
+
 // The template the build makes is a version-2 file the shell can check.
 TEST(TemplateFile, IsBuiltAtVersionTwo) {
   const QString t = QStringLiteral(TW_BIN_DIR) + QStringLiteral("/tillbase.data");
@@ -275,12 +285,18 @@ TEST(TemplateFile, IsBuiltAtVersionTwo) {
 TEST_F(Schema, Version1FileIsUpgradedKeepingEveryRow) {
   const QString v1 = folder.File("old.tillwick");
   MakeVersion1File(v1);
+  {
+    // A column another program added stays, with its values.
+    SQLite::Database db(v1.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("ALTER TABLE tbPayee ADD COLUMN Memo TEXT; UPDATE tbPayee SET Memo='kept' WHERE PayeeId=3");
+  }
   const QByteArray original = ReadAll(v1);
   const QString contents = ContentsOf(v1);
 
   ASSERT_TRUE(OpenDataFile(v1)) << ShownMessage().toStdString();
   EXPECT_EQ(DM().Db().execAndGet("PRAGMA user_version").getInt(), 2);
   EXPECT_EQ(Contents(DM().Db()), contents);  // every row, id, amount and counter
+  EXPECT_TRUE(contents.contains("'kept'"));
   // Balances and names as before, case-insensitively, non-ASCII included.
   const std::int32_t cafe = IdByName("tbAccount", "AccountId", "AccountDescription", "CAFÉ TILL");
   EXPECT_EQ(cafe, 3);
