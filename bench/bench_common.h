@@ -12,6 +12,9 @@
 QString BenchBookPath(long long rows);
 // Generates that book when it is missing (needs a live TMyDataModule).
 void EnsureBenchBook(long long rows);
+// The cached version-1 book of `rows` rows (book-v1-ROWS.tillwick), made
+// when missing.
+QString EnsureVersion1BenchBook(long long rows);
 
 // Collects each benchmark's real time in nanoseconds. With `fastestOfRepetitions`
 // the key is the function name and the time the fastest repetition (the

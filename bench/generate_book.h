@@ -19,6 +19,11 @@ struct TBookShape {
 // TMyDataModule; leaves the book open on it.
 void GenerateBook(const QString& path, const TBookShape& shape);
 
+// The same shape written as a version-1 data file (the schema text kept in
+// tests/store/schema_v1.sql), with plain SQL: the book a user of the released
+// program has before the upgrade. `path` must not exist.
+void GenerateVersion1Book(const QString& path, const TBookShape& shape);
+
 // The shape with the same rows per account and month as the default
 // million-row book, scaled to `rows` (a shorter span of days).
 TBookShape ShapeWithSameDensity(long long rows);

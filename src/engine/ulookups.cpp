@@ -4,11 +4,13 @@
 #include "store/udatamodule.h"
 #include "store/ustore.h"
 #include "store/usettings.h"
+#include "store/uschema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +27,7 @@ Money CurrentBalance(std::int32_t accountId) {
   TQuery q = DM().Query("SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId");
   q->bind(":AccountId", accountId);
   if (!q->executeStep()) return Money();
-  return Money::FromTicks(q->getColumn(0).getInt64());
+  return ColumnMoney(q->getColumn(0));
 }
 
 Money PreviousBalance(std::int32_t accountId, const QDate& date) {
@@ -39,7 +41,7 @@ Money PreviousBalance(std::int32_t accountId, const QDate& date) {
                                    : "SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<:YearMonth");
     q->bind(":AccountId", accountId);
     q->bind(":YearMonth", YearMonth(date));
-    if (q->executeStep()) total = Money::FromTicks(q->getColumn(0).getInt64());
+    if (q->executeStep()) total = ColumnMoney(q->getColumn(0));
   }
   if (monthEnd) return total;
   // The date's own month up to and including the date.
@@ -49,17 +51,21 @@ Money PreviousBalance(std::int32_t accountId, const QDate& date) {
   q->bind(":AccountId", accountId);
   q->bind(":FirstDate", IsoDate(QDate(date.year(), date.month(), 1)));
   q->bind(":LastDate", iso);
-  if (q->executeStep()) total += Money::FromTicks(q->getColumn(0).getInt64());
+  if (q->executeStep()) total += ColumnMoney(q->getColumn(0));
   return total;
 }
 
 std::int32_t IdByName(const QString& table, const QString& valueColumn, const QString& nameColumn,
                       const QString& text) {
+  // Names match through their case-folded key; other columns as stored.
+  const std::string key = NameKeyColumn(nameColumn);
   const std::string sql = "SELECT " + SqlIdentifier(valueColumn) + " FROM " + SqlIdentifier(table) +
-                          " WHERE " + SqlIdentifier(nameColumn) +
-                          (text.isEmpty() ? " IS NULL LIMIT 1" : "=:Name LIMIT 1");
+                          " WHERE " +
+                          (text.isEmpty() ? SqlIdentifier(nameColumn) + " IS NULL"
+                                          : (key.empty() ? SqlIdentifier(nameColumn) : key) + "=:Name") +
+                          " LIMIT 1";
   TQuery q = DM().Query(sql);
-  if (!text.isEmpty()) q->bind(":Name", text.toStdString());
+  if (!text.isEmpty()) q->bind(":Name", key.empty() ? text.toStdString() : NameKeyUtf8(text));
   if (!q->executeStep()) return -1;
   return q->getColumn(0).getInt();
 }
@@ -126,21 +132,35 @@ std::optional<bool> CurrencyIsBase(std::int32_t currencyId) {
 }
 
 bool IsExpenseItem(const QString& table, const QString& nameColumn, const QString& name) {
+  const std::string key = NameKeyColumn(nameColumn);
   TQuery q = DM().Query("SELECT Type FROM " + SqlIdentifier(table) + " WHERE " +
-                        SqlIdentifier(nameColumn) + "=:Name LIMIT 1");
-  q->bind(":Name", name.toStdString());
+                        (key.empty() ? SqlIdentifier(nameColumn) : key) + "=:Name LIMIT 1");
+  q->bind(":Name", key.empty() ? name.toStdString() : NameKeyUtf8(name));
   if (!q->executeStep()) return false;
   return ColumnText(q->getColumn(0)) == QLatin1String("Expense");
 }
 
+int CompareNames(const QString& a, const QString& b) {
+  const int c = a.compare(b, Qt::CaseInsensitive);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 QStringList ItemNames(const QString& table, const QString& nameColumn) {
   const std::string col = SqlIdentifier(nameColumn);
-  TQuery q = DM().Query("SELECT " + col + " FROM " + SqlIdentifier(table) + " ORDER BY Type, " + col);
-  QStringList names;
+  const std::string key = NameKeyColumn(nameColumn);
+  TQuery q = DM().Query("SELECT " + col + ", Type FROM " + SqlIdentifier(table) +
+                        " ORDER BY Type COLLATE NOCASE, " + (key.empty() ? col : key));
+  std::vector<std::pair<QString, QString>> rows;  // type, name
   while (q->executeStep()) {
     const QString name = ColumnText(q->getColumn(0));
-    if (!name.isEmpty()) names << name;
+    if (!name.isEmpty()) rows.emplace_back(ColumnText(q->getColumn(1)), name);
   }
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+    const int c = CompareNames(x.first, y.first);
+    return c != 0 ? c < 0 : CompareNames(x.second, y.second) < 0;
+  });
+  QStringList names;
+  for (const auto& r : rows) names << r.second;
   return names;
 }
 

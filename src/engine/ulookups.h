@@ -29,6 +29,12 @@ double CurrencyRateById(std::int32_t currencyId);
 std::optional<bool> CurrencyIsBase(std::int32_t currencyId);
 bool IsExpenseItem(const QString& table, const QString& nameColumn, const QString& name);
 
+// Tillwick's order of names: without regard to case (simple case folding),
+// compared by UTF-16 code unit. SQL sorts by the name keys, which agrees
+// except between characters beyond U+FFFF and U+E000..U+FFFF; lists are put
+// in this order after the query.
+int CompareNames(const QString& a, const QString& b);
+
 // The non-empty names of a table, ordered by Type, then name (FillNameCombo's query).
 QStringList ItemNames(const QString& table, const QString& nameColumn);
 

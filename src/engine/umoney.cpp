@@ -1,5 +1,6 @@
 #include "engine/umoney.h"
 
+#include <SQLiteCpp/Column.h>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -145,4 +146,11 @@ QString Money::PlainText() const {
   while (s.endsWith(QLatin1Char('0'))) s.chop(1);
   if (s.endsWith(QLatin1Char('.'))) s.chop(1);
   return s;
+}
+
+Money ColumnMoney(const SQLite::Column& column) {
+  if (column.isNull()) return Money();
+  if (!column.isInteger())
+    throw EConvertError(std::string("'") + column.getText() + "' is not a stored amount");
+  return Money::FromTicks(column.getInt64());
 }

@@ -12,6 +12,10 @@ class EConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+namespace SQLite {
+class Column;
+}
+
 class Money {
  public:
   static constexpr std::int64_t kScale = 10000;
@@ -54,3 +58,8 @@ class Money {
  private:
   std::int64_t m_ticks = 0;
 };
+
+// An amount, sum or budget read from SQLite: always the full 64-bit integer
+// (a 32-bit read wraps above 214,748.3647). Null (an empty SUM) reads as 0;
+// anything but an integer is not an amount and throws EConvertError.
+Money ColumnMoney(const SQLite::Column& column);

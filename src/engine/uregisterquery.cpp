@@ -50,7 +50,7 @@ std::vector<TTransaction> LoadAccountRows(std::int32_t accountId, const QString&
     t.CategoryDescription = ColumnText(q->getColumn(4));
     t.CategoryId = q->getColumn(5).getInt();
     t.strNote = ColumnText(q->getColumn(6));
-    t.Amount = Money::FromTicks(q->getColumn(7).getInt64());
+    t.Amount = ColumnMoney(q->getColumn(7));
     t.AccountId = q->getColumn(8).getInt();
     t.LinkedTransactionID = q->getColumn(9).getInt();
     t.InternalDescription = ColumnText(q->getColumn(10));

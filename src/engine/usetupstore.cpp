@@ -4,8 +4,10 @@
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
 #include "store/ustore.h"
+#include "store/uschema.h"
 
 #include <SQLiteCpp/Exception.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -71,7 +73,7 @@ std::vector<TCurrencyRow> CurrencyList() {
   TQuery q = DM().Query(
       "SELECT CurrencyID, CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, "
       "IsBaseCurrency, LastUpdated FROM tbCurrency "
-      "ORDER BY IsBaseCurrency DESC, CurrencySymbol, InternationalCurrencySymbol");
+      "ORDER BY IsBaseCurrency DESC, CurrencySymbolKey, InternationalCurrencySymbolKey");
   std::vector<TCurrencyRow> rows;
   while (q->executeStep()) {
     TCurrencyRow r;
@@ -83,6 +85,11 @@ std::vector<TCurrencyRow> CurrencyList() {
     r.LastUpdated = ShownDate(ColumnText(q->getColumn(5)));
     rows.push_back(r);
   }
+  std::stable_sort(rows.begin(), rows.end(), [](const TCurrencyRow& x, const TCurrencyRow& y) {
+    if (x.IsBaseCurrency != y.IsBaseCurrency) return x.IsBaseCurrency;
+    const int c = CompareNames(x.CurrencySymbol, y.CurrencySymbol);
+    return c != 0 ? c < 0 : CompareNames(x.InternationalCurrencySymbol, y.InternationalCurrencySymbol) < 0;
+  });
   return rows;
 }
 
@@ -120,12 +127,12 @@ bool SaveCurrency(const QString& mode, const QString& rateText, const QString& i
         "THEN :LastUpdated ELSE LastUpdated END, "
         "CurrencyRate=CASE WHEN IsBaseCurrency<>0 THEN 1 ELSE :CurrencyRate END, "
         "InternationalCurrencySymbol=:InternationalCurrencySymbol "
-        "WHERE InternationalCurrencySymbol=:OldInternationalCurrencySymbol");
+        "WHERE InternationalCurrencySymbolKey=:OldInternationalCurrencySymbol");
     q->bind(":CurrencySymbol", Utf8(symbol));
     q->bind(":CurrencyRate", rate);
     q->bind(":LastUpdated", TodayIso());
     q->bind(":InternationalCurrencySymbol", Utf8(international));
-    q->bind(":OldInternationalCurrencySymbol", Utf8(oldInternational));
+    q->bind(":OldInternationalCurrencySymbol", NameKeyUtf8(oldInternational));
     q->exec();
   }
   return true;
@@ -133,10 +140,10 @@ bool SaveCurrency(const QString& mode, const QString& rateText, const QString& i
 
 void DeleteCurrency(const QString& international, const QString& symbol) {
   TQuery q = DM().Query(
-      "DELETE FROM tbCurrency WHERE InternationalCurrencySymbol=:OldInternationalCurrencySymbol "
-      "AND CurrencySymbol=:OldCurrencySymbol AND IsBaseCurrency=0");
-  q->bind(":OldInternationalCurrencySymbol", Utf8(international));
-  q->bind(":OldCurrencySymbol", Utf8(symbol));
+      "DELETE FROM tbCurrency WHERE InternationalCurrencySymbolKey=:OldInternationalCurrencySymbol "
+      "AND CurrencySymbolKey=:OldCurrencySymbol AND IsBaseCurrency=0");
+  q->bind(":OldInternationalCurrencySymbol", NameKeyUtf8(international));
+  q->bind(":OldCurrencySymbol", NameKeyUtf8(symbol));
   q->exec();
 }
 
@@ -166,9 +173,15 @@ void SetBaseCurrency(std::int32_t currencyId, Money rate) {
 
 QStringList CurrencySymbols() {
   TQuery q = DM().Query(
-      "SELECT CurrencySymbol FROM tbCurrency ORDER BY IsBaseCurrency DESC, CurrencySymbol");
+      "SELECT CurrencySymbol, IsBaseCurrency<>0 FROM tbCurrency "
+      "ORDER BY IsBaseCurrency DESC, CurrencySymbolKey");
+  std::vector<std::pair<bool, QString>> rows;
+  while (q->executeStep()) rows.emplace_back(q->getColumn(1).getInt() != 0, ColumnText(q->getColumn(0)));
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first : CompareNames(x.second, y.second) < 0;
+  });
   QStringList out;
-  while (q->executeStep()) out << ColumnText(q->getColumn(0));
+  for (const auto& r : rows) out << r.second;
   return out;
 }
 
@@ -191,18 +204,27 @@ const QStringList& AccountTypes() {
 std::vector<TAccountRow> AccountList() {
   TQuery q = DM().Query(
       "SELECT tbAccount.AccountId, tbAccount.AccountDescription, tbAccount.RecordDescription, "
-      "tbCurrency.CurrencySymbol FROM tbAccount "
+      "tbCurrency.CurrencySymbol, tbAccount.Type FROM tbAccount "
       "LEFT JOIN tbCurrency ON tbAccount.CurrencyID=tbCurrency.CurrencyID "
-      "ORDER BY tbAccount.AccountDescription, tbAccount.Type, tbAccount.RecordDescription");
-  std::vector<TAccountRow> rows;
+      "ORDER BY tbAccount.AccountDescriptionKey, tbAccount.Type COLLATE NOCASE, "
+      "tbAccount.RecordDescription COLLATE NOCASE");
+  std::vector<std::pair<QString, TAccountRow>> typed;  // Type, row
   while (q->executeStep()) {
     TAccountRow r;
     r.AccountId = q->getColumn(0).getInt();
     r.AccountDescription = ColumnText(q->getColumn(1));
     r.RecordDescription = ColumnText(q->getColumn(2));
     r.CurrencySymbol = ColumnText(q->getColumn(3));
-    rows.push_back(r);
+    typed.emplace_back(ColumnText(q->getColumn(4)), r);
   }
+  std::stable_sort(typed.begin(), typed.end(), [](const auto& x, const auto& y) {
+    int c = CompareNames(x.second.AccountDescription, y.second.AccountDescription);
+    if (c == 0) c = CompareNames(x.first, y.first);
+    if (c == 0) c = CompareNames(x.second.RecordDescription, y.second.RecordDescription);
+    return c < 0;
+  });
+  std::vector<TAccountRow> rows;
+  for (auto& t : typed) rows.push_back(std::move(t.second));
   return rows;
 }
 
@@ -227,11 +249,11 @@ bool SaveAccount(const QString& mode, const QString& oldName, const QString& cur
     TQuery q = DM().Query(
         "UPDATE tbAccount SET AccountDescription=:AccountDescription, "
         "RecordDescription=:RecordDescription, CurrencyId=:CurrencyId "
-        "WHERE AccountDescription=:OldAccountDescription");
+        "WHERE AccountDescriptionKey=:OldAccountDescription");
     q->bind(":AccountDescription", Utf8(newName));
     q->bind(":RecordDescription", Utf8(typeWord));
     q->bind(":CurrencyId", currencyId);
-    q->bind(":OldAccountDescription", Utf8(oldName));
+    q->bind(":OldAccountDescription", NameKeyUtf8(oldName));
     q->exec();
   }
   return true;
@@ -288,10 +310,9 @@ int FrequencyDays(const QString& frequency) {
 
 bool ItemExists(const QString& table, const QString& nameColumn, const QString& name) {
   const TItemTable t = CheckedItemTable(table, nameColumn);
-  const std::string col = SqlIdentifier(t.nameColumn);
-  TQuery q = DM().Query("SELECT " + col + " FROM " + SqlIdentifier(t.table) + " WHERE " + col +
-                        "=:Name LIMIT 1");
-  q->bind(":Name", Utf8(name));
+  TQuery q = DM().Query("SELECT 1 FROM " + SqlIdentifier(t.table) + " WHERE " +
+                        NameKeyColumn(t.nameColumn) + "=:Name LIMIT 1");
+  q->bind(":Name", NameKeyUtf8(name));
   return q->executeStep();
 }
 
@@ -326,13 +347,13 @@ bool UpdateItem(const QString& table, const QString& nameColumn, const QString& 
   }
   const std::string col = SqlIdentifier(t.nameColumn);
   TQuery q = DM().Query("UPDATE " + SqlIdentifier(t.table) + " SET " + col +
-                        "=:Name, Type=:Type, Amt=:Amt, Frequency=:Frequency WHERE " + col +
-                        "=:OldName");
+                        "=:Name, Type=:Type, Amt=:Amt, Frequency=:Frequency WHERE " +
+                        NameKeyColumn(t.nameColumn) + "=:OldName");
   q->bind(":Name", Utf8(newName));
   q->bind(":Type", Utf8(TypeWord(expense)));
   q->bind(":Amt", static_cast<int64_t>(amount.Ticks()));
   q->bind(":Frequency", Utf8(FrequencyOrBlank(frequency)));
-  q->bind(":OldName", Utf8(oldName));
+  q->bind(":OldName", NameKeyUtf8(oldName));
   q->exec();
   return true;
 }
@@ -342,8 +363,8 @@ int ItemUseCount(const QString& table, const QString& nameColumn, const QString&
   const std::string key = SqlIdentifier(t.key);
   TQuery q = DM().Query("SELECT count(*) FROM tbTransactions WHERE " + key + " IN (SELECT " + key +
                         " FROM " + SqlIdentifier(t.table) + " WHERE " +
-                        SqlIdentifier(t.nameColumn) + "=:Name)");
-  q->bind(":Name", Utf8(name));
+                        NameKeyColumn(t.nameColumn) + "=:Name)");
+  q->bind(":Name", NameKeyUtf8(name));
   return q->executeStep() ? q->getColumn(0).getInt() : 0;
 }
 
@@ -368,8 +389,8 @@ std::int32_t EmptyItemId(TItemKind kind) {
 
 void DeleteItem(const QString& table, const QString& nameColumn, const QString& name) {
   const TItemTable t = CheckedItemTable(table, nameColumn);
-  const std::string condition = SqlIdentifier(t.nameColumn) + "=:Name";
-  const std::string bound = Utf8(name);
+  const std::string condition = NameKeyColumn(t.nameColumn) + "=:Name";
+  const std::string bound = NameKeyUtf8(name);
   TStoreTransaction tx;
   const std::int32_t emptyId = EmptyItemId(KindOf(t));
   RepointToEmptyItem(t, emptyId, condition, [&](SQLite::Statement& s) { s.bind(":Name", bound); });
@@ -399,7 +420,8 @@ std::vector<TItemRow> ItemRows(const QString& table, const QString& nameColumn) 
   const TItemTable t = CheckedItemTable(table, nameColumn);
   const std::string col = SqlIdentifier(t.nameColumn);
   TQuery q = DM().Query("SELECT " + col + ", Type, Amt, Frequency FROM " +
-                        SqlIdentifier(t.table) + " ORDER BY Type, " + col);
+                        SqlIdentifier(t.table) + " ORDER BY Type COLLATE NOCASE, " +
+                        NameKeyColumn(t.nameColumn));
   std::vector<TItemRow> rows;
   while (q->executeStep()) {
     TItemRow r;
@@ -407,11 +429,15 @@ std::vector<TItemRow> ItemRows(const QString& table, const QString& nameColumn) 
     if (r.name.isEmpty()) continue;
     r.type = ColumnText(q->getColumn(1));
     const SQLite::Column amt = q->getColumn(2);
-    r.amount = amt.isInteger() ? Money::FromTicks(amt.getInt64()).PlainText() : QStringLiteral("0");
+    r.amount = amt.isInteger() ? ColumnMoney(amt).PlainText() : QStringLiteral("0");
     r.frequency = ColumnText(q->getColumn(3));
     if (r.frequency.isEmpty()) r.frequency = QStringLiteral(" ");
     rows.push_back(r);
   }
+  std::stable_sort(rows.begin(), rows.end(), [](const TItemRow& x, const TItemRow& y) {
+    const int c = CompareNames(x.type, y.type);
+    return c != 0 ? c < 0 : CompareNames(x.name, y.name) < 0;
+  });
   return rows;
 }
 
@@ -441,7 +467,7 @@ Money DailyBudget(std::int32_t itemId, const QString& kind) {
   if (!q->executeStep()) return Money();
   const int days = FrequencyDays(ColumnText(q->getColumn(1)));
   if (days <= 0) return Money();
-  return Money::FromTicks(q->getColumn(0).getInt64()).DividedBy(days);
+  return ColumnMoney(q->getColumn(0)).DividedBy(days);
 }
 
 int DaysInMonth(const QDate& date) { return date.daysInMonth(); }

@@ -190,7 +190,7 @@ bool FetchTransaction(std::int32_t id, TTransaction& t) {
   r.strNote = ColumnText(q->getColumn(4));
   r.CurrencyID = q->getColumn(5).getInt();
   r.CurrencyRate = q->getColumn(6).getDouble();
-  r.Amount = Money::FromTicks(q->getColumn(7).getInt64());
+  r.Amount = ColumnMoney(q->getColumn(7));
   r.AccountId = q->getColumn(8).getInt();
   r.LinkedTransactionID = q->getColumn(9).getInt();
   r.InternalDescription = ColumnText(q->getColumn(10));

@@ -1,41 +1,53 @@
--- Tillwick data file, schema version 1.
+-- Tillwick data file, schema version 2 (PRAGMA user_version), marked with
+-- PRAGMA application_id 1416394603 (0x546C776B, "Tlwk").
 --
 -- Amounts are INTEGER ten-thousandths, rates REAL, dates ISO text YYYY-MM-DD,
--- booleans 0/1. Name columns use the UNICASE collation that every Tillwick
--- connection registers: names compare without regard to case, accented
--- letters included ("Café" = "CAFÉ"). Names are never unique.
+-- booleans 0/1. The file declares only SQLite's built-in collations and
+-- functions, so any SQLite tool can read, check and dump it.
+--
+-- Names compare without regard to case, accented letters included ("Café" =
+-- "CAFÉ"). Each name column has a key column beside it (its name + "Key")
+-- holding the name in Unicode simple case folding; Tillwick writes it on
+-- every insert and rename, compares and sorts names by it, and repairs keys
+-- that are missing or stale (rows written by another program) when it opens
+-- the file. Names are never unique.
 
 CREATE TABLE tbCurrency (
-  CurrencyID                  INTEGER PRIMARY KEY AUTOINCREMENT,
-  CurrencySymbol              TEXT COLLATE UNICASE,
-  InternationalCurrencySymbol TEXT COLLATE UNICASE,
-  CurrencyRate                REAL NOT NULL DEFAULT 1,
-  IsBaseCurrency              INTEGER NOT NULL DEFAULT 0,
-  LastUpdated                 TEXT
+  CurrencyID                     INTEGER PRIMARY KEY AUTOINCREMENT,
+  CurrencySymbol                 TEXT,
+  InternationalCurrencySymbol    TEXT,
+  CurrencyRate                   REAL NOT NULL DEFAULT 1,
+  IsBaseCurrency                 INTEGER NOT NULL DEFAULT 0,
+  LastUpdated                    TEXT,
+  CurrencySymbolKey              TEXT,
+  InternationalCurrencySymbolKey TEXT
 );
 
 CREATE TABLE tbAccount (
-  AccountId          INTEGER PRIMARY KEY AUTOINCREMENT,
-  AccountDescription TEXT COLLATE UNICASE,
-  RecordDescription  TEXT COLLATE UNICASE,
-  CurrencyID         INTEGER,
-  Type               TEXT COLLATE UNICASE
+  AccountId             INTEGER PRIMARY KEY AUTOINCREMENT,
+  AccountDescription    TEXT,
+  RecordDescription     TEXT,
+  CurrencyID            INTEGER,
+  Type                  TEXT,
+  AccountDescriptionKey TEXT
 );
 
 CREATE TABLE tbPayee (
-  PayeeId   INTEGER PRIMARY KEY AUTOINCREMENT,
-  PayeeName TEXT COLLATE UNICASE,
-  Type      TEXT COLLATE UNICASE,
-  Amt       INTEGER NOT NULL DEFAULT 0 CHECK (typeof(Amt) = 'integer'),
-  Frequency TEXT NOT NULL DEFAULT ' '
+  PayeeId      INTEGER PRIMARY KEY AUTOINCREMENT,
+  PayeeName    TEXT,
+  Type         TEXT,
+  Amt          INTEGER NOT NULL DEFAULT 0 CHECK (typeof(Amt) = 'integer'),
+  Frequency    TEXT NOT NULL DEFAULT ' ',
+  PayeeNameKey TEXT
 );
 
 CREATE TABLE tbCategory (
-  CategoryId          INTEGER PRIMARY KEY AUTOINCREMENT,
-  CategoryDescription TEXT COLLATE UNICASE,
-  Type                TEXT COLLATE UNICASE,
-  Amt                 INTEGER NOT NULL DEFAULT 0 CHECK (typeof(Amt) = 'integer'),
-  Frequency           TEXT NOT NULL DEFAULT ' '
+  CategoryId             INTEGER PRIMARY KEY AUTOINCREMENT,
+  CategoryDescription    TEXT,
+  Type                   TEXT,
+  Amt                    INTEGER NOT NULL DEFAULT 0 CHECK (typeof(Amt) = 'integer'),
+  Frequency              TEXT NOT NULL DEFAULT ' ',
+  CategoryDescriptionKey TEXT
 );
 
 CREATE TABLE tbTransactions (
@@ -69,10 +81,11 @@ CREATE INDEX ixTransactionsAccountDate ON tbTransactions (AccountId, Transaction
 -- A payee's usual category, and moving transactions between payees or categories.
 CREATE INDEX ixTransactionsPayee ON tbTransactions (PayeeId);
 CREATE INDEX ixTransactionsCategory ON tbTransactions (CategoryId);
--- Look-ups by name (case-insensitive through the column collation).
-CREATE INDEX ixPayeeName ON tbPayee (PayeeName);
-CREATE INDEX ixCategoryName ON tbCategory (CategoryDescription);
-CREATE INDEX ixAccountName ON tbAccount (AccountDescription);
+-- Look-ups by name: through the case-folded key, default (binary) collation.
+CREATE INDEX ixPayeeNameKey ON tbPayee (PayeeNameKey);
+CREATE INDEX ixCategoryDescriptionKey ON tbCategory (CategoryDescriptionKey);
+CREATE INDEX ixAccountDescriptionKey ON tbAccount (AccountDescriptionKey);
+CREATE INDEX ixCurrencySymbolKey ON tbCurrency (CurrencySymbolKey);
 
 -- Per account and month, the sum of the amounts. Derived from tbTransactions
 -- and kept by the triggers below inside every write, so an opening balance is
@@ -113,15 +126,16 @@ BEGIN
 END;
 
 -- Rows every new data file starts with.
-INSERT INTO tbCurrency (CurrencyID, CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, IsBaseCurrency, LastUpdated)
-VALUES (1, '$', 'USD', 1, 1, NULL);
+INSERT INTO tbCurrency (CurrencyID, CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, IsBaseCurrency, LastUpdated,
+                        CurrencySymbolKey, InternationalCurrencySymbolKey)
+VALUES (1, '$', 'USD', 1, 1, NULL, '$', 'usd');
 
-INSERT INTO tbAccount (AccountId, AccountDescription, RecordDescription, CurrencyID, Type)
-VALUES (1, 'Cash', 'Cash', 1, NULL),
-       (2, 'Savings', 'Savings', 1, NULL);
+INSERT INTO tbAccount (AccountId, AccountDescription, RecordDescription, CurrencyID, Type, AccountDescriptionKey)
+VALUES (1, 'Cash', 'Cash', 1, NULL, 'cash'),
+       (2, 'Savings', 'Savings', 1, NULL, 'savings');
 
-INSERT INTO tbPayee (PayeeId, PayeeName, Type, Amt, Frequency) VALUES (1, NULL, 'Expense', 0, ' ');
-INSERT INTO tbCategory (CategoryId, CategoryDescription, Type, Amt, Frequency) VALUES (1, NULL, 'Expense', 0, ' ');
+INSERT INTO tbPayee (PayeeId, PayeeName, Type, Amt, Frequency, PayeeNameKey) VALUES (1, NULL, 'Expense', 0, ' ', NULL);
+INSERT INTO tbCategory (CategoryId, CategoryDescription, Type, Amt, Frequency, CategoryDescriptionKey) VALUES (1, NULL, 'Expense', 0, ' ', NULL);
 
 INSERT INTO MySettings (Password, DefaultAccountId, DefaultDigits, AutoBackup, AutoTransaction)
 VALUES ('', 1, 2, 'Y', 'Y');

@@ -1,6 +1,7 @@
 #include "store/udatamodule.h"
 
 #include "schema_embed.h"
+#include "store/uschema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ std::unique_ptr<SQLite::Database> OpenRawDatabase(const QString& path, bool read
   const int flags = readWrite ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY;
   auto db = std::make_unique<SQLite::Database>(path.toStdString(), flags);
   RegisterCollations(*db);
+  RegisterNameKeyFunction(*db);
   db->exec("PRAGMA cache_size=-65536");  // about 64 MiB
   db->exec("PRAGMA temp_store=MEMORY");
   return db;
@@ -110,6 +112,10 @@ void CheckSchema(SQLite::Database& db) {
   const int version = db.execAndGet("PRAGMA user_version").getInt();
   if (version > kSchemaVersion)
     throw EDataFileError("The data file was written by a newer version of Tillwick.");
+  // Another program's file (version-1 files and dumps read back carry none).
+  const int application = db.execAndGet("PRAGMA application_id").getInt();
+  if (application != 0 && application != kApplicationId)
+    throw EDataFileError("The file is not a Tillwick data file.");
   SQLite::Statement q(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
   for (const char* table : kRequiredTables) {
     q.bind(1, table);
@@ -123,9 +129,11 @@ void CheckSchema(SQLite::Database& db) {
 void CreateDatabaseFromSchema(const QString& path) {
   if (QFileInfo::exists(path)) throw EDataFileError("The file exists already.");
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  RegisterCollations(db);
+  RegisterNameKeyFunction(db);
   SQLite::Transaction tx(db);
   db.exec(kSchemaSql);
+  RepairNameKeys(db);
+  db.exec("PRAGMA application_id=" + std::to_string(kApplicationId));
   db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
   tx.commit();
 }
@@ -159,13 +167,22 @@ void TMyDataModule::OpenConnection() {
   auto db = OpenRawDatabase(m_path, true);
   if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
     throw EDataFileError("The data file is read-only.");
+  CheckSchema(*db);
+  if (SchemaVersionOf(*db) < kSchemaVersion) {
+    db.reset();  // the upgrade backs the closed file up first
+    UpgradeDataFile(m_path);
+    db = OpenRawDatabase(m_path, true);
+    CheckSchema(*db);
+    if (SchemaVersionOf(*db) < kSchemaVersion) throw EDataFileError("The data file was not upgraded.");
+  }
   // Held for as long as the file is open: another Tillwick, or a compaction,
   // sees the file as locked.
   db->exec("PRAGMA locking_mode=EXCLUSIVE");
   db->exec("PRAGMA synchronous=FULL");
-  CheckSchema(*db);
   db->exec("BEGIN EXCLUSIVE");
+  RepairNameKeys(*db);  // rows written by another program since the last open
   db->exec("COMMIT");
+  InstallNameKeyTriggers(*db);
   m_db = std::move(db);
 }
 

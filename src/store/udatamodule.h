@@ -13,8 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-// Current schema version, kept in PRAGMA user_version.
-inline constexpr int kSchemaVersion = 1;
+// Current schema version, kept in PRAGMA user_version. Version-1 files are
+// upgraded when opened (store/uschema.h).
+inline constexpr int kSchemaVersion = 2;
 
 // Raised for a data file Tillwick must not open (not ours, damaged, newer).
 class EDataFileError : public std::runtime_error {
@@ -60,8 +61,9 @@ class TMyDataModule : public QObject {
   // data file in the installation folder.
   QString ConnectionPath() const { return m_path; }
   void SetConnectionPath(const QString& path);
-  // Opens the connection on ConnectionPath(): registers the collation, takes
-  // the exclusive lock, checks the schema. Throws EDataFileError or
+  // Opens the connection on ConnectionPath(): upgrades a version-1 file
+  // (EUpgradeError when that fails, the file unchanged), takes the exclusive
+  // lock, checks the schema, repairs stale name keys. Throws EDataFileError or
   // SQLite::Exception; the connection stays closed on failure.
   void OpenConnection();
   void CloseConnection();  // rolls back an open store transaction first
@@ -120,11 +122,12 @@ class TMyDataModule : public QObject {
 // Shorthand for the live module; throws when none exists.
 TMyDataModule& DM();
 
-// Registers the UNICASE collation on a raw connection (used by every
-// connection Tillwick opens, the template maker and compaction included).
+// Registers the UNICASE collation that version-1 files declare (so they can
+// still be compacted, backed up and upgraded). Version-2 files need nothing.
 void RegisterCollations(SQLite::Database& db);
-// Opens a file with Tillwick's connection settings, without the schema check
-// and without the exclusive lock (tools, tests, compaction).
+// Opens a file with Tillwick's connection settings (the UNICASE collation and
+// the tw_namekey function registered), without the schema check and without
+// the exclusive lock (tools, tests, compaction).
 std::unique_ptr<SQLite::Database> OpenRawDatabase(const QString& path, bool readWrite);
 // Creates a fresh data file at `path` from the schema script (template maker).
 void CreateDatabaseFromSchema(const QString& path);

@@ -4,6 +4,7 @@
 #include "store/ufilelock.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
+#include "store/uschema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +28,10 @@ const char* const kIdentifiers[] = {
     // tbPayee, tbCategory
     "PayeeName", "CategoryDescription", "Amt", "Frequency",
     // MySettings
-    "Password", "DefaultAccountId", "DefaultDigits", "AutoBackup", "AutoTransaction"};
+    "Password", "DefaultAccountId", "DefaultDigits", "AutoBackup", "AutoTransaction",
+    // name keys
+    "CurrencySymbolKey", "InternationalCurrencySymbolKey", "AccountDescriptionKey", "PayeeNameKey",
+    "CategoryDescriptionKey"};
 
 const char* const kDefaultPasswordLabel =
     "The file that you are trying to open, is locked by a password.\n"
@@ -123,6 +127,10 @@ bool OpenDataFile(const QString& path) {
       }
     }
     LoadFileSettings();
+  } catch (const EUpgradeError& e) {
+    dm.CloseConnection();
+    ShowUserMessage(QString::fromUtf8(e.what()), 0);
+    return false;
   } catch (const std::exception& e) {
     dm.CloseConnection();
     const bool newer = QString::fromUtf8(e.what()).contains(QLatin1String("newer version"));

@@ -42,6 +42,25 @@ TEST_F(Lookups, BalancesCountEveryRowUpToTheDayInclusive) {
   EXPECT_THROW(PreviousBalance(1, QDate()), EConvertError);
 }
 
+// Sums past 2^31 ten-thousandths (214,748.3647) must not wrap.
+TEST_F(Lookups, LargeBalancesAreReadWhole) {
+  InsertTransaction(Entry("Cash", QDate(2024, 3, 1), "250000"));
+  InsertTransaction(Entry("Cash", QDate(2024, 3, 2), "-0.01"));
+  InsertTransaction(Entry("Savings", QDate(2024, 3, 3), "-3000000000"));
+  const Money cash = Money::Parse("249999.99");
+  EXPECT_EQ(CurrentBalance(1), cash);
+  EXPECT_EQ(PreviousBalance(1, QDate(2024, 3, 31)), cash);  // month totals only
+  EXPECT_EQ(PreviousBalance(1, QDate(2024, 6, 15)), cash);  // a later month, mid-month
+  EXPECT_EQ(PreviousBalance(1, QDate(2024, 3, 1)), Money::Parse("250000"));
+  EXPECT_EQ(CurrentBalance(2), Money::Parse("-3000000000"));
+  const auto rows = LoadAccountRows(1, "Cash", QDate(2024, 3, 1), QDate(2024, 3, 31));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Amount, Money::Parse("250000"));
+  TTransaction t;
+  ASSERT_TRUE(FetchTransaction(rows[0].TransactionID, t));
+  EXPECT_EQ(t.Amount, Money::Parse("250000"));
+}
+
 TEST_F(Lookups, MonthTotalsFollowEveryWrite) {
   // Moves between months and accounts through update and delete keep every
   // balance equal to the plain sum of rows.

@@ -33,6 +33,8 @@ TEST(Money, FormatsWithAndWithoutSeparators) {
   EXPECT_EQ(Money::Parse("0.135").FormatMask(2), "0.14");
   EXPECT_EQ(Money::Parse("12.5").PlainText(), "12.5");
   EXPECT_EQ(Money::Parse("-0.0001").PlainText(), "-0.0001");
+  EXPECT_EQ(Money::Parse("-0.5").Format(2), "-0.50");  // as the register shows it
+  EXPECT_EQ(Money::Parse("-0.5").FormatMask(3), "-0.500");
   EXPECT_EQ(Money().PlainText(), "0");
 }
 

@@ -131,8 +131,13 @@ TEST_F(Transactions, DeleteThroughEitherHalfRemovesBoth) {
     const auto first = InsertTransaction(Transfer("Cash", euroId, kDay, "100"));
     TTransaction t;
     ASSERT_TRUE(FetchTransaction(throughDestination ? Row(first).linked : first, t));
+    const std::int32_t second = Row(first).linked;
     DeleteTransaction(t);
     EXPECT_EQ(Count("tbTransactions"), 1);
+    for (std::int32_t id : {first, second}) {
+      TTransaction gone;
+      EXPECT_FALSE(FetchTransaction(id, gone)) << id;
+    }
   }
   EXPECT_EQ(Row(keep).amount, 50000);
   EXPECT_EQ(CurrentBalance(cashId), Money());

@@ -406,6 +406,8 @@ TEST_F(TEntryTest, SaveRefusalsStoreNothingAndKeepTheEntry) {
       {"rounds to zero", 1, "0.00001", false, "Transaction amount cannot be 0", nullptr},
       {"transfer without a target", 2, "5", false, "Please choose an account to Transfer to", nullptr},
       {"negative transfer", 2, "-5", true, "A transfer cannot be a negative amount", nullptr},
+      {"negative transfer without a target", 2, "-5", false, "Please choose an account to Transfer to",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -814,6 +816,20 @@ TEST_F(TEntryTest, UnreadableAmountsAndDatesOutsideTheYearsAreReportedAndStoreNo
   Save();
   EXPECT_EQ(RowCount(), 1);
   EXPECT_FALSE(DM().InStoreTransaction());
+}
+
+TEST_F(TEntryTest, TheFirstAndLastDaysOfTheYearsAreSaved) {
+  Start();
+  for (const QDate day : {QDate(1950, 1, 1), QDate(2500, 12, 31)}) {
+    SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+    Enter(day, QStringLiteral("Edge Payee"), QString(), QStringLiteral("5"));
+    prompt->Clear();
+    Save();
+    EXPECT_TRUE(ErrorDetails(*prompt).isEmpty());
+    EXPECT_EQ(w->EditMode(), TEditMode::Browse);
+    EXPECT_EQ(Stored(w->CurrentTransaction()).TransactionDate, day);
+  }
+  EXPECT_EQ(Count("tbTransactions", "1"), 2);
 }
 
 // ---------------------------------------------------------------- delete and mark

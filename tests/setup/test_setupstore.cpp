@@ -343,6 +343,7 @@ TEST_F(Items, DailyBudgetsAndMonthDays) {
       {"28", "2 Weeks", "2"},        {"28", "4 Weeks", "1"},       {"60", "2 Months", "1"},
       {"90", "3 Months", "1"},       {"120", "4 Months", "1"},     {"180", "6 Months", "1"},
       {"365", "Yearly", "1"},        {"730", "2 Years", "1"},      {"1", "3 Months", "0.0111"},
+      {"365000", "Yearly", "1000"},  {"214748.3648", "Daily", "214748.3648"},  // past 2^31 ticks
   };
   int n = 0;
   for (const auto& c : cases) {

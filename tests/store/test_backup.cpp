@@ -172,8 +172,8 @@ TEST_F(BackupBook, CompactionKeepsTheRowsAndDropsTheFreePages) {
   dm->OpenConnection();
   EXPECT_EQ(Count("tbTransactions"), 100);
   EXPECT_EQ(AmountSum(), sum);
-  // The name indexes are rebuilt under the UNICASE collation.
-  EXPECT_EQ(Count("tbAccount", "AccountDescription = 'CASH'"), 1);
+  // The name keys and their index come through.
+  EXPECT_EQ(Count("tbAccount", "AccountDescriptionKey = 'cash'"), 1);
   EXPECT_EQ(DM().Db().execAndGet("PRAGMA integrity_check").getString(), "ok");
   InsertTransaction(Entry(QStringLiteral("Cash"), QDate(2024, 5, 1), "3.00"));
   EXPECT_EQ(Count("tbTransactions"), 101);

@@ -139,6 +139,8 @@ TEST_F(DataFile, PasswordRecords) {
   EXPECT_TRUE(VerifyPasswordRecord("Plain", "Plain"));
   EXPECT_FALSE(VerifyPasswordRecord("Plain", "plain"));
   EXPECT_FALSE(VerifyPasswordRecord("Plain", ""));
+  EXPECT_FALSE(VerifyPasswordRecord("Plain", "Plain2"));  // starts with the right one
+  EXPECT_FALSE(VerifyPasswordRecord("Plain", "Plai"));
   EXPECT_TRUE(VerifyPasswordRecord("", "anything"));
 }
 
