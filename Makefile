@@ -1,5 +1,6 @@
 # Tillwick: `make run` installs what is needed, builds and starts the program;
-# `make test` installs, builds and runs every test; `make bench` runs the benchmarks.
+# `make test` installs, builds and runs every test; `make bench` runs the benchmarks
+# (BENCH_RUN=echo lists what it would run).
 # `make install` installs into PREFIX (default /usr/local; DESTDIR honoured);
 # `make package` builds the Debian package $(BUILD_DIR)/tillwick_<version>_amd64.deb.
 BUILD_DIR ?= build
@@ -26,9 +27,14 @@ run: build
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+BENCH_RUN ?=
+
 bench: build
-	$(BUILD_DIR)/bench/tillwick_bench --benchmark_counters_tabular=true
-	for b in $(BUILD_DIR)/bench/tillwick_bench_*; do QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	$(BENCH_RUN) $(BUILD_DIR)/bench/tillwick_bench --benchmark_counters_tabular=true
+	for b in $(BUILD_DIR)/bench/tillwick_bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  $(BENCH_RUN) QT_QPA_PLATFORM=offscreen "$$b" || exit 1; \
+	done
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <atomic>
 #include <chrono>
 #include <future>
 
@@ -94,8 +95,11 @@ class TConnectionPause {
   bool m_wasOpen = false;
 };
 
+// One key for every name of a file: links resolved where the file exists.
 QString SamePathKey(const QString& path) {
-  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 const char* const kBackupLocked =
@@ -132,6 +136,10 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
   TfrmBackup progress;
   progress.SetMode(TBackupMode::Backup);
   progress.SetPaths(dataFile, archive);
+  // Read by the zip work beside this thread: a cancel before the new archive
+  // replaces the old one leaves the old one as it was.
+  std::atomic<bool> cancelled{false};
+  QObject::connect(&progress, &TfrmBackup::CancelRequested, [&cancelled] { cancelled = true; });
   progress.show();
   progress.raise();
   QCoreApplication::processEvents();
@@ -141,7 +149,9 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
   if (progress.Cancelled()) return false;
   try {
     progress.StepIt();
-    RunAside([&] { ZipAddFile(archive, dataFile); });
+    const bool written = RunAside([&] { return ZipAddFile(archive, dataFile, &cancelled); });
+    // A cancelled backup reports the cancel only (the window has said so).
+    if (!written || progress.Cancelled()) return false;
     progress.StepIt();
     progress.StepIt();
   } catch (const std::exception& e) {
@@ -155,17 +165,17 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
   return true;
 }
 
-void RestoreBackup(const QString& archive, const QString& folder, QString& currentDataFile) {
+bool RestoreBackup(const QString& archive, const QString& folder, QString& currentDataFile) {
   TConnectionPause pause;
   if (!WaitUntilUnlocked(archive)) {
     WaitWithMessages(1000);
     UserPrompt().ShowBox(TBoxKind::Warning, ApplicationTitle(),
                          QString::fromLatin1(kRestoreLocked));
-    return;
+    return false;
   }
   if (!QFileInfo::exists(archive)) {
     ShowUserMessage(QStringLiteral("File not found to restore."), 2);
-    return;
+    return false;
   }
   WaitWithMessages(100);
   QString closing = QStringLiteral("Restore Complete.");
@@ -176,9 +186,10 @@ void RestoreBackup(const QString& archive, const QString& folder, QString& curre
   progress.show();
   progress.raise();
   WaitWithMessages(100);
-  if (progress.Cancelled()) return;  // the window has said so
+  if (progress.Cancelled()) return false;  // the window has said so
 
   const QString connectionKey = SamePathKey(DM().ConnectionPath());
+  bool replaced = false;
   QStringList confirmed;
   auto askOverwrite = [&](const QString& target) {
     const bool yes = AskYesNo(
@@ -201,16 +212,27 @@ void RestoreBackup(const QString& archive, const QString& folder, QString& curre
     progress.StepIt();
     const TExtractResult result = ZipExtractAll(archive, folder, askOverwrite);
     progress.StepIt();
-    // A confirmed file that was written becomes the current data file.
+    // A confirmed file that was written becomes the current data file, under
+    // the name it has in the folder (a link there stays the name in use).
     for (const QString& path : confirmed)
       for (const QString& written : result.written)
-        if (SamePathKey(written) == SamePathKey(path)) currentDataFile = path;
+        if (SamePathKey(written) == SamePathKey(path)) {
+          currentDataFile = written;
+          replaced = true;
+        }
+    for (const QString& held : result.held) {
+      ShowUserMessage(QStringLiteral("The file ") + held +
+                          QStringLiteral(" is in use by another program. It has not been restored."),
+                      1);
+      closing = QStringLiteral("Restore not completed successfully.");
+    }
   } catch (const std::exception& e) {
     progress.close();
     ApplicationEvents1Exception(QString::fromUtf8(e.what()));
-    return;
+    return false;
   }
   tw::SleepMs(1000);
   ShowUserMessage(closing, 2);
   progress.close();
+  return replaced;
 }

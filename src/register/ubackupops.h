@@ -16,7 +16,10 @@ bool BackupDataFile(const QString& dataFile, const QString& archive);
 // again at the end, unless the restore replaced the connection's own file
 // (that file must be opened again with its password check). A damaged or
 // hostile archive writes nothing over an existing file and is reported.
-void RestoreBackup(const QString& archive, const QString& folder, QString& currentDataFile);
+// True when a file the user agreed to overwrite was written: that file is to
+// be opened now. False when the file in use is still as it was (nothing
+// confirmed, declined, refused or failed); its connection is open again.
+bool RestoreBackup(const QString& archive, const QString& folder, QString& currentDataFile);
 
 // The lock wait: up to ten one-second waits (events processed), each followed
 // by a test of `path`; true at the first test that finds it free.

@@ -133,7 +133,7 @@ bool TfrmMain::OpenLastDataFile() {
   const QString folder = InstallationFolder();
   m_currentDataFile = ReadIniValue(kDefaults, kLastOpened, folder);
   const QString digits = ReadIniValue(kDefaults, kDigits, folder);
-  if (IsNumber(digits)) dm.SetDigits(static_cast<int>(digits.toDouble()));
+  if (const auto d = DigitsFromSetting(digits)) dm.SetDigits(*d);
 
   if (OpenStartFile()) {
     ReloadLists();
@@ -277,6 +277,12 @@ void TfrmMain::OpenTillwickfile1Click() {
 }
 
 bool TfrmMain::OpenChosenFile(const QString& name) {
+  // Checked first: the compaction would refuse such a file without saying why.
+  if (DataFileSchemaVersion(name) > kSchemaVersion) {
+    ShowUserMessage(
+        QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick."), 3);
+    return false;
+  }
   // The compaction is the check that the file is a readable database.
   if (!CompactDataFile(name)) {
     ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), 3);
@@ -485,7 +491,9 @@ void TfrmMain::Restore1Click() {
 void TfrmMain::RestoreFrom(const QString& archive, const QString& folder) {
   const QString before = m_currentDataFile;
   SaveLastUseSettings();
-  RestoreBackup(archive, folder, m_currentDataFile);
+  // Nothing replaced (declined, held, cancelled, a damaged archive): the file
+  // in use stays open as it was, without a second password question.
+  if (!RestoreBackup(archive, folder, m_currentDataFile)) return;
   if (OpenDataFile(m_currentDataFile)) {
     ReloadLists();
     LoadRegister();

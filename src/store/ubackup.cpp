@@ -3,6 +3,7 @@
 #include "store/udatamodule.h"
 #include "store/ufilelock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -36,6 +38,15 @@ QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err))
 bool PathPresent(const QString& path, struct stat* st = nullptr) {
   struct stat tmp {};
   return ::lstat(Native(path).c_str(), st ? st : &tmp) == 0;
+}
+
+// The path with every symbolic link resolved; empty when it leads nowhere.
+QString RealFilePath(const QString& path) {
+  char* real = ::realpath(Native(path).c_str(), nullptr);
+  if (!real) return QString();
+  const QString result = QFile::decodeName(real);
+  std::free(real);
+  return result;
 }
 
 mode_t DefaultFileMode() {
@@ -177,6 +188,7 @@ struct TPlannedEntry {
   zip_uint64_t index = 0;
   QString relative;  // below the folder, "sub/" for a folder entry
   QString target;    // full path as the caller names the folder
+  QString writeTo;   // the file replaced: target, or the real file a link there leads to
   bool isFolder = false;
   zip_uint64_t size = 0;
   time_t mtime = 0;
@@ -248,26 +260,56 @@ QString FolderPart(const QString& relative) {
 
 // ------------------------------------------------------------------ compaction
 
+static QString SetAsideLeftover(const QString& leftover) {
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int n = 0; n < 1000; ++n) {
+    const QString aside = leftover + QStringLiteral(".leftover-") + stamp +
+                          (n ? QStringLiteral("-%1").arg(n) : QString());
+    // Never over an existing file: nothing is lost, not even an older leftover.
+    if (::renameat2(AT_FDCWD, Native(leftover).c_str(), AT_FDCWD, Native(aside).c_str(),
+                    RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return QString();
+    // A file system without the no-replace rename: link, then drop the old name.
+    if (::link(Native(leftover).c_str(), Native(aside).c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return QString();
+    }
+    ::unlink(Native(leftover).c_str());
+    return aside;
+  }
+  return QString();
+}
+
 bool CompactDataFile(const QString& path) {
-  const QString work = path + QLatin1Char('x');
+  // A link (into a synced folder, say) stays a link: the work is done on the
+  // real file, with the work file beside it.
+  const QString real = RealFilePath(path);
+  if (real.isEmpty()) return false;
+  const QString work = real + QLatin1Char('x');
   bool workMade = false;
   try {
     struct stat st {};
-    if (::stat(Native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // A work file left by an earlier failure is not ours to remove.
-    if (PathPresent(work)) return false;
+    if (::stat(Native(real).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     // Also read-only files and files held by this process' own connection.
     // Checked before anything here opens the file, as any raw open and close
     // would drop that connection's locks.
-    if (IsFileLocked(path)) return false;
-    CheckFileHeader(path);
+    if (IsFileLocked(real)) return false;
+    CheckFileHeader(real);
 
-    auto db = OpenRawDatabase(path, true);
+    auto db = OpenRawDatabase(real, true);
     // Held until the new file has replaced this one: nobody writes in between.
     db->exec("PRAGMA locking_mode=EXCLUSIVE");
     db->exec("BEGIN EXCLUSIVE");
     CheckSchema(*db);
     db->exec("COMMIT");
+
+    // A work file left by a crash is set aside, never deleted; one that a
+    // process holds may be another compaction's and stops this one.
+    if (PathPresent(work)) {
+      if (IsFileLocked(work) || SetAsideLeftover(work).isEmpty()) return false;
+    }
 
     // Claims the work name; VACUUM INTO accepts an empty file as its target.
     const int fd = ::open(Native(work).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -293,10 +335,10 @@ bool CompactDataFile(const QString& path) {
     ::close(wfd);
     if (!synced) throw std::runtime_error("cannot flush the work file");
 
-    if (::rename(Native(work).c_str(), Native(path).c_str()) != 0)
+    if (::rename(Native(work).c_str(), Native(real).c_str()) != 0)
       throw std::runtime_error("cannot rename the work file");
     workMade = false;
-    SyncFolderOf(path);
+    SyncFolderOf(real);
     db.reset();  // releases the lock on the old file, which is gone now
     return true;
   } catch (...) {
@@ -326,7 +368,8 @@ zip_uint32_t FileCrc32(const QString& file) {
 }
 }  // namespace
 
-void ZipAddFile(const QString& archive, const QString& file) {
+bool ZipAddFile(const QString& shownArchive, const QString& file,
+                const std::atomic<bool>* cancelled) {
   struct stat fst {};
   if (::stat(Native(file).c_str(), &fst) != 0 || !S_ISREG(fst.st_mode))
     Fail(QStringLiteral("The file %1 cannot be found.").arg(QDir::toNativeSeparators(file)));
@@ -334,6 +377,9 @@ void ZipAddFile(const QString& archive, const QString& file) {
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
     Fail(QStringLiteral("The file %1 has no name to store.").arg(QDir::toNativeSeparators(file)));
 
+  // An archive reached through a link stays a link: the file it leads to is rewritten.
+  const QString real = RealFilePath(shownArchive);
+  const QString archive = real.isEmpty() ? shownArchive : real;
   struct stat ast {};
   const bool exists = ::stat(Native(archive).c_str(), &ast) == 0;
   if (exists && !S_ISREG(ast.st_mode))
@@ -375,7 +421,7 @@ void ZipAddFile(const QString& archive, const QString& file) {
         (zs.valid & ZIP_STAT_SIZE) && (zs.valid & ZIP_STAT_MTIME) &&
         zs.size == static_cast<zip_uint64_t>(fst.st_size) && zs.mtime <= fst.st_mtime &&
         fst.st_mtime - zs.mtime < 2 && (zs.valid & ZIP_STAT_CRC) && FileCrc32(file) == zs.crc)
-      return;  // fresh already; archive untouched. The content check matters:
+      return true;  // fresh already; archive untouched. The content check matters:
                // zip keeps times to two seconds, and a file changed within
                // them at the same size must not leave a stale copy behind.
   }
@@ -389,13 +435,17 @@ void ZipAddFile(const QString& archive, const QString& file) {
     Fail(QStringLiteral("The file %1 cannot be added to the archive: %2")
              .arg(QDir::toNativeSeparators(file), ZipError(za.get())));
   }
+  auto isCancelled = [&] { return cancelled && cancelled->load(); };
+  if (isCancelled()) return false;
   // libzip writes a further temporary file and renames it over tmp.
   if (zip_close(za.get()) != 0)
     Fail(QStringLiteral("The archive %1 cannot be written: %2")
              .arg(QDir::toNativeSeparators(archive), ZipError(za.get())));
   (void)za.release();
+  if (isCancelled()) return false;
   CommitTempFile(tmp, archive, exists ? (ast.st_mode & 07777) : DefaultFileMode());
   SyncFolderOf(archive);
+  return true;
 }
 
 QStringList ZipEntryNames(const QString& archive) {
@@ -461,10 +511,23 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
     struct stat tst {};
     if (!e.isFolder && ::lstat(Native(e.target).c_str(), &tst) == 0 && S_ISDIR(tst.st_mode))
       Fail(QStringLiteral("The archive is refused: %1 is a folder.").arg(QDir::toNativeSeparators(e.target)));
+    e.writeTo = e.target;
+    if (!e.isFolder && S_ISLNK(tst.st_mode) && PathPresent(e.target)) {
+      // A link to the user's file (into a synced folder, say) stays a link:
+      // the file it leads to is the one restored.
+      e.writeTo = RealFilePath(e.target);
+      struct stat rst {};
+      if (e.writeTo.isEmpty() || ::stat(Native(e.writeTo).c_str(), &rst) != 0)
+        Fail(QStringLiteral("The archive is refused: the link %1 leads to no file.")
+                 .arg(QDir::toNativeSeparators(e.target)));
+      if (!S_ISREG(rst.st_mode))
+        Fail(QStringLiteral("The archive is refused: the link %1 does not lead to a plain file.")
+                 .arg(QDir::toNativeSeparators(e.target)));
+    }
     if (!e.isFolder) {
-      if (targets.contains(e.target))
-        Fail(QStringLiteral("The archive is refused: it holds %1 twice.").arg(QDir::toNativeSeparators(e.target)));
-      targets.insert(e.target);
+      if (targets.contains(e.writeTo))
+        Fail(QStringLiteral("The archive is refused: it holds %1 twice.").arg(QDir::toNativeSeparators(e.writeTo)));
+      targets.insert(e.writeTo);
     }
     plan.push_back(e);
   }
@@ -478,9 +541,17 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
       continue;
     }
     struct stat st {};
-    if (::lstat(Native(e.target).c_str(), &st) == 0 && !askOverwrite(e.target)) {
-      result.declined << e.target;
-      continue;
+    if (::lstat(Native(e.target).c_str(), &st) == 0) {
+      // A file another program holds is neither asked about nor written: its
+      // later saves would be lost.
+      if (IsFileLocked(e.writeTo)) {
+        result.held << e.writeTo;
+        continue;
+      }
+      if (!askOverwrite(e.writeTo)) {
+        result.declined << e.writeTo;
+        continue;
+      }
     }
     toWrite.push_back(e);
   }
@@ -500,19 +571,24 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
       continue;
     }
     MakeFolders(root, FolderPart(e.relative));
-    auto tmp = std::make_unique<TTempFile>(e.target);
+    auto tmp = std::make_unique<TTempFile>(e.writeTo);
     ExtractEntry(za.get(), e, *tmp);
     tmp->CloseFd();
     struct stat st {};
     const mode_t mode =
-        ::stat(Native(e.target).c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
+        ::stat(Native(e.writeTo).c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
     done.push_back({&e, std::move(tmp), mode});
   }
   QSet<QString> folders;
   for (TDone& d : done) {
-    CommitTempFile(*d.tmp, d.entry->target, d.mode);
+    // Taken by another program while the user was being asked: left alone.
+    if (PathPresent(d.entry->writeTo) && IsFileLocked(d.entry->writeTo)) {
+      result.held << d.entry->writeTo;
+      continue;
+    }
+    CommitTempFile(*d.tmp, d.entry->writeTo, d.mode);
     result.written << d.entry->target;
-    folders.insert(QFileInfo(d.entry->target).absolutePath());
+    folders.insert(QFileInfo(d.entry->writeTo).absolutePath());
   }
   for (const QString& f : folders) SyncPath(f);
   return result;

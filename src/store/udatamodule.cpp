@@ -126,6 +126,16 @@ void CheckSchema(SQLite::Database& db) {
   }
 }
 
+int DataFileSchemaVersion(const QString& path) {
+  try {
+    if (!QFileInfo(path).isFile()) return -1;
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    return db.execAndGet("PRAGMA user_version").getInt();
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
 void CreateDatabaseFromSchema(const QString& path) {
   if (QFileInfo::exists(path)) throw EDataFileError("The file exists already.");
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

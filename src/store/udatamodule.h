@@ -134,6 +134,10 @@ void CreateDatabaseFromSchema(const QString& path);
 // Throws EDataFileError unless `db` holds Tillwick's tables at a version this
 // build can read.
 void CheckSchema(SQLite::Database& db);
+// PRAGMA user_version of the data file at `path`, read on a connection of
+// its own (the locks of this process stay as they are); -1 when it cannot be
+// read (no database, or held by another connection).
+int DataFileSchemaVersion(const QString& path);
 // Cheap check of the file header: an SQLite file of the size its header says.
 // Throws EDataFileError for anything else.
 void CheckFileHeader(const QString& path);

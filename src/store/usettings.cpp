@@ -104,6 +104,8 @@ bool WriteIniFileValue(const QString& file, const QString& section, const QStrin
   }
 
   QSaveFile out(file);
+  // A folder that takes no new files: the file, when writable, is rewritten in place.
+  out.setDirectWriteFallback(true);
   if (!out.open(QIODevice::WriteOnly)) return false;
   const QByteArray data = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
   if (out.write(data) != data.size()) return false;
@@ -149,4 +151,13 @@ bool IsNumber(const QString& text) {
   static const QRegularExpression re(
       QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
   return !text.isEmpty() && re.match(text).hasMatch();
+}
+
+std::optional<int> DigitsFromSetting(const QString& text) {
+  if (!IsNumber(text)) return std::nullopt;
+  static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+  if (!whole.match(text).hasMatch()) return 2;
+  bool ok = false;
+  const qlonglong n = text.toLongLong(&ok);
+  return ok && n >= 1 && n <= 4 ? static_cast<int>(n) : 2;
 }

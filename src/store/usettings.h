@@ -2,9 +2,11 @@
 // settings.ini in the installation folder, the documents folder, small
 // text helpers shared by every layer.
 #include <QString>
+#include <optional>
 
 // settings.ini: sections and keys compare without regard to case; other lines
-// of the file are kept as they are; writes replace the file atomically.
+// of the file are kept as they are; writes replace the file atomically, or,
+// when the folder takes no new files, rewrite the writable file in place.
 QString ReadIniValue(const QString& section, const QString& key, const QString& folder);
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    const QString& folder);
@@ -33,3 +35,8 @@ QString SupportEmail();  // key "support_email", default support@tillwick.exampl
 // Not empty and the whole text reads as a decimal number: optional sign,
 // digits with "." as decimal point, optional exponent.
 bool IsNumber(const QString& text);
+
+// Decimal places from a settings text (settings.ini `digits`, the file's
+// DefaultDigits): none when the text is not a number (the digits in use
+// stay); a whole number from 1 to 4 as it is; any other number 2.
+std::optional<int> DigitsFromSetting(const QString& text);

@@ -93,7 +93,7 @@ void LoadFileSettings() {
   const QString digits = ReadSetting(SettingColumn::DefaultDigits);
   const QString autoBackup = ReadSetting(SettingColumn::AutoBackup);
   const QString autoTransaction = ReadSetting(SettingColumn::AutoTransaction);
-  if (IsNumber(digits)) dm.SetDigits(static_cast<int>(digits.toDouble()));
+  if (const auto d = DigitsFromSetting(digits)) dm.SetDigits(*d);
   dm.SetAutoBackup(autoBackup != QLatin1String("N"));
   dm.SetAutoTransaction(autoTransaction != QLatin1String("N"));
 }

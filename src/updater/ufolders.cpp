@@ -28,7 +28,7 @@ const QString kIni = QStringLiteral("marrowby.ini");
 
 TFolders PortableFolders(const QString& folder) {
   TFolders f;
-  f.work = f.iniFolder = Folder(folder);
+  f.work = f.iniFolder = f.settingsFolder = Folder(folder);
   f.versionFile = f.work + kVersion;
   return f;
 }
@@ -46,6 +46,7 @@ TFolders DecideFolders(const QString& programFolder) {
   f.versionFile = share + kVersion;
   const QString config = UserFolder(QStandardPaths::GenericConfigLocation);
   f.iniFolder = QFileInfo::exists(config + kIni) ? config : share;
+  f.settingsFolder = config;
   f.work = UserFolder(QStandardPaths::GenericCacheLocation);
   if (!QFileInfo(f.work).isDir() && QDir().mkpath(f.work))
     QFile::setPermissions(f.work, QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -13,6 +13,7 @@ struct TFolders {
   QString work;         // downloads; ends with '/'
   QString versionFile;  // the installed version.txt
   QString iniFolder;    // the folder whose marrowby.ini is read
+  QString settingsFolder;  // the folder of Tillwick's settings.ini
 };
 
 // Everything in `folder`.

@@ -50,11 +50,20 @@ QString IniReadString(const QString& file, const QString& section, const QString
   return defaultValue;
 }
 
-QString ReadVendorSite(const QString& folder) {
-  const QString configured =
-      IniReadString(QDir(folder).filePath(QStringLiteral("marrowby.ini")), QStringLiteral("vendor"),
-                    QStringLiteral("site"), QString::fromLatin1(kDefaultVendorSite))
+QString ReadVendorSite(const QString& folder, const QString& settingsFolder) {
+  const QString section = QStringLiteral("vendor");
+  const QString key = QStringLiteral("site");
+  QString configured =
+      IniReadString(QDir(folder).filePath(QStringLiteral("marrowby.ini")), section, key, QString())
           .trimmed();
+  // One setting serves both programs: Tillwick's settings.ini, in the same
+  // folder for a portable copy, in the user's settings folder when installed.
+  if (configured.isEmpty())
+    configured = IniReadString(QDir(settingsFolder.isEmpty() ? folder : settingsFolder)
+                                   .filePath(QStringLiteral("settings.ini")),
+                               section, key, QString())
+                     .trimmed();
+  if (configured.isEmpty()) configured = QString::fromLatin1(kDefaultVendorSite);
   const QUrl url(configured, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https") ||

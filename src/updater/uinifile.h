@@ -11,9 +11,10 @@ QString IniReadString(const QString& file, const QString& section, const QString
                       const QString& defaultValue);
 
 // The vendor site's base address from marrowby.ini in `folder` (section
-// "vendor", key "site"), always ending in '/'. Only http and https addresses
-// are taken; anything else reads as the default.
+// "vendor", key "site"), or, when that has none, from the same key of
+// Tillwick's settings.ini in `folder`; always ending in '/'. Only http and
+// https addresses are taken; anything else reads as the default.
 inline constexpr const char* kDefaultVendorSite = "https://tillwick.example/";
-QString ReadVendorSite(const QString& folder);
+QString ReadVendorSite(const QString& folder, const QString& settingsFolder = QString());
 
 }  // namespace marrowby

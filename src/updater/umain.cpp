@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 namespace marrowby {
 
 namespace {
@@ -30,10 +32,18 @@ namespace {
 const QString kVersionControlFile = QStringLiteral("versioncontrol.txt");
 const QString kNewsFile = QStringLiteral("news.txt");
 
-// Read-only means the owner's write bit is clear. Not access(W_OK): root may
-// write anything, and Marrowby must respect the mark whoever runs it.
+bool Writable(const QString& path) {
+  return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// Read-only for the running user: the file cannot be written, or the folder
+// takes no new file (nor drops the old one). The owner's write bit counts
+// too: root may write anything, and Marrowby respects the mark whoever runs it.
 bool IsReadOnly(const QFileInfo& info) {
-  return !(info.permissions() & QFileDevice::WriteOwner);
+  if (info.exists() && (!(info.permissions() & QFileDevice::WriteOwner) ||
+                        !Writable(info.absoluteFilePath())))
+    return true;
+  return !Writable(info.absolutePath());
 }
 
 QString WithTrailingSlash(const QString& folder) {
@@ -121,7 +131,7 @@ TfrmMain::TfrmMain(const TFolders& folders, TUpdaterMessages* messages, QWidget*
                           Qt::WindowStaysOnTopHint),
       FFolder(WithTrailingSlash(folders.work)),
       FVersionFile(folders.versionFile),
-      FVendorSite(ReadVendorSite(folders.iniFolder)) {
+      FVendorSite(ReadVendorSite(folders.iniFolder, folders.settingsFolder)) {
   if (!messages) {
     FOwnMessages = std::make_unique<TQtUpdaterMessages>();
     messages = FOwnMessages.get();
@@ -269,7 +279,7 @@ bool TfrmMain::DownloadFile(const QString& url, const QString& folder, bool dele
                             const QString& fileName) {
   const QString target = folder + fileName;
   const QFileInfo info(target);
-  if (info.exists() && IsReadOnly(info)) {
+  auto readOnly = [&] {
     FMessages->ShowWarning(this, QStringLiteral("The file ") + folder + fileName +
                                      QStringLiteral(" is set as read-only.") +
                                      QStringLiteral("\r\n") +
@@ -278,9 +288,11 @@ bool TfrmMain::DownloadFile(const QString& url, const QString& folder, bool dele
                        fileName);
     if (!FEnded) CloseTimer->start();
     return false;
-  }
-  // The old copy goes first: whether the new one arrived is judged by presence.
-  if (info.exists() && deleteFirst) QFile::remove(target);
+  };
+  if (IsReadOnly(info)) return readOnly();
+  // The old copy goes first: whether the new one arrived is judged by presence,
+  // so an old copy that stays would be taken for the new one.
+  if (info.exists() && deleteFirst && !QFile::remove(target)) return readOnly();
 
   QCoreApplication::processEvents();
   lblStatus->setText(QStringLiteral("Downloading - ") + fileName);

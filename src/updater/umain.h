@@ -47,8 +47,9 @@ class TfrmMain : public QWidget {
   ~TfrmMain() override;
 
   void CheckForUpdate();
-  // False only when folder + fileName exists and is read-only; whether the
-  // file arrived is judged afterwards by its presence.
+  // False when folder + fileName cannot be replaced by the running user: the
+  // file is read-only, the folder takes no new file, or the old copy cannot be
+  // deleted. Whether the file arrived is judged afterwards by its presence.
   bool DownloadFile(const QString& url, const QString& folder, bool deleteFirst,
                     const QString& fileName);
   // True when the offered version is greater than the installed one.

@@ -2,6 +2,7 @@
 // the data file, freshening, the lock wait, the overwrite question, and
 // archives that are damaged or try to write outside their folder.
 #include "register/mainfixture.h"
+#include "register/ubackupform.h"
 #include "register/ubackupops.h"
 #include "register/uregistermodel.h"
 #include "store/ubackup.h"
@@ -14,7 +15,9 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QtTest/QtTest>
 #include <QFileInfo>
 #include <zip.h>
@@ -378,4 +381,225 @@ TEST_F(TBackupTest, TheMainWindowTakesNoInputWhileABackupRuns) {
   holder.reset();
   EXPECT_TRUE(DM().Connected());
   EXPECT_TRUE(prompt->fileDialogs.empty());
+}
+
+namespace {
+int RowsIn(const QString& file) {
+  auto db = OpenRawDatabase(file, false);
+  return db->execAndGet("SELECT count(*) FROM tbTransactions").getInt();
+}
+}  // namespace
+
+// A data file opened through a link into another folder (a synced folder,
+// say): compaction, backups and restores work on the file the link leads to,
+// and the link stays a link, so later saves still reach the real file.
+TEST_F(TBackupTest, ADataFileOpenedThroughALinkStaysALink) {
+  TTempFolder linkFolder;
+  const QString link = linkFolder.File(QStringLiteral("home.tillwick"));
+  ASSERT_TRUE(QFile::link(bookPath, link));
+  auto expectLinkHolds = [&](int rows) {
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), bookPath);
+    DM().CloseConnection();
+    EXPECT_EQ(RowsIn(bookPath), rows);
+    DM().OpenConnection();
+    for (const QString& name : Listing(linkFolder.Path()))
+      EXPECT_TRUE(name.startsWith(QLatin1String("home.tillwick"))) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(link + QLatin1Char('x')));
+    EXPECT_FALSE(QFileInfo::exists(bookPath + QLatin1Char('x')));
+  };
+  SetIni(QStringLiteral("last_opened_db"), link);
+  auto w = StartMain();  // with the start-up backup and its compaction
+  ASSERT_EQ(w->CurrentDataFile(), link);
+  EXPECT_EQ(EntriesOf(link + QStringLiteral(".before_startup.zip")),
+            QStringList{QStringLiteral("home.tillwick")});
+  Add(QDate::currentDate(), "-5");
+  expectLinkHolds(1);
+
+  w->CompactRepair1->trigger();
+  Add(QDate::currentDate(), "-6");
+  expectLinkHolds(2);
+
+  const QString archive = linkFolder.File(QStringLiteral("home.tillwick.zip"));
+  prompt->saveFiles.push_back(archive);
+  w->Backup1->trigger();
+  EXPECT_EQ(EntriesOf(archive), QStringList{QStringLiteral("home.tillwick")});
+  Add(QDate::currentDate(), "-7");
+  expectLinkHolds(3);
+
+  // The restore asks about the file the link leads to and replaces that file.
+  prompt->Clear();
+  prompt->AnswerYes();
+  prompt->openFiles.push_back(archive);
+  w->Restore1->trigger();
+  EXPECT_TRUE(prompt->Saw(
+      QStringLiteral("If you choose to restore a file, it will be automatically opened after "
+                     "restoration is complete.\r\nRestore the file ") +
+      bookPath + QLatin1Char('?')));
+  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
+  EXPECT_EQ(w->CurrentDataFile(), link);
+  EXPECT_EQ(w->RegisterModel()->TransactionCount(), 2);
+  Add(QDate::currentDate(), "-8");
+  expectLinkHolds(3);
+}
+
+// A data file held by another program is not overwritten by a restore: no
+// question about it, a message naming it, and its content stays.
+TEST_F(TBackupTest, ARestoreSkipsAFileAnotherProgramHolds) {
+  const QString other = NewBookFile(QStringLiteral("other.tillwick"));
+  const QString archive = folder.File(QStringLiteral("both.tillwick.zip"));
+  auto w = StartOnBook();
+  ASSERT_TRUE(BackupDataFile(other, archive));
+  ASSERT_TRUE(BackupDataFile(bookPath, archive));
+  {
+    auto db = OpenRawDatabase(other, true);
+    db->exec("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES ('theirs', 'Expense', 0, ' ')");
+  }
+  const QByteArray theirs = ReadAll(other);
+  const auto id = Add(QDate::currentDate(), "-5");
+  auto holder = OpenRawDatabase(other, true);  // another Tillwick, say
+  holder->exec("PRAGMA locking_mode=EXCLUSIVE");
+  holder->exec("BEGIN EXCLUSIVE");
+  holder->exec("COMMIT");
+
+  prompt->Clear();
+  prompt->AnswerYes();
+  prompt->openFiles.push_back(archive);
+  w->Restore1->trigger();
+
+  // Asked about the book only; told about the held file by name.
+  QStringList questions;
+  for (const TShownMessage& m : prompt->shown)
+    if (m.what == TShownMessage::Dialog && m.text.startsWith(QLatin1String("If you choose")))
+      questions << m.text;
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_TRUE(questions[0].contains(bookPath));
+  EXPECT_TRUE(prompt->Saw(QStringLiteral("The file ") + other +
+                          QStringLiteral(" is in use by another program. It has not been restored.")));
+  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore not completed successfully.")});
+  holder.reset();
+  EXPECT_EQ(ReadAll(other), theirs);
+  EXPECT_FALSE(TransactionExists(id));  // the book itself was restored
+  EXPECT_EQ(w->CurrentDataFile(), bookPath);
+  EXPECT_TRUE(DM().Connected());
+}
+
+// Cancel pressed while the archive is being written: the cancel is the only
+// report, the backup returns false, and the archive stays as it was.
+TEST_F(TBackupTest, ACancelDuringTheZipStepReportsOnlyTheCancel) {
+  auto w = StartOnBook();
+  {
+    // Enough incompressible notes that writing the archive takes a while.
+    TStoreTransaction tx;
+    QRandomGenerator gen(11);
+    for (int i = 0; i < 3000; ++i) {
+      QString note;
+      for (int k = 0; k < 2000; ++k) note += QChar(0x21 + gen.bounded(94));
+      TTransaction t = Entry(QStringLiteral("Cash"), QDate(2023, 1, 1), "-1");
+      t.strNote = note;
+      InsertTransaction(t);
+    }
+    tx.Commit();
+  }
+  const QString archive = folder.File(QStringLiteral("cancelled.tillwick.zip"));
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an existing archive" : "a new archive");
+    QFile::remove(archive);
+    if (existing) ZipAddFile(archive, folder.File(QStringLiteral("tillbase.data")));
+    const QByteArray before = ReadAll(archive);
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TfrmBackup*>(top);
+        // The bar's first step is taken just before the archive is written.
+        if (form && form->isVisible() && form->ProgressBar1->value() == 33 && !clicked) {
+          clicked = true;
+          form->btnCancel->click();
+        }
+      }
+    });
+    poll.start();
+    prompt->Clear();
+    prompt->saveFiles.push_back(archive);
+    w->Backup1->trigger();
+    poll.stop();
+
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(prompt->BarTexts(0), QStringList{QStringLiteral("Backup cancelled.")});
+    EXPECT_TRUE(prompt->BarTexts(2).isEmpty()) << prompt->BarTexts(2).join(", ").toStdString();
+    EXPECT_EQ(ReadAll(archive), before);
+    EXPECT_EQ(Listing(folder.Path()).filter(QStringLiteral("cancelled")).size(), existing ? 1 : 0);
+    EXPECT_TRUE(DM().Connected());
+  }
+  // Called directly, the cancelled backup returns false.
+  bool clicked = false;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* form = qobject_cast<TfrmBackup*>(top);
+          form && form->isVisible() && form->ProgressBar1->value() == 33 && !clicked) {
+        clicked = true;
+        form->btnCancel->click();
+      }
+  });
+  poll.start();
+  EXPECT_FALSE(BackupDataFile(bookPath, archive));
+  EXPECT_TRUE(clicked);
+}
+
+// A restore that replaces nothing (an archive error, a declined question, a
+// locked archive, a held file) leaves the file in use open as it was: no
+// second password question, nothing closed.
+TEST_F(TBackupTest, AFailedRestoreLeavesTheProtectedFileOpenAsItWas) {
+  const QString archive = folder.File(QStringLiteral("book.tillwick.zip"));
+  ASSERT_TRUE(BackupDataFile(bookPath, archive));
+  SetFilePassword(QStringLiteral("pw"));
+  const auto id = Add(QDate::currentDate(), "-5");
+  const QString damaged = folder.File(QStringLiteral("damaged.tillwick.zip"));
+  WriteAll(damaged, ReadAll(archive).left(200));
+  const QString readOnly = folder.File(QStringLiteral("readonly.tillwick.zip"));
+  ASSERT_TRUE(QFile::copy(archive, readOnly));
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+  prompt->passwords.push_back(QStringLiteral("pw"));
+  auto w = StartOnBook();
+  ASSERT_EQ(w->CurrentDataFile(), bookPath);
+  ASSERT_EQ(w->RegisterModel()->TransactionCount(), 1);
+  const auto current = w->CurrentTransaction();
+
+  const struct {
+    const char* what;
+    QString archive;
+    const char* answer;  // to the overwrite question
+  } cases[] = {{"damaged archive", damaged, ""},
+               {"overwrite declined", archive, "No"},
+               {"archive locked", readOnly, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompt->Clear();
+    prompt->defaultDialogAnswer = QString::fromLatin1(c.answer);
+    prompt->openFiles.push_back(c.archive);
+    w->Restore1->trigger();
+    prompt->defaultDialogAnswer.clear();
+
+    EXPECT_TRUE(prompt->passwordLabels.isEmpty());
+    EXPECT_TRUE(prompt->BarTexts(0).isEmpty()) << prompt->BarTexts(0).join(", ").toStdString();
+    EXPECT_EQ(w->CurrentDataFile(), bookPath);
+    EXPECT_TRUE(DM().Connected());
+    EXPECT_TRUE(TransactionExists(id));
+    EXPECT_EQ(w->RegisterModel()->TransactionCount(), 1);
+    EXPECT_EQ(w->CurrentTransaction(), current);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tillwick - ") + bookPath);
+  }
+  // A restore that did replace the file asks for the restored file's password.
+  prompt->Clear();
+  prompt->AnswerYes();
+  prompt->passwords.push_back(QStringLiteral("pw"));
+  prompt->openFiles.push_back(archive);
+  w->Restore1->trigger();
+  EXPECT_EQ(prompt->passwordLabels.size(), 0);  // the archived copy has no password
+  EXPECT_FALSE(TransactionExists(id));
+  EXPECT_TRUE(DM().Connected());
 }

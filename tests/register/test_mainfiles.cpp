@@ -279,8 +279,16 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
     QString file;
     QString message;
   };
+  const QString newer = NewBookFile(QStringLiteral("newer.tillwick"));
+  {
+    auto db = OpenRawDatabase(newer, true);
+    db->exec("PRAGMA user_version=" + std::to_string(kSchemaVersion + 1));
+  }
   const Case opens[] = {
       {"not a database", junk, QStringLiteral("File cannot be opened. Please check file and try again.")},
+      // The user reads why, not the compaction check's general text.
+      {"written by a newer version", newer,
+       QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick.")},
       // The open file is held by its connection: the compaction check cannot take it.
       {"the file already open", bookPath,
        QStringLiteral("File cannot be opened. Please check file and try again.")},
@@ -458,4 +466,55 @@ TEST_F(TMainFilesTest, HelpOpensTheGuideAtItsContents) {
   w->Help2->trigger();
   ASSERT_EQ(prompt->shown.size(), 2u);
   EXPECT_TRUE(prompt->shown[0].text.startsWith(QStringLiteral("The help file could not be found")));
+}
+
+// The digits of settings.ini are read as a whole number at start-up: out of
+// range or not whole gives 2, never an undefined conversion.
+TEST_F(TMainFilesTest, DigitsFromSettingsIniAreReadAsWholeNumbers) {
+  DM().Exec("UPDATE MySettings SET DefaultDigits=NULL");  // the file keeps what start-up read
+  const struct {
+    const char* ini;
+    int digits;
+  } cases[] = {{"3", 3}, {"1e300", 2}, {"-1", 2}, {"7", 2}, {"4", 4}, {"2.5", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    SetIni(QStringLiteral("digits"), QString::fromLatin1(c.ini));
+    auto w = StartOnBook();
+    EXPECT_EQ(DM().Digits(), c.digits);
+    w.reset();
+  }
+}
+
+// A work file left by a crash beside a data file no longer blocks File > Open:
+// it is set aside, never deleted, and the file opens. A held one still refuses.
+TEST_F(TMainFilesTest, OpenWithALeftoverWorkFileSetsItAsideUnlessHeld) {
+  const QString other = OtherBook(QStringLiteral("other.tillwick"), QStringLiteral("Wallet"));
+  const QString work = other + QLatin1Char('x');
+  const QByteArray left = ReadAll(folder.File(QStringLiteral("tillbase.data")));  // a database
+  WriteAll(work, left);
+  auto w = StartOnBook();
+
+  {
+    auto holder = OpenRawDatabase(work, true);  // held: a compaction of another Tillwick
+    holder->exec("PRAGMA locking_mode=EXCLUSIVE");
+    holder->exec("BEGIN EXCLUSIVE");
+    prompt->Clear();
+    prompt->openFiles.push_back(other);
+    w->OpenTillwickfile1->trigger();
+    EXPECT_TRUE(prompt->Saw(QStringLiteral("File cannot be opened. Please check file and try again.")));
+    EXPECT_EQ(w->CurrentDataFile(), bookPath);
+    holder->exec("ROLLBACK");
+  }
+  EXPECT_EQ(ReadAll(work), left);
+
+  prompt->Clear();
+  prompt->openFiles.push_back(other);
+  w->OpenTillwickfile1->trigger();
+  EXPECT_EQ(w->CurrentDataFile(), other);
+  EXPECT_EQ(AccountsShown(*w), QStringList{QStringLiteral("Wallet")});
+  EXPECT_FALSE(QFileInfo::exists(work));
+  const QStringList aside = QDir(folder.Path()).entryList(
+      {QStringLiteral("other.tillwickx.leftover-*")}, QDir::Files | QDir::Hidden);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(ReadAll(folder.File(aside[0])), left);
 }

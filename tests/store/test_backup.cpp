@@ -6,16 +6,19 @@
 #include "store/udatamodule.h"
 #include "store/ufilelock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
 #include <zip.h>
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -203,9 +206,8 @@ TEST_F(BackupBook, CompactionRefusesWhatItCannotSafelyRewrite) {
          ::chmod(QFile::encodeName(p).constData(), 0444);
        },
        {}},
-      {"leftover work file (half written)", [&](const QString& p) { WriteAll(p, book); },
-       book.left(4096)},
-      {"leftover work file (empty)", [&](const QString& p) { WriteAll(p, book); }, QByteArray("")},
+      {"leftover work file held by another program", [&](const QString& p) { WriteAll(p, book); },
+       book},
   };
   int n = 0;
   for (const TCase& c : cases) {
@@ -215,8 +217,14 @@ TEST_F(BackupBook, CompactionRefusesWhatItCannotSafelyRewrite) {
     const bool leftover = !c.leftoverWork.isNull();
     if (leftover) WriteAll(path + "x", c.leftoverWork);
     const QByteArray bytes = ReadAll(path);
+    std::unique_ptr<THolder> holder;
+    if (leftover) {
+      holder = std::make_unique<THolder>(kHoldSqlite, path + "x");
+      ASSERT_TRUE(holder->Holding());
+    }
 
     EXPECT_FALSE(CompactDataFile(path));
+    holder.reset();
 
     EXPECT_EQ(ReadAll(path), bytes);
     EXPECT_EQ(QFileInfo::exists(path + "x"), leftover);
@@ -254,6 +262,83 @@ TEST_F(BackupBook, CompactionOfAFileAnotherProgramHoldsFails) {
   }
 }
 
+// A data file opened through a link (into a synced folder, say): the real
+// file is compacted and the link stays a link.
+TEST_F(BackupBook, CompactionThroughALinkRewritesTheRealFileAndKeepsTheLink) {
+  FillAndThin();
+  const long long sum = AmountSum();
+  dm->CloseConnection();
+  const qint64 before = SizeOf(bookPath);
+  const QString links = folder.File("links");
+  QDir().mkpath(links);
+  const QString link = links + "/book.tillwick";
+  ASSERT_TRUE(QFile::link(bookPath, link));
+
+  ASSERT_TRUE(CompactDataFile(link));
+
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), bookPath);
+  EXPECT_LT(SizeOf(bookPath), before);
+  EXPECT_EQ(Listing(links), QStringList{"book.tillwick"});
+  EXPECT_FALSE(QFileInfo::exists(bookPath + "x"));
+  auto db = OpenRawDatabase(link, false);
+  EXPECT_EQ(db->execAndGet("SELECT count(*) FROM tbTransactions").getInt(), 100);
+  EXPECT_EQ(db->execAndGet("SELECT coalesce(sum(Amount),0) FROM tbTransactions").getInt64(), sum);
+}
+
+// A work file left by a crash that nobody holds is set aside under a time
+// stamp, never deleted, and the compaction goes on.
+TEST_F(BackupBook, LeftoverWorkFileIsSetAsideAndTheCompactionGoesOn) {
+  FillAndThin();
+  dm->CloseConnection();
+  const QByteArray book = ReadAll(bookPath);
+  const struct {
+    const char* what;
+    QByteArray leftover;
+    bool earlierAside;  // a set-aside file of the same second already there
+  } cases[] = {{"half written", book.left(4096), false},
+               {"empty", QByteArray(""), false},
+               {"a whole database", book, false},
+               {"a second leftover within the same second", "second", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder place;
+    const QString path = place.File(QStringLiteral("book%1.tillwick").arg(n++));
+    WriteAll(path, book);
+    WriteAll(path + "x", c.leftover);
+    const qint64 before = SizeOf(path);
+    QStringList earlier;
+    if (c.earlierAside) {
+      // Same second, same name: the new one must not replace it.
+      for (int i = -1; i <= 1; ++i) {
+        const QString stamp =
+            QDateTime::currentDateTime().addSecs(i).toString("yyyyMMdd-HHmmss");
+        WriteAll(path + "x.leftover-" + stamp, "first");
+        earlier << QFileInfo(path).fileName() + "x.leftover-" + stamp;
+      }
+    }
+
+    ASSERT_TRUE(CompactDataFile(path));
+
+    EXPECT_FALSE(QFileInfo::exists(path + "x"));
+    EXPECT_LT(SizeOf(path), before);
+    const QStringList aside = QDir(place.Path()).entryList(
+        {QFileInfo(path).fileName() + "x.leftover-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1 + earlier.size()) << aside.join(", ").toStdString();
+    for (const QString& name : aside) {
+      EXPECT_TRUE(QRegularExpression("x\\.leftover-\\d{8}-\\d{6}(-\\d+)?$").match(name).hasMatch())
+          << name.toStdString();
+      const QByteArray content = ReadAll(place.File(name));
+      if (earlier.contains(name))
+        EXPECT_EQ(content, "first");
+      else
+        EXPECT_EQ(content, c.leftover);
+    }
+  }
+}
+
+// ================================================================ IsFileLocked
 // ================================================================ IsFileLocked
 
 TEST_F(BackupBook, FileLockTestSeesEveryHolder) {
@@ -511,5 +596,105 @@ TEST(ZipRestore, DamagedArchiveChangesNoFile) {
     if (c.directoryLost) {
       EXPECT_THROW(ZipEntryNames(archive), std::runtime_error);
     }
+  }
+}
+
+// A link in the restore folder stands for the file it leads to: that file is
+// asked about and replaced, and the link stays a link.
+TEST(ZipRestore, ALinkTargetIsRestoredAndTheLinkKept) {
+  TTempFolder folder;
+  const QString real = folder.File("synced");
+  const QString target = folder.File("target");
+  QDir().mkpath(real);
+  QDir().mkpath(target);
+  WriteAll(real + "/b.tillwick", "current b");
+  ASSERT_TRUE(QFile::link(real + "/b.tillwick", target + "/b.tillwick"));
+  const QString archive = folder.File("backup.zip");
+  MakeZip(archive, {{"b.tillwick", "archived b"}});
+  QStringList asked;
+
+  const TExtractResult r = ZipExtractAll(archive, target, [&](const QString& p) {
+    asked << p;
+    return true;
+  });
+
+  EXPECT_EQ(asked, QStringList{real + "/b.tillwick"});
+  EXPECT_EQ(r.written, QStringList{target + "/b.tillwick"});
+  EXPECT_TRUE(QFileInfo(target + "/b.tillwick").isSymLink());
+  EXPECT_EQ(ReadAll(real + "/b.tillwick"), "archived b");
+  EXPECT_EQ(Listing(target), QStringList{"b.tillwick"});
+  EXPECT_EQ(Listing(real), QStringList{"b.tillwick"});
+
+  // A link that leads to no file refuses the archive; nothing is created.
+  ASSERT_TRUE(QFile::remove(real + "/b.tillwick"));
+  EXPECT_THROW(ZipExtractAll(archive, target, [](const QString&) { return true; }),
+               std::runtime_error);
+  EXPECT_TRUE(Listing(real).isEmpty());
+  EXPECT_TRUE(QFileInfo(target + "/b.tillwick").isSymLink());
+}
+
+// A target another program holds is neither asked about nor written; the
+// other entries are restored.
+TEST(ZipRestore, HeldTargetsAreSkippedUnasked) {
+  TTempFolder folder;
+  const QString sourceBook = folder.File("source.tillwick");
+  CreateDatabaseFromSchema(sourceBook);
+  const QByteArray archived = ReadAll(sourceBook);
+  struct TCase {
+    const char* what;
+    std::function<std::shared_ptr<void>(const QString& path)> hold;
+  };
+  const TCase cases[] = {
+      {"a second SQLite connection in this process",
+       [](const QString& p) -> std::shared_ptr<void> {
+         auto db = std::shared_ptr<SQLite::Database>(OpenRawDatabase(p, true).release());
+         db->exec("PRAGMA locking_mode=EXCLUSIVE");
+         db->exec("BEGIN EXCLUSIVE");
+         db->exec("COMMIT");
+         return db;
+       }},
+      {"another program's SQLite connection",
+       [](const QString& p) -> std::shared_ptr<void> {
+         auto h = std::make_shared<THolder>(kHoldSqlite, p);
+         EXPECT_TRUE(h->Holding());
+         return h;
+       }},
+      {"another program's file lock",
+       [](const QString& p) -> std::shared_ptr<void> {
+         auto h = std::make_shared<THolder>(kHoldFlock, p);
+         EXPECT_TRUE(h->Holding());
+         return h;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder target;
+    const QString held = target.File("b.tillwick");
+    CreateDatabaseFromSchema(held);
+    {
+      auto db = OpenRawDatabase(held, true);
+      db->exec("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES ('mine', 'Expense', 0, ' ')");
+    }
+    const QByteArray current = ReadAll(held);
+    WriteAll(target.File("free.tillwick"), "current free");
+    const QString archive = folder.File("backup.zip");
+    QFile::remove(archive);
+    MakeZip(archive, {{"b.tillwick", archived}, {"free.tillwick", "archived free"}});
+    QStringList asked;
+    {
+      auto holder = c.hold(held);
+
+      const TExtractResult r = ZipExtractAll(archive, target.Path(), [&](const QString& p) {
+        asked << p;
+        return true;
+      });
+
+      EXPECT_EQ(r.held, QStringList{held});
+      EXPECT_EQ(r.written, QStringList{target.File("free.tillwick")});
+    }
+    EXPECT_EQ(asked, QStringList{target.File("free.tillwick")});
+    EXPECT_EQ(ReadAll(held), current);
+    EXPECT_EQ(ReadAll(target.File("free.tillwick")), "archived free");
+    EXPECT_EQ(Listing(target.Path()), (QStringList{"b.tillwick", "free.tillwick"}));
   }
 }

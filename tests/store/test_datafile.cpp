@@ -181,6 +181,13 @@ TEST_F(DataFile, SettingsRowDrivesFormatAndSwitches) {
       {3, "Y", "Y", 3, true, true},     {QVariant(), "N", "N", 3, false, false},
       {2, "x", "", 2, true, true},      {QVariant("abc"), "", "N", 2, true, false},
       {QVariant("3"), "n", "Y", 3, true, true},
+      // Read as whole numbers; a number out of range, or not whole, gives 2.
+      {QVariant("1e300"), "Y", "Y", 2, true, true}, {3, "Y", "Y", 3, true, true},
+      {-1, "Y", "Y", 2, true, true},                {4, "Y", "Y", 4, true, true},
+      {9, "Y", "Y", 2, true, true},                 {3, "Y", "Y", 3, true, true},
+      {QVariant("2.5"), "Y", "Y", 2, true, true},   {3, "Y", "Y", 3, true, true},
+      {QVariant("99999999999999999999"), "Y", "Y", 2, true, true},
+      {3, "Y", "Y", 3, true, true},
   };
   for (const auto& c : cases) {
     {

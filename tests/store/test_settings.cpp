@@ -1,7 +1,10 @@
+#include "common/asuser.h"
 #include "common/tempfolder.h"
 #include "store/usettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <optional>
 #include <gtest/gtest.h>
 
 TEST(SettingsIni, ReadsAndWritesKeepingOtherLines) {
@@ -49,4 +52,57 @@ TEST(IsNumber, Table) {
     EXPECT_TRUE(IsNumber(yes)) << yes;
   for (const char* no : {"", ".", "-", "1-2", "1,0", " 1", "1 ", "e3", "abc", "1e"})
     EXPECT_FALSE(IsNumber(no)) << no;
+}
+
+TEST(DigitsFromSetting, WholeNumbersInRangeElseTwo) {
+  const struct {
+    const char* text;
+    std::optional<int> digits;
+  } cases[] = {
+      {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"+3", 3},
+      {"0", 2}, {"5", 2}, {"-1", 2}, {"1e300", 2}, {"-1e300", 2}, {"2.5", 2}, {"3.0", 2},
+      {"99999999999999999999", 2},
+      {"", std::nullopt}, {"abc", std::nullopt}, {" 3", std::nullopt}, {"3x", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DigitsFromSetting(c.text), c.digits) << c.text;
+}
+
+// An installation folder that takes no new files (the user may not create
+// files there) with a settings.ini the user may write: the file is rewritten
+// in place. Checked as a user bound by permission bits (see TPlainUser).
+TEST(SettingsIni, RewrittenInPlaceWhenTheFolderTakesNoNewFiles) {
+  TTempFolder folder;
+  const QString ini = folder.File("settings.ini");
+  const QByteArray before = "; kept comment\n[defaults]\ndigits=2\n";
+  WriteAll(ini, before);
+  struct TFolderBack {
+    QString path;
+    ~TFolderBack() { TPlainUser::MakeWritableFolder(path); }
+  } back{folder.Path()};
+  ASSERT_TRUE(TPlainUser::MakeWritableFile(ini));
+  ASSERT_TRUE(TPlainUser::MakeReadOnlyFolder(folder.Path()));
+  {
+    TPlainUser user;
+    if (!user.Ok()) GTEST_SKIP() << "running as root without the right to act as another user";
+    // The folder really takes no new file for this user.
+    EXPECT_FALSE(QFile(folder.File("probe")).open(QIODevice::WriteOnly));
+
+    EXPECT_TRUE(WriteIniValue("defaults", "digits", "3", folder.Path()));
+    EXPECT_TRUE(WriteIniValue("vendor", "site", "https://example.org/", folder.Path()));
+  }
+  EXPECT_EQ(ReadIniValue("defaults", "digits", folder.Path()), "3");
+  EXPECT_EQ(ReadIniValue("vendor", "site", folder.Path()), "https://example.org/");
+  EXPECT_TRUE(QString::fromUtf8(ReadAll(ini)).startsWith("; kept comment\n[defaults]\ndigits=3\n"));
+  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"settings.ini"});
+
+  // When the file cannot be written either, the write fails and changes nothing.
+  const QByteArray now = ReadAll(ini);
+  ASSERT_TRUE(TPlainUser::MakeReadOnlyFile(ini));
+  {
+    TPlainUser user;
+    ASSERT_TRUE(user.Ok());
+    EXPECT_FALSE(WriteIniValue("defaults", "digits", "4", folder.Path()));
+  }
+  EXPECT_EQ(ReadAll(ini), now);
 }

@@ -57,6 +57,14 @@ TEST(MarrowbyFolders, PortableAndInstalled) {
     EXPECT_EQ(w.Folder(), Slash(home, "cache/Tillwick"));
   }
 
+  // With no site in either marrowby.ini, Tillwick's settings.ini in the user's
+  // settings folder gives it.
+  Write(prefix.path() + "/share/tillwick/marrowby.ini", "[vendor]\n");
+  Write(home.path() + "/cfg/Tillwick/settings.ini", "[vendor]\nsite=https://shared.example/\n");
+  f = marrowby::DecideFolders(prefix.path() + "/bin");
+  EXPECT_EQ(f.settingsFolder, Slash(home, "cfg/Tillwick"));
+  EXPECT_EQ(marrowby::TfrmMain(f).VendorSite(), QStringLiteral("https://shared.example/"));
+
   // The user's own marrowby.ini wins over the installed default.
   Write(home.path() + "/cfg/Tillwick/marrowby.ini", "[vendor]\nsite=http://127.0.0.1:9/\n");
   f = marrowby::DecideFolders(prefix.path() + "/libexec/tillwick");

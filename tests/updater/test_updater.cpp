@@ -1,6 +1,7 @@
 // Marrowby against a real HTTP server on 127.0.0.1, driven through its window
 // as a user would, with the message boxes recorded through the seam.
 #include "register/ucheckupdates.h"
+#include "common/asuser.h"
 #include "thttpserver.h"
 #include "updater/uinifile.h"
 #include "updater/umain.h"
@@ -366,6 +367,58 @@ TEST_F(UpdaterTest, ReadOnlyVersionControlFileStopsTheCheck) {
   ExpectEndsByCloseTimer(*frm);
 }
 
+// A folder the running user cannot change: a stale copy must never be taken
+// for the downloaded file, and the user is warned instead of told there is no
+// update. Checked as a user bound by permission bits (see TPlainUser).
+TEST_F(UpdaterTest, FolderTheUserCannotChangeGivesTheReadOnlyWarning) {
+  const QString warning = "The file " + folder +
+                          "versioncontrol.txt is set as read-only.\r\nCannot check for updates.";
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    bool staleCopy;
+    bool sticky;  // anyone may add files, only the owner may delete them
+  } cases[] = {{"read-only folder with a stale newer copy", true, false},
+               {"read-only folder without a copy", false, false},
+               {"the old copy cannot be deleted", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.sticky && !root) continue;  // needs a file of another owner: only root can make one
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    WriteFile("version.txt", VersionFile("1.0.1.7"));
+    UseSite(server.BaseUrl());
+    if (c.staleCopy) {
+      WriteFile("versioncontrol.txt", VersionFile("9.9"));
+      ASSERT_TRUE(QFile::setPermissions(folder + "versioncontrol.txt",
+                                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    }
+    server.requests.clear();
+    server.Serve("/versioncontrol/versioncontrol.txt", VersionFile("1.0.1.7"));
+    if (c.sticky)
+      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    else
+      ASSERT_TRUE(TPlainUser::MakeReadOnlyFolder(folder));
+    messages = {};
+    {
+      TPlainUser user;
+      if (!user.Ok()) GTEST_SKIP() << "running as root without the right to act as another user";
+      auto frm = Run();
+      ASSERT_EQ(messages.shown.size(), 1);
+      EXPECT_EQ(messages.shown[0].kind, "warning");
+      EXPECT_EQ(messages.shown[0].text, warning);
+      EXPECT_EQ(frm->lblStatus->text(),
+                "Warning: The following file is set as read-only versioncontrol.txt");
+      EXPECT_EQ(frm->lblNewVersion->text(), "New version : *");
+      ExpectEndsByCloseTimer(*frm);
+    }
+    TPlainUser::MakeWritableFolder(folder);
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_EQ(ReadFile("versioncontrol.txt"), c.staleCopy ? VersionFile("9.9") : QByteArray());
+  }
+}
+
 // --- Remote text is never markup -----------------------------------------------
 
 TEST_F(UpdaterTest, RemoteTextsAreShownAsPlainText) {
@@ -491,6 +544,7 @@ TEST_F(UpdaterTest, VendorSiteComesFromMarrowbyIniAndIsAlwaysAWebAddress) {
   struct TCase {
     std::optional<QByteArray> ini;
     QString expected;
+    std::optional<QByteArray> settings = std::nullopt;
   };
   const QString fallback = QString::fromLatin1(marrowby::kDefaultVendorSite);
   const TCase cases[] = {
@@ -502,11 +556,22 @@ TEST_F(UpdaterTest, VendorSiteComesFromMarrowbyIniAndIsAlwaysAWebAddress) {
       {QByteArray("[vendor]\nsite=file:///etc/\n"), fallback},
       {QByteArray("[vendor]\nsite=javascript:alert(1)\n"), fallback},
       {QByteArray("[vendor]\nsite=not a url\n"), fallback},
+      // Without a site of its own, Marrowby takes Tillwick's from settings.ini.
+      {std::nullopt, "https://shared.example/", QByteArray("[vendor]\nsite=https://shared.example/\n")},
+      {QByteArray("[vendor]\n"), "https://shared.example/",
+       QByteArray("[defaults]\ndigits=2\n[Vendor]\nSITE = https://shared.example/\n")},
+      {QByteArray("[vendor]\nsite=https://own.example/\n"), "https://own.example/",
+       QByteArray("[vendor]\nsite=https://shared.example/\n")},
+      {std::nullopt, fallback, QByteArray("[defaults]\nsite=https://shared.example/\n")},
+      {std::nullopt, fallback, QByteArray("[vendor]\nsite=file:///etc/\n")},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.ini.value_or("(no file)").toStdString());
+    SCOPED_TRACE(c.ini.value_or("(no file)").toStdString() + " / settings.ini " +
+                 c.settings.value_or("(no file)").toStdString());
     QFile::remove(folder + "marrowby.ini");
+    QFile::remove(folder + "settings.ini");
     if (c.ini) WriteFile("marrowby.ini", *c.ini);
+    if (c.settings) WriteFile("settings.ini", *c.settings);
     EXPECT_EQ(marrowby::ReadVendorSite(folder), c.expected);
     TfrmMain frm(folder, &messages);
     EXPECT_EQ(frm.lblLink->text(), c.expected + "download.html");
