@@ -6,7 +6,7 @@
 #include "bench_common.h"
 
 #include "engine/utransaction.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "tools/ugridexport.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "generate_book.h"
 
 #include "register/umain.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "store/udatamodule.h"
 #include "store/usettings.h"
 

@@ -15,7 +15,7 @@
 #include "engine/uregisterquery.h"
 #include "engine/utransaction.h"
 #include "register/umain.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "store/udatamodule.h"
 #include "store/usettings.h"
 #include "store/ustore.h"

@@ -79,10 +79,26 @@ QString NameById(const QString& table, const QString& nameColumn, const QString&
   return ColumnText(q->getColumn(0));
 }
 
+std::int32_t IdByName(const TNameTable& table, const QString& name) {
+  return IdByName(QLatin1String(table.table), QLatin1String(table.idColumn),
+                  QLatin1String(table.nameColumn), name);
+}
+
+QString NameById(const TNameTable& table, std::int64_t id) {
+  return NameById(QLatin1String(table.table), QLatin1String(table.nameColumn),
+                  QLatin1String(table.idColumn), id);
+}
+
+bool IsExpenseItem(const TNameTable& table, const QString& name) {
+  return IsExpenseItem(QLatin1String(table.table), QLatin1String(table.nameColumn), name);
+}
+
+QStringList ItemNames(const TNameTable& table) {
+  return ItemNames(QLatin1String(table.table), QLatin1String(table.nameColumn));
+}
+
 QString UsualCategory(const QString& payeeName) {
-  const std::int32_t payeeId =
-      IdByName(QStringLiteral("tbPayee"), QStringLiteral("PayeeId"), QStringLiteral("PayeeName"),
-               payeeName);
+  const std::int32_t payeeId = IdByName(NameTables::Payees, payeeName);
   // The payee's most recently stored transaction.
   TQuery q = DM().Query(
       "SELECT CategoryId FROM tbTransactions WHERE PayeeId=:PayeeId "
@@ -90,16 +106,14 @@ QString UsualCategory(const QString& payeeName) {
   q->bind(":PayeeId", payeeId);
   if (!q->executeStep()) return QString();
   const std::int64_t categoryId = q->getColumn(0).getInt64();
-  return NameById(QStringLiteral("tbCategory"), QStringLiteral("CategoryDescription"),
-                  QStringLiteral("CategoryId"), categoryId);
+  return NameById(NameTables::Categories, categoryId);
 }
 
 QString AccountCurrencySymbol(const QString& accountName) {
   const std::int32_t currencyId =
       IdByName(QStringLiteral("tbAccount"), QStringLiteral("CurrencyId"),
                QStringLiteral("AccountDescription"), accountName);
-  return NameById(QStringLiteral("tbCurrency"), QStringLiteral("CurrencySymbol"),
-                  QStringLiteral("CurrencyId"), currencyId);
+  return NameById(NameTables::Currencies, currencyId);
 }
 
 std::int32_t AccountCurrencyId(std::int32_t accountId) {

@@ -13,7 +13,26 @@ Money CurrentBalance(std::int32_t accountId);
 // Sum of the account's rows dated on or before `date`.
 Money PreviousBalance(std::int32_t accountId, const QDate& date);
 
-// Table and column names must be our own identifiers (checked).
+// A table of named rows with its id and name columns: windows name a table
+// only through these constants.
+struct TNameTable {
+  const char* table;
+  const char* idColumn;
+  const char* nameColumn;
+};
+namespace NameTables {
+inline constexpr TNameTable Accounts{"tbAccount", "AccountId", "AccountDescription"};
+inline constexpr TNameTable Payees{"tbPayee", "PayeeId", "PayeeName"};
+inline constexpr TNameTable Categories{"tbCategory", "CategoryId", "CategoryDescription"};
+inline constexpr TNameTable Currencies{"tbCurrency", "CurrencyID", "CurrencySymbol"};
+}  // namespace NameTables
+
+// The id of the first row named `name` (an empty name: the row whose name is
+// null); -1 when none.
+std::int32_t IdByName(const TNameTable& table, const QString& name);
+// The name of row `id`; empty when none.
+QString NameById(const TNameTable& table, std::int64_t id);
+// The general forms. Table and column names must be our own identifiers (checked).
 std::int32_t IdByName(const QString& table, const QString& valueColumn,
                       const QString& nameColumn, const QString& text);
 QString NameById(const QString& table, const QString& nameColumn, const QString& idColumn,
@@ -28,6 +47,7 @@ double CurrencyRateById(std::int32_t currencyId);
 // Whether the currency row is the base currency; no value when there is no such row.
 std::optional<bool> CurrencyIsBase(std::int32_t currencyId);
 bool IsExpenseItem(const QString& table, const QString& nameColumn, const QString& name);
+bool IsExpenseItem(const TNameTable& table, const QString& name);
 
 // Tillwick's order of names: without regard to case (simple case folding),
 // compared by UTF-16 code unit. SQL sorts by the name keys, which agrees
@@ -37,6 +57,7 @@ int CompareNames(const QString& a, const QString& b);
 
 // The non-empty names of a table, ordered by Type, then name (FillNameCombo's query).
 QStringList ItemNames(const QString& table, const QString& nameColumn);
+QStringList ItemNames(const TNameTable& table);
 
 // Keeps handing pending events to the window system for that many
 // milliseconds (scaled by the one clock, see store/uclock.h).

@@ -1,4 +1,5 @@
 #include "register/ubackupform.h"
+#include "ui/upictures.h"
 
 #include "store/uprompt.h"
 
@@ -17,38 +18,6 @@
 namespace {
 constexpr int kStep = 33;
 
-// A zip box with an arrow going in (compress) or coming out (decompress).
-QPixmap ArchivePicture(bool compress) {
-  const qreal dpr = qApp->devicePixelRatio();
-  QPixmap pm(QSize(48, 48) * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient box(0, 22, 0, 46);
-  box.setColorAt(0, QColor(250, 214, 120));
-  box.setColorAt(1, QColor(214, 160, 60));
-  p.setPen(QPen(QColor(140, 100, 30), 1.5));
-  p.setBrush(box);
-  p.drawRoundedRect(QRectF(6, 24, 36, 21), 3, 3);
-  // The zipper.
-  p.setPen(QPen(QColor(90, 70, 30), 2));
-  for (int y = 27; y <= 41; y += 4) p.drawLine(QPointF(21, y), QPointF(27, y));
-  // The arrow.
-  QPainterPath arrow;
-  if (compress) {
-    arrow.moveTo(19, 2); arrow.lineTo(29, 2); arrow.lineTo(29, 12); arrow.lineTo(35, 12);
-    arrow.lineTo(24, 23); arrow.lineTo(13, 12); arrow.lineTo(19, 12);
-  } else {
-    arrow.moveTo(19, 23); arrow.lineTo(29, 23); arrow.lineTo(29, 13); arrow.lineTo(35, 13);
-    arrow.lineTo(24, 2); arrow.lineTo(13, 13); arrow.lineTo(19, 13);
-  }
-  arrow.closeSubpath();
-  p.setPen(QPen(QColor(20, 90, 60), 1.2));
-  p.setBrush(compress ? QColor(60, 160, 100) : QColor(70, 130, 200));
-  p.drawPath(arrow);
-  return pm;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
   auto* l = new QLabel(text, parent);
@@ -177,7 +146,7 @@ void TfrmBackup::btnCancelClick() {
     Q_EMIT CancelRequested();
     ShowUserMessage(m_mode == TBackupMode::Backup ? QStringLiteral("Backup cancelled.")
                                                    : QStringLiteral("Restore cancelled."),
-                    0);
+                    TMessageKind::BarError);
   }
   close();
 }

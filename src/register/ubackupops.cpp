@@ -79,11 +79,7 @@ class TConnectionPause {
   }
   ~TConnectionPause() {
     if (!m_wasOpen) return;
-    try {
-      DM().OpenConnection();
-    } catch (const std::exception& e) {
-      ApplicationEvents1Exception(QString::fromUtf8(e.what()));
-    }
+    ReportErrors([] { DM().OpenConnection(); });
   }
   // The connection's file was replaced: it is not opened again unchecked.
   void KeepClosed() {
@@ -128,7 +124,7 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
     return false;
   }
   if (!QFileInfo::exists(dataFile)) {
-    ShowUserMessage(QStringLiteral("File not found to backup."), 2);
+    ShowUserMessage(QStringLiteral("File not found to backup."), TMessageKind::BarConfirmation);
     return false;
   }
   // The progress window shows from the start, so a large book's compaction
@@ -160,7 +156,7 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
     return false;
   }
   tw::SleepMs(1000);
-  ShowUserMessage(QStringLiteral("Backup complete."), 2);
+  ShowUserMessage(QStringLiteral("Backup complete."), TMessageKind::BarConfirmation);
   progress.close();
   return true;
 }
@@ -174,7 +170,7 @@ bool RestoreBackup(const QString& archive, const QString& folder, QString& curre
     return false;
   }
   if (!QFileInfo::exists(archive)) {
-    ShowUserMessage(QStringLiteral("File not found to restore."), 2);
+    ShowUserMessage(QStringLiteral("File not found to restore."), TMessageKind::BarConfirmation);
     return false;
   }
   WaitWithMessages(100);
@@ -223,7 +219,7 @@ bool RestoreBackup(const QString& archive, const QString& folder, QString& curre
     for (const QString& held : result.held) {
       ShowUserMessage(QStringLiteral("The file ") + held +
                           QStringLiteral(" is in use by another program. It has not been restored."),
-                      1);
+                      TMessageKind::Warning);
       closing = QStringLiteral("Restore not completed successfully.");
     }
   } catch (const std::exception& e) {
@@ -232,7 +228,7 @@ bool RestoreBackup(const QString& archive, const QString& folder, QString& curre
     return false;
   }
   tw::SleepMs(1000);
-  ShowUserMessage(closing, 2);
+  ShowUserMessage(closing, TMessageKind::BarConfirmation);
   progress.close();
   return replaced;
 }

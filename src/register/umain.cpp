@@ -2,9 +2,11 @@
 // and the window's own events. The register is in umain_register.cpp, the
 // entry panel in umain_entry.cpp, files, start-up and exit in umain_files.cpp.
 #include "register/umain.h"
+#include "ui/upictures.h"
 
 #include "register/umainapp.h"
-#include "register/uregistermodel.h"
+#include "ui/uerrors.h"
+#include "ui/uregistermodel.h"
 #include "setup/uoptionscommands.h"
 #include "store/uclock.h"
 #include "store/udatamodule.h"
@@ -66,43 +68,7 @@ void SetBold(QWidget* w) {
   w->setFont(f);
 }
 
-// The two 24 by 20 pictures of the warning bar.
-QPixmap BarPicture(bool cross) {
-  QPixmap pm(24, 20);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF disc(4, 1, 18, 18);
-  p.setPen(Qt::NoPen);
-  p.setBrush(cross ? QColor(204, 30, 30) : QColor(40, 100, 200));
-  p.drawEllipse(disc);
-  p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
-  if (cross) {
-    p.drawLine(QPointF(9, 6), QPointF(17, 14));
-    p.drawLine(QPointF(17, 6), QPointF(9, 14));
-  } else {
-    p.drawPoint(QPointF(13, 5.5));
-    p.drawLine(QPointF(13, 9), QPointF(13, 15));
-  }
-  return pm;
-}
 
-QIcon CalculatorIcon() {
-  QPixmap pm(20, 20);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(60, 60, 60), 1));
-  p.setBrush(QColor(230, 230, 225));
-  p.drawRoundedRect(QRectF(3.5, 1.5, 13, 17), 2, 2);
-  p.setBrush(QColor(170, 210, 170));
-  p.drawRect(QRectF(5.5, 3.5, 9, 4));
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(70, 70, 70));
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) p.drawRect(QRectF(5.5 + c * 3.2, 9.5 + r * 2.8, 2, 1.8));
-  return QIcon(pm);
-}
 
 // Draws each cell on one line, vertically centred, 2 px in from its edges, in
 // the colours the model gives; the view's own selection look is not used (the
@@ -176,16 +142,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   SetupRegisterGrid();
   ConnectCommands();
   SetEditMode(TEditMode::Browse);
-}
-
-void TfrmMain::Reported(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ApplicationEvents1Exception(QString::fromUtf8(e.what()));
-  } catch (...) {
-    ApplicationEvents1Exception(QStringLiteral("Unknown error."));
-  }
 }
 
 TfrmMain::~TfrmMain() {
@@ -717,7 +673,7 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
 void TfrmMain::ConnectCommands() {
   // Every command reports the errors it lets through and Tillwick goes on.
   const auto on = [this](auto* sender, auto signal, void (TfrmMain::*handler)()) {
-    connect(sender, signal, this, [this, handler] { Reported([this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this, [this, handler] { ReportErrors([this, handler] { (this->*handler)(); }); });
   };
   on(tbNew, &QAction::triggered, &TfrmMain::tbNewClick);
   on(tbEdit, &QAction::triggered, &TfrmMain::tbEditClick);
@@ -869,5 +825,5 @@ void TfrmMain::WriteWindowPosition() {
   bool ok = true;
   for (const auto& [key, value] : values)
     ok = WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder) && ok;
-  if (!ok) ShowUserMessage(QStringLiteral("Could not write to settings file"), 1);
+  if (!ok) ShowUserMessage(QStringLiteral("Could not write to settings file"), TMessageKind::Warning);
 }

@@ -35,10 +35,6 @@ class QToolButton;
 class TRegisterModel;
 class TUserPrompt;
 
-// Fills a drop-down list with the non-empty names of a table, ordered by Type,
-// then name; the list's text and selection are emptied.
-void FillNameCombo(QComboBox* combo, const QString& table, const QString& nameColumn);
-
 enum class TEditMode { Browse = 0, New = 1, Edit = 2 };
 
 class TfrmMain : public QMainWindow {
@@ -310,10 +306,6 @@ class TfrmMain : public QMainWindow {
   void RestoreAutomaticBackup(const QString& suffix, const QString& question);
   QString BackupDialogFolder() const;
   void AfterRefusedOpen(const QString& previous);
-
-  // Runs a handler; an error it lets through goes to the application's error
-  // report (the store transaction has already been rolled back by then).
-  static void Reported(const std::function<void()>& handler);
 
   // Transaction command helpers.
   // A current transaction whose row still exists.

@@ -3,7 +3,7 @@
 #include "register/umain.h"
 
 #include "engine/ulookups.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "setup/uoptionscommands.h"
 #include "setup/usetupcommands.h"
 #include "store/udatamodule.h"
@@ -21,7 +21,7 @@ void TfrmMain::tbDeleteClick() {
   SetEditMode(TEditMode::Browse);
   strGridTransactions->setFocus(Qt::OtherFocusReason);
   if (!TransactionSelected()) {
-    ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+    ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
     return;  // rolled back: nothing was written
   }
   const std::int32_t id = m_currentTransaction;
@@ -51,7 +51,7 @@ void TfrmMain::MarkAs(const QString& status) {
   TStoreTransaction tx;
   strGridTransactions->setFocus(Qt::OtherFocusReason);
   if (!TransactionSelected()) {
-    ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+    ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
     return;  // rolled back: nothing was written
   }
   // While a transaction is entered the command changes nothing.

@@ -6,8 +6,10 @@
 
 #include "engine/ulookups.h"
 #include "engine/usetupstore.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "setup/usetupcommands.h"
+#include "ui/ucombo.h"
+#include "ui/uerrors.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
@@ -144,8 +146,7 @@ void TfrmMain::ShowTransactionInPanel(const TTransaction& t) {
   } else {
     ApplyTransferList();
     SetTab(tbPayReceive, kTabTransfer);
-    otherAccount = NameById(QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"),
-                            QStringLiteral("AccountId"), t.OtherAccountID);
+    otherAccount = NameById(NameTables::Accounts, t.OtherAccountID);
     SelectExact(cmbTransferTo, otherAccount);
     SetText(txtOtherTransactionNo, QString::number(t.LinkedTransactionID));
   }
@@ -175,7 +176,7 @@ void TfrmMain::tbPayReceiveChange() {
   if (m_mode == TEditMode::Edit && tab == kTabTransfer) {
     SetTab(tbPayReceive, m_loadedType);
     ShowUserMessage(QStringLiteral("Cannot change a normal transaction to an account transfer."),
-                    0);
+                    TMessageKind::BarError);
     return;
   }
   static const QColor colours[3] = {QColor(166, 202, 240), QColor(192, 220, 192),
@@ -191,7 +192,7 @@ void TfrmMain::tbPayReceiveChange() {
 // ---------------------------------------------------------------- New, Edit, Cancel
 
 void TfrmMain::tbNewClick() {
-  ShowUserMessage(QStringLiteral("New Transaction"), 2);
+  ShowUserMessage(QStringLiteral("New Transaction"), TMessageKind::BarConfirmation);
   SetEditMode(TEditMode::New);
   ClearEntryPanel();
   tbPayReceiveChange();
@@ -210,14 +211,14 @@ void TfrmMain::tbEditClick() {
   if (m_registerStack->currentWidget() != strGridTransactions) return;  // no transactions shown
   strGridTransactions->setFocus(Qt::OtherFocusReason);
   if (!TransactionSelected()) {
-    ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+    ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
     return;
   }
   if (tbPayReceive->currentIndex() == kTabTransfer) {
-    ShowUserMessage(QStringLiteral("Transfers cannot be edited, but can only be deleted."), 0);
+    ShowUserMessage(QStringLiteral("Transfers cannot be edited, but can only be deleted."), TMessageKind::BarError);
     return;
   }
-  ShowUserMessage(QStringLiteral("Edit Transaction"), 2);
+  ShowUserMessage(QStringLiteral("Edit Transaction"), TMessageKind::BarConfirmation);
   SetEditMode(TEditMode::Edit);
   tbPayReceiveChange();
   cmbPayee->setFocus(Qt::OtherFocusReason);
@@ -245,7 +246,7 @@ void TfrmMain::btnSaveClick() {
   const int tab = tbPayReceive->currentIndex();
   const bool transfer = tab == kTabTransfer;
   const auto refuse = [this](const char* text, QWidget* focus) {
-    ShowUserMessage(QString::fromLatin1(text), 0);
+    ShowUserMessage(QString::fromLatin1(text), TMessageKind::BarError);
     focus->setFocus(Qt::OtherFocusReason);
   };
   if (amount.isEmpty()) return refuse("Transaction amount cannot be left blank", txtAmt);
@@ -273,11 +274,10 @@ void TfrmMain::btnSaveClick() {
 
     // New payee and category from typed names: expense on "Pay / Buy".
     const auto addTyped = [&](QComboBox* combo, TItemKind kind, const QString& name) {
-      const TItemTable items = ItemTable(kind);
-      if (name.isEmpty() || ItemExists(items.table, items.nameColumn, name)) return;
-      InsertItem(items.table, items.nameColumn, name, QStringLiteral(" "), Money(), tab == kTabPay);
+      if (name.isEmpty() || ItemExists(kind, name)) return;
+      InsertItem(kind, name, QStringLiteral(" "), Money(), tab == kTabPay);
       listsChanged = true;
-      FillNameCombo(combo, items.table, items.nameColumn);
+      FillNameCombo(combo, NameTable(kind));
       SelectExact(combo, name);
     };
     addTyped(cmbPayee, TItemKind::Payee, payee);
@@ -309,16 +309,14 @@ void TfrmMain::btnSaveClick() {
     t.AccountDescription = account;
     t.Status = cmbReconciled->currentText();
     if (transfer)
-      t.OtherAccountID = IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
-                                  QStringLiteral("AccountDescription"),
-                                  cmbTransferTo->currentText());
+      t.OtherAccountID = IdByName(NameTables::Accounts, cmbTransferTo->currentText());
 
     if (m_mode == TEditMode::New) {
       t.TransactionID = InsertTransaction(t);
     } else {
       // The row may have gone meanwhile (its account deleted in the account list).
       if (m_currentTransaction < 0 || !TransactionExists(m_currentTransaction)) {
-        ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
+        ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
         return false;
       }
       t.TransactionID = m_currentTransaction;
@@ -331,8 +329,8 @@ void TfrmMain::btnSaveClick() {
   const auto restoreLists = [&] {
     if (!listsChanged) return;
     // The names made from typed text are gone again; the boxes keep what was typed.
-    FillNameCombo(cmbPayee, QStringLiteral("tbPayee"), QStringLiteral("PayeeName"));
-    FillNameCombo(cmbCategory, QStringLiteral("tbCategory"), QStringLiteral("CategoryDescription"));
+    FillNameCombo(cmbPayee, NameTables::Payees);
+    FillNameCombo(cmbCategory, NameTables::Categories);
     SelectComboName(cmbPayee, payee);
     SelectComboName(cmbCategory, category);
   };
@@ -372,7 +370,7 @@ void TfrmMain::btnSaveClick() {
     TTransaction shown;
     if (FetchTransaction(saved, shown)) ShowTransactionInPanel(shown);
   }
-  ShowUserMessage(QStringLiteral("Transaction has been saved."), 2);
+  ShowUserMessage(QStringLiteral("Transaction has been saved."), TMessageKind::BarConfirmation);
 }
 
 // ---------------------------------------------------------------- key filters
@@ -409,7 +407,7 @@ namespace {
 bool ReplaceQuote(QKeyEvent* event, const std::function<void()>& insertSpace, const char* message) {
   if (event->text() != QLatin1String("\"")) return false;
   insertSpace();
-  ShowUserMessage(QString::fromLatin1(message), 0);
+  ShowUserMessage(QString::fromLatin1(message), TMessageKind::BarError);
   return true;
 }
 
@@ -443,7 +441,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       return QMainWindow::eventFilter(watched, event);
   }
   bool handled = false;
-  Reported([&] {
+  ReportErrors([&] {
     switch (event->type()) {
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -548,7 +546,7 @@ void TfrmMain::btnCalculatorClick() {
   const int tab = tbPayReceive->currentIndex();
   if (IsNumber(result)) {
     if (tab == kTabTransfer && result.toDouble() < 0) {
-      ShowUserMessage(QStringLiteral("A transfer cannot be a negative amount"), 0);
+      ShowUserMessage(QStringLiteral("A transfer cannot be a negative amount"), TMessageKind::BarError);
       return;
     }
     amount = result;
@@ -556,7 +554,7 @@ void TfrmMain::btnCalculatorClick() {
   const bool negative = IsNegativeAmount(amount);
   QString magnitude = StripSpacingAndMinus(amount);
   if (!FitAmountText(magnitude, txtAmt->maxLength())) {
-    ShowUserMessage(QStringLiteral("The result is too large for the amount box."), 0);
+    ShowUserMessage(QStringLiteral("The result is too large for the amount box."), TMessageKind::BarError);
     return;
   }
   // A negative result turns a payment into a receipt and back.

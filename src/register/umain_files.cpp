@@ -8,7 +8,7 @@
 #include "register/ufilenotfound.h"
 #include "register/uhelpwindow.h"
 #include "register/umainapp.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "store/ubackup.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
@@ -63,7 +63,7 @@ TFileDialogSpec BackupFileDialog(const QString& title, const QString& folder, bo
 
 void WriteIniOrWarn(const QString& key, const QString& value) {
   if (!WriteIniValue(kDefaults, key, value, InstallationFolder()))
-    ShowUserMessage(QStringLiteral("Could not write to settings file"), 1);
+    ShowUserMessage(QStringLiteral("Could not write to settings file"), TMessageKind::Warning);
 }
 
 // The backup folder, made when missing. True when it had to be made.
@@ -214,12 +214,8 @@ void TfrmMain::EndTillwick() {
 
 void TfrmMain::SaveLastUseSettings() {
   if (!m_currentDataFile.isEmpty() && DM().Connected()) {
-    try {
-      WriteSettingNumber(SettingColumn::DefaultAccountId, SelectedAccountId());
-    } catch (const std::exception& e) {
-      // Reported; the settings file is still written and the caller goes on.
-      ApplicationEvents1Exception(QString::fromUtf8(e.what()));
-    }
+    // Reported; the settings file is still written and the caller goes on.
+    ReportErrors([this] { WriteSettingNumber(SettingColumn::DefaultAccountId, SelectedAccountId()); });
   }
   WriteIniOrWarn(kLastOpened, m_currentDataFile);
   WriteIniOrWarn(kDigits, QString::number(DM().Digits()));
@@ -228,7 +224,7 @@ void TfrmMain::SaveLastUseSettings() {
 void TfrmMain::Exit1Click() {
   if (m_exiting || m_endRequested) return;
   if (m_mode != TEditMode::Browse) {
-    ShowUserMessage(QStringLiteral("Please Save or Cancel the current transaction to exit."), 0);
+    ShowUserMessage(QStringLiteral("Please Save or Cancel the current transaction to exit."), TMessageKind::BarError);
     return;
   }
   m_exiting = true;
@@ -265,7 +261,7 @@ void TfrmMain::AfterRefusedOpen(const QString& previous) {
 void TfrmMain::OpenTillwickfile1Click() {
   if (m_mode != TEditMode::Browse) {
     ShowUserMessage(
-        QStringLiteral("You must cancel an editing of transactions before opening a new file"), 0);
+        QStringLiteral("You must cancel an editing of transactions before opening a new file"), TMessageKind::BarError);
     return;
   }
   QString folder;
@@ -280,12 +276,12 @@ bool TfrmMain::OpenChosenFile(const QString& name) {
   // Checked first: the compaction would refuse such a file without saying why.
   if (DataFileSchemaVersion(name) > kSchemaVersion) {
     ShowUserMessage(
-        QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick."), 3);
+        QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick."), TMessageKind::Warning3);
     return false;
   }
   // The compaction is the check that the file is a readable database.
   if (!CompactDataFile(name)) {
-    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), 3);
+    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), TMessageKind::Warning3);
     return false;
   }
   const QString previous = m_currentDataFile;
@@ -314,7 +310,7 @@ bool TfrmMain::CheckOutsideFile(const QString& path) {
     problem = QStringLiteral(
         "The file %1 cannot be opened. Try closing it if it is open from another application.");
   if (problem.isEmpty()) return true;
-  ShowUserMessage(problem.arg(QDir::toNativeSeparators(path)), 3);
+  ShowUserMessage(problem.arg(QDir::toNativeSeparators(path)), TMessageKind::Warning3);
   return false;
 }
 
@@ -322,7 +318,7 @@ bool TfrmMain::OpenStartFile() {
   const QString path = std::exchange(m_startFile, QString());
   if (path.isEmpty() || !CheckOutsideFile(path)) return false;
   if (!CompactDataFile(path)) {
-    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), 3);
+    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), TMessageKind::Warning3);
     return false;
   }
   // Nothing is open yet: a refusal leaves the usual start to go on.
@@ -354,7 +350,7 @@ void TfrmMain::OpenFileFromOutside(const QString& path) {
 void TfrmMain::NewTillwickfile1Click() {
   if (m_mode != TEditMode::Browse) {
     ShowUserMessage(
-        QStringLiteral("You must cancel an editing of transactions before opening a new file"), 0);
+        QStringLiteral("You must cancel an editing of transactions before opening a new file"), TMessageKind::BarError);
     return;
   }
   QString folder;
@@ -377,7 +373,7 @@ void TfrmMain::NewTillwickfile1Click() {
 void TfrmMain::RegMru1ItemClick(const QString& path) {
   if (m_mode != TEditMode::Browse) {
     ShowUserMessage(
-        QStringLiteral("You must cancel an editing of transactions before opening a new file"), 0);
+        QStringLiteral("You must cancel an editing of transactions before opening a new file"), TMessageKind::BarError);
     return;
   }
   const QString previous = m_currentDataFile;
@@ -459,7 +455,7 @@ void TfrmMain::CompactRepair1Click() {
   const bool wasOpen = dm.Connected();
   dm.CloseConnection();
   CompactDataFile(m_currentDataFile);
-  ShowUserMessage(QStringLiteral("Validation and optimisation of the database is ready."), 2);
+  ShowUserMessage(QStringLiteral("Validation and optimisation of the database is ready."), TMessageKind::BarConfirmation);
   if (wasOpen) dm.OpenConnection();
 }
 
@@ -476,7 +472,7 @@ void TfrmMain::Backup1Click() {
       QStringLiteral("Create a new Tillwick Backup file ..."), BackupDialogFolder(), true));
   if (name.isEmpty()) return;
   if (BackupDataFile(m_currentDataFile, name))
-    ShowUserMessage(QStringLiteral("Backup created."), 2);
+    ShowUserMessage(QStringLiteral("Backup created."), TMessageKind::BarConfirmation);
 }
 
 void TfrmMain::Restore1Click() {
@@ -523,7 +519,7 @@ void TfrmMain::RestoreFrom(const QString& archive, const QString& folder) {
 void TfrmMain::RestoreAutomaticBackup(const QString& suffix, const QString& question) {
   const QString archive = m_currentDataFile + suffix;
   if (m_currentDataFile.isEmpty() || !QFileInfo::exists(archive)) {
-    ShowUserMessage(QStringLiteral("No file exists to restore"), 1);
+    ShowUserMessage(QStringLiteral("No file exists to restore"), TMessageKind::Warning);
     return;
   }
   if (AskYesNo(question)) RestoreFrom(archive, QFileInfo(m_currentDataFile).absolutePath());
@@ -554,7 +550,7 @@ void TfrmMain::Help2Click() {
   if (!help->ShowContents()) {
     help->close();
     ShowUserMessage(QStringLiteral("The help file could not be found: ") + TfrmHelp::ContentsFile(),
-                    1);
+                    TMessageKind::Warning);
     return;
   }
   BringToFront(help);

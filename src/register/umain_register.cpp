@@ -4,7 +4,8 @@
 
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
-#include "register/uregistermodel.h"
+#include "ui/ucombo.h"
+#include "ui/uregistermodel.h"
 #include "store/udatamodule.h"
 #include "store/ustore.h"
 #include "store/usettings.h"
@@ -88,14 +89,6 @@ class TTextWidth {
 };
 
 }  // namespace
-
-void FillNameCombo(QComboBox* combo, const QString& table, const QString& nameColumn) {
-  const QSignalBlocker block(combo);
-  combo->clear();
-  combo->addItems(ItemNames(table, nameColumn));
-  combo->setCurrentIndex(-1);
-  if (combo->isEditable()) combo->clearEditText();
-}
 
 // ---------------------------------------------------------------- month panel
 
@@ -192,7 +185,7 @@ void TfrmMain::cmbAccountsChange() {
 // ---------------------------------------------------------------- lists
 
 void TfrmMain::ApplyTransferList() {
-  FillNameCombo(cmbTransferTo, QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"));
+  FillNameCombo(cmbTransferTo, NameTables::Accounts);
   const int own = cmbTransferTo->findText(cmbAccounts->currentText(), Qt::MatchFixedString);
   if (own >= 0 && !cmbAccounts->currentText().isEmpty()) {
     const QSignalBlocker block(cmbTransferTo);
@@ -202,15 +195,13 @@ void TfrmMain::ApplyTransferList() {
 }
 
 void TfrmMain::ReloadLists() {
-  FillNameCombo(cmbCategory, QStringLiteral("tbCategory"), QStringLiteral("CategoryDescription"));
-  FillNameCombo(cmbPayee, QStringLiteral("tbPayee"), QStringLiteral("PayeeName"));
+  FillNameCombo(cmbCategory, NameTables::Categories);
+  FillNameCombo(cmbPayee, NameTables::Payees);
   FillAccountList(QString());
   WaitWithMessages(10);
   const QString id = ReadSetting(SettingColumn::DefaultAccountId);
   if (IsNumber(id) && id.toDouble() >= 0) {
-    const QString name = NameById(QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"),
-                                  QStringLiteral("AccountId"),
-                                  static_cast<std::int64_t>(id.toDouble()));
+    const QString name = NameById(NameTables::Accounts, static_cast<std::int64_t>(id.toDouble()));
     const QSignalBlocker block(cmbAccounts);
     cmbAccounts->setCurrentIndex(name.isEmpty() ? -1
                                                 : cmbAccounts->findText(name, Qt::MatchFixedString));
@@ -220,7 +211,7 @@ void TfrmMain::ReloadLists() {
 void TfrmMain::FillAccountList(const QString& name) {
   // The account list is kept in alphabetical order.
   const QSignalBlocker block(cmbAccounts);
-  QStringList names = ItemNames(QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"));
+  QStringList names = ItemNames(NameTables::Accounts);
   std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
   });
@@ -240,8 +231,7 @@ void TfrmMain::RefreshTransferList() {
 std::int32_t TfrmMain::SelectedAccountId() const {
   const QString name = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
   if (name.isEmpty()) return -1;
-  return IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
-                  QStringLiteral("AccountDescription"), name);
+  return IdByName(NameTables::Accounts, name);
 }
 
 // ---------------------------------------------------------------- the grid

@@ -2,7 +2,7 @@
 
 #include "register/ucommandline.h"
 #include "register/umain.h"
-#include "register/uqtprompt.h"
+#include "ui/uqtprompt.h"
 #include "register/usplash.h"
 #include "store/udatamodule.h"
 #include "store/uinstallpaths.h"
@@ -31,28 +31,9 @@
 TTillwickApplication::TTillwickApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TTillwickApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& e) {
-    ApplicationEvents1Exception(QString::fromUtf8(e.what()));
-  } catch (...) {
-    ApplicationEvents1Exception(QStringLiteral("Unknown error."));
-  }
-  return false;
-}
-
-void ApplicationEvents1Exception(const QString& errorText) {
-  // An error raised while the report itself is up is not reported again.
-  static bool reporting = false;
-  if (reporting) return;
-  reporting = true;
-  try {
-    ShowMessageDialog(ApplicationTitle(), QStringLiteral("An error has occured, please re-try"),
-                      errorText, TIconKind::Warning, QString(), QStringLiteral("Ok"),
-                      VendorSite());
-  } catch (...) {
-  }
-  reporting = false;
+  bool handled = false;
+  ReportErrors([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
 }
 
 // ---------------------------------------------------------------- single instance

@@ -2,6 +2,8 @@
 // One run of Tillwick: the single-instance guard, the default data file, the
 // splash, the main window and the data module, the event loop; the
 // application-wide error handler; the update-check schedule.
+#include "ui/uerrors.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QPointer>
@@ -20,10 +22,6 @@ class TTillwickApplication : public QApplication {
   TTillwickApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// The handler's message, also used where an operation reports an error
-// itself and goes on (a backup that cannot write its archive).
-void ApplicationEvents1Exception(const QString& errorText);
 
 // The single-instance guard: a lock file held for the life of the process and
 // a local server through which a second instance asks the first to come to the

@@ -1,7 +1,8 @@
 #include "setup/uaccountedit.h"
+#include "ui/uerrors.h"
 
 #include "engine/usetupstore.h"
-#include "setup/usetupwidgets.h"
+#include "ui/uwidgets.h"
 #include "store/uprompt.h"
 
 #include <QCloseEvent>
@@ -13,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace tw::setup;
+using namespace tw::ui;
 
 TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -46,19 +47,9 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
   form->addRow(QStringLiteral("Type"), cmbAccountType);
   form->addRow(QStringLiteral("Currency"), cmbAccountCurrency);
 
-  btnSave = new QPushButton(QStringLiteral("Save"), this);
-  btnSave->setObjectName(QStringLiteral("btnSave"));
-  btnSave->setToolTip(QStringLiteral("Save the enter details"));
-  btnSave->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setToolTip(QStringLiteral("Cancel the entered details"));
-  btnCancel->setAutoDefault(false);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnSave);
-  buttons->addWidget(btnCancel);
+  auto* buttons = MakeSaveCancelRow(
+      this, btnSave, {"btnSave", QStringLiteral("Save"), QStringLiteral("Save the enter details")},
+      btnCancel, {"btnCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the entered details")});
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
@@ -66,7 +57,7 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
   main->addLayout(buttons);
   setMinimumWidth(380);
 
-  connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
+  connect(btnSave, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnSaveClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, &TfrmAccountEdit::btnCancelClick);
 
   FormCreate();
@@ -76,19 +67,19 @@ void TfrmAccountEdit::FormCreate() {
   // The type list is sorted; the words are kept in that order.
   cmbAccountType->addItems(AccountTypes());
   cmbAccountType->setCurrentIndex(-1);
-  Guarded([this] { cmbAccountCurrency->addItems(CurrencySymbols()); });
+  ReportErrors([this] { cmbAccountCurrency->addItems(CurrencySymbols()); });
   cmbAccountCurrency->setCurrentIndex(-1);
 }
 
 void TfrmAccountEdit::btnSaveClick() {
   if (txtAccountDescription->text().isEmpty()) {
     txtAccountDescription->setFocus(Qt::OtherFocusReason);
-    ShowUserMessage(QStringLiteral("Please set proper account name."), 1);
+    ShowUserMessage(QStringLiteral("Please set proper account name."), TMessageKind::Warning);
     return;
   }
   if (cmbAccountCurrency->currentIndex() < 0) {
     cmbAccountCurrency->setFocus(Qt::OtherFocusReason);
-    ShowUserMessage(QStringLiteral("Please set proper currency."), 1);
+    ShowUserMessage(QStringLiteral("Please set proper currency."), TMessageKind::Warning);
     return;
   }
   Cancelled = false;

@@ -2,73 +2,41 @@
 
 #include "engine/usetupstore.h"
 #include "setup/uaccountedit.h"
-#include "setup/usetupwidgets.h"
+#include "ui/uwidgets.h"
 #include "store/uprompt.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
-using namespace tw::setup;
+using namespace tw::ui;
 
 namespace {
 constexpr int kIdRole = Qt::UserRole;
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, const char* hint) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setToolTip(QString::fromUtf8(hint));
-  b->setAutoDefault(false);
-  return b;
-}
 }  // namespace
 
 TfrmAccountSetup::TfrmAccountSetup(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("frmAccountSetup"));
-  setWindowTitle(QStringLiteral("Account Setup"));
-
-  lstItems = MakeListBox(this, {QStringLiteral("Account Description"), QStringLiteral("Category"),
-                                QStringLiteral("Currency")});
-  lstItems->setMinimumSize(520, 280);
-  lstItems->header()->resizeSection(colName, 260);
-  lstItems->header()->resizeSection(colType, 150);
-
-  btnNew = MakeButton(this, "btnNew", "New", "Create a new account");
-  btnEdit = MakeButton(this, "btnEdit", "Edit", "Edit the account select from the list");
-  btnDelete = MakeButton(this, "btnDelete", "Delete", "Delete the account select from the list");
-  btnClose = MakeButton(this, "btnClose", "Close", "Close this window");
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnNew);
-  buttons->addWidget(btnEdit);
-  buttons->addWidget(btnDelete);
-  buttons->addStretch();
-  buttons->addWidget(btnClose);
-
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(lstItems, 1);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(btnNew, &QPushButton::clicked, this, [this] { Guarded([this] { btnNewClick(); }); });
-  connect(btnEdit, &QPushButton::clicked, this, [this] { Guarded([this] { btnEditClick(); }); });
-  connect(btnDelete, &QPushButton::clicked, this, [this] { Guarded([this] { btnDeleteClick(); }); });
-  connect(btnClose, &QPushButton::clicked, this, &TfrmAccountSetup::btnCloseClick);
-  connect(lstItems, &QTreeWidget::itemDoubleClicked, this,
-          [this] { Guarded([this] { lstItemsDblClick(); }); });
+    : TSetupListWindow(parent,
+                       Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint,
+                       "frmAccountSetup", QStringLiteral("Account Setup")) {
+  Build(this,
+        {{QStringLiteral("Account Description"), 260}, {QStringLiteral("Category"), 150},
+         {QStringLiteral("Currency"), 0}},
+        QSize(520, 280),
+        {{&btnNew, "btnNew", QStringLiteral("New"), QStringLiteral("Create a new account"),
+          [this] { btnNewClick(); }},
+         {&btnEdit, "btnEdit", QStringLiteral("Edit"),
+          QStringLiteral("Edit the account select from the list"), [this] { btnEditClick(); }},
+         {&btnDelete, "btnDelete", QStringLiteral("Delete"),
+          QStringLiteral("Delete the account select from the list"), [this] { btnDeleteClick(); }},
+         {&btnClose, "btnClose", QStringLiteral("Close"), QStringLiteral("Close this window"),
+          [this] { btnCloseClick(); }, TGap::Stretch}},
+        [this] { lstItemsDblClick(); });
 }
 
-void TfrmAccountSetup::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  CentreOnScreen(this);
-  Guarded([this] { RefreshAccountList(); });
-}
+void TfrmAccountSetup::Refresh() { RefreshAccountList(); }
 
 void TfrmAccountSetup::RefreshAccountList() {
   lstItems->clear();
@@ -83,13 +51,13 @@ void TfrmAccountSetup::RefreshAccountList() {
   lstItems->setCurrentItem(nullptr);
 }
 
-bool TfrmAccountSetup::EditAccountDetails(const QString& mode, const QString& name,
+bool TfrmAccountSetup::EditAccountDetails(TDetailsMode mode, const QString& name,
                                           const QString& currencySymbol, const QString& typeWord) {
   bool saved = false;
   {
     TfrmAccountEdit dlg(this);
     SetLimitedText(dlg.txtAccountDescription, name, TfrmAccountEdit::kNameLength);
-    if (mode != QLatin1String("NEW")) {
+    if (mode == TDetailsMode::Edit) {
       // Exact entries only: an unknown type word or a missing currency selects nothing.
       dlg.cmbAccountType->setCurrentIndex(dlg.cmbAccountType->findText(typeWord));
       dlg.cmbAccountCurrency->setCurrentIndex(
@@ -109,16 +77,16 @@ bool TfrmAccountSetup::EditAccountDetails(const QString& mode, const QString& na
 }
 
 void TfrmAccountSetup::btnNewClick() {
-  if (EditAccountDetails(QStringLiteral("NEW"), QString(), QString(), QString()))
-    ShowUserMessage(QStringLiteral("Account Saved."), 4);
+  if (EditAccountDetails(TDetailsMode::New, QString(), QString(), QString()))
+    ShowUserMessage(QStringLiteral("Account Saved."), TMessageKind::Information);
 }
 
 void TfrmAccountSetup::btnEditClick() {
   QTreeWidgetItem* row = SelectedRow(lstItems);
   if (!row) return;
-  if (EditAccountDetails(QStringLiteral("EDIT"), row->text(colName), row->text(colCurrency),
+  if (EditAccountDetails(TDetailsMode::Edit, row->text(colName), row->text(colCurrency),
                          row->text(colType)))
-    ShowUserMessage(QStringLiteral("Account Saved."), 4);
+    ShowUserMessage(QStringLiteral("Account Saved."), TMessageKind::Information);
 }
 
 void TfrmAccountSetup::lstItemsDblClick() { btnEditClick(); }
@@ -138,7 +106,7 @@ void TfrmAccountSetup::btnDeleteClick() {
     return;
   }
   DeleteAccount(accountId);
-  ShowUserMessage(QStringLiteral("Account deleted."), 1);
+  ShowUserMessage(QStringLiteral("Account deleted."), TMessageKind::Warning);
   RefreshAccountList();
 }
 

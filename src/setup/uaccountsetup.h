@@ -2,13 +2,13 @@
 // The account list window: new, edit and delete accounts. Deleting an account
 // removes its transactions and the other halves of its transfers. Everything
 // it writes lives in the store transaction of its opener.
-#include <QDialog>
+#include "setup/usetuplist.h"
+
 #include <QString>
 
 class QPushButton;
-class QTreeWidget;
 
-class TfrmAccountSetup : public QDialog {
+class TfrmAccountSetup : public TSetupListWindow {
   Q_OBJECT
  public:
   explicit TfrmAccountSetup(QWidget* parent = nullptr);
@@ -16,11 +16,10 @@ class TfrmAccountSetup : public QDialog {
   enum { colName, colType, colCurrency };
 
   void RefreshAccountList();
-  // Mode "NEW" (texts empty) or "EDIT"; true when an account was saved.
-  bool EditAccountDetails(const QString& mode, const QString& name, const QString& currencySymbol,
+  // New (texts empty) or Edit; true when an account was saved.
+  bool EditAccountDetails(TDetailsMode mode, const QString& name, const QString& currencySymbol,
                           const QString& typeWord);
 
-  QTreeWidget* lstItems = nullptr;
   QPushButton* btnNew = nullptr;
   QPushButton* btnEdit = nullptr;
   QPushButton* btnDelete = nullptr;
@@ -34,5 +33,5 @@ class TfrmAccountSetup : public QDialog {
   void btnCloseClick();
 
  protected:
-  void showEvent(QShowEvent* event) override;  // FormActivate
+  void Refresh() override;
 };

@@ -1,7 +1,8 @@
 #include "setup/uchooseaccount.h"
+#include "ui/uerrors.h"
 
-#include "setup/usetupcommands.h"
-#include "setup/usetupwidgets.h"
+#include "ui/ucombo.h"
+#include "ui/uwidgets.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-using namespace tw::setup;
+using namespace tw::ui;
 
 TfrmChooseAccount::TfrmChooseAccount(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -27,20 +28,12 @@ TfrmChooseAccount::TfrmChooseAccount(QWidget* parent)
   cmbAccounts->setMinimumWidth(240);
   Label1->setBuddy(cmbAccounts);
 
-  btnChoose = new QPushButton(QStringLiteral("Choose"), this);
-  btnChoose->setObjectName(QStringLiteral("btnChoose"));
-  btnChoose->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
+  auto* buttons = MakeSaveCancelRow(this, btnChoose, {"btnChoose", QStringLiteral("Choose"), {}},
+                                    btnCancel, {"btnCancel", QStringLiteral("Cancel"), {}});
 
   auto* row = new QHBoxLayout;
   row->addWidget(Label1);
   row->addWidget(cmbAccounts, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnChoose);
-  buttons->addWidget(btnCancel);
   auto* main = new QVBoxLayout(this);
   main->addLayout(row);
   main->addLayout(buttons);
@@ -53,8 +46,8 @@ TfrmChooseAccount::TfrmChooseAccount(QWidget* parent)
 void TfrmChooseAccount::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   CentreOnScreen(this);
-  Guarded([this] {
-    FillNameCombo(cmbAccounts, QStringLiteral("tbAccount"), QStringLiteral("AccountDescription"));
+  ReportErrors([this] {
+    FillNameCombo(cmbAccounts, NameTables::Accounts);
     // The list itself is sorted alphabetically.
     QStringList names;
     for (int i = 0; i < cmbAccounts->count(); ++i) names << cmbAccounts->itemText(i);

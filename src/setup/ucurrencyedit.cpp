@@ -2,82 +2,46 @@
 
 #include "engine/usetupstore.h"
 #include "setup/ucurrencyitemedit.h"
-#include "setup/usetupwidgets.h"
+#include "ui/uwidgets.h"
 #include "store/uprompt.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
-using namespace tw::setup;
+using namespace tw::ui;
 
 namespace {
 constexpr int kIdRole = Qt::UserRole;
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, const char* hint) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setToolTip(QString::fromUtf8(hint));
-  b->setAutoDefault(false);
-  return b;
-}
 }  // namespace
 
 TfrmCurrencyEdit::TfrmCurrencyEdit(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("frmCurrencyEdit"));
-  setWindowTitle(QStringLiteral("Currency list"));
-
-  lstItems = MakeListBox(this, {QStringLiteral("Currency Symbol"),
-                                QStringLiteral("International Symbol"), QStringLiteral("Rate"),
-                                QStringLiteral("Base Currency"), QStringLiteral("Last Updated")});
-  lstItems->setMinimumSize(600, 280);
-  lstItems->header()->resizeSection(colSymbol, 120);
-  lstItems->header()->resizeSection(colInternational, 130);
-  lstItems->header()->resizeSection(colRate, 110);
-  lstItems->header()->resizeSection(colBase, 100);
-
-  btnSetBaseCurrency = MakeButton(this, "btnSetBaseCurrency", "Set as Base currency",
-                                  "Set the currency as the base currency for your transactions");
-  btnNew = MakeButton(this, "btnNew", "New", "Create a New currency");
-  btnEdit = MakeButton(this, "btnEdit", "Edit", "Edit the current selected currency from the list");
-  btnDelete = MakeButton(this, "btnDelete", "Delete", "Delete the current selected currency");
-  btnClose = MakeButton(this, "btnClose", "Close", "Close this window");
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnSetBaseCurrency);
-  buttons->addStretch();
-  buttons->addWidget(btnNew);
-  buttons->addWidget(btnEdit);
-  buttons->addWidget(btnDelete);
-  buttons->addSpacing(12);
-  buttons->addWidget(btnClose);
-
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(lstItems, 1);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(btnNew, &QPushButton::clicked, this, [this] { Guarded([this] { btnNewClick(); }); });
-  connect(btnEdit, &QPushButton::clicked, this, [this] { Guarded([this] { btnEditClick(); }); });
-  connect(btnDelete, &QPushButton::clicked, this, [this] { Guarded([this] { btnDeleteClick(); }); });
-  connect(btnSetBaseCurrency, &QPushButton::clicked, this,
-          [this] { Guarded([this] { btnSetBaseCurrencyClick(); }); });
-  connect(btnClose, &QPushButton::clicked, this, &TfrmCurrencyEdit::btnCloseClick);
-  connect(lstItems, &QTreeWidget::itemDoubleClicked, this,
-          [this] { Guarded([this] { lstItemsDblClick(); }); });
+    : TSetupListWindow(parent,
+                       Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint,
+                       "frmCurrencyEdit", QStringLiteral("Currency list")) {
+  Build(this,
+        {{QStringLiteral("Currency Symbol"), 120}, {QStringLiteral("International Symbol"), 130},
+         {QStringLiteral("Rate"), 110}, {QStringLiteral("Base Currency"), 100},
+         {QStringLiteral("Last Updated"), 0}},
+        QSize(600, 280),
+        {{&btnSetBaseCurrency, "btnSetBaseCurrency", QStringLiteral("Set as Base currency"),
+          QStringLiteral("Set the currency as the base currency for your transactions"),
+          [this] { btnSetBaseCurrencyClick(); }},
+         {&btnNew, "btnNew", QStringLiteral("New"), QStringLiteral("Create a New currency"),
+          [this] { btnNewClick(); }, TGap::Stretch},
+         {&btnEdit, "btnEdit", QStringLiteral("Edit"),
+          QStringLiteral("Edit the current selected currency from the list"),
+          [this] { btnEditClick(); }},
+         {&btnDelete, "btnDelete", QStringLiteral("Delete"),
+          QStringLiteral("Delete the current selected currency"), [this] { btnDeleteClick(); }},
+         {&btnClose, "btnClose", QStringLiteral("Close"), QStringLiteral("Close this window"),
+          [this] { btnCloseClick(); }, TGap::Space}},
+        [this] { lstItemsDblClick(); });
 }
 
-void TfrmCurrencyEdit::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  CentreOnScreen(this);
-  Guarded([this] { RefreshCurrencyList(); });
-}
+void TfrmCurrencyEdit::Refresh() { RefreshCurrencyList(); }
 
 void TfrmCurrencyEdit::RefreshCurrencyList() {
   lstItems->clear();
@@ -94,7 +58,7 @@ void TfrmCurrencyEdit::RefreshCurrencyList() {
   lstItems->setCurrentItem(nullptr);
 }
 
-bool TfrmCurrencyEdit::EditCurrencyDetails(const QString& mode, const QString& symbol,
+bool TfrmCurrencyEdit::EditCurrencyDetails(TDetailsMode mode, const QString& symbol,
                                            const QString& lastUpdated, const QString& rate,
                                            const QString& international, bool baseCurrency) {
   bool saved = false;
@@ -105,7 +69,7 @@ bool TfrmCurrencyEdit::EditCurrencyDetails(const QString& mode, const QString& s
     SetLimitedText(dlg.txtCurrencyRate, rate, TfrmCurrencyItemEdit::kRateLength);
     dlg.lblLastUpdated->setText(lastUpdated);
     // The base currency's rate is 1 by definition.
-    if (mode == QLatin1String("EDIT") && baseCurrency) dlg.txtCurrencyRate->setEnabled(false);
+    if (mode == TDetailsMode::Edit && baseCurrency) dlg.txtCurrencyRate->setEnabled(false);
     dlg.exec();
     if (!dlg.Cancelled) {
       TCurrencyRec rec{dlg.txtCurrencySymbol->text(), dlg.txtIntCurrencySymbol->text(),
@@ -119,18 +83,18 @@ bool TfrmCurrencyEdit::EditCurrencyDetails(const QString& mode, const QString& s
 }
 
 void TfrmCurrencyEdit::btnNewClick() {
-  if (EditCurrencyDetails(QStringLiteral("NEW"), QString(), QString(), QString(), QString()))
-    ShowUserMessage(QStringLiteral("Currency Saved."), 4);
+  if (EditCurrencyDetails(TDetailsMode::New, QString(), QString(), QString(), QString()))
+    ShowUserMessage(QStringLiteral("Currency Saved."), TMessageKind::Information);
 }
 
 void TfrmCurrencyEdit::btnEditClick() {
   QTreeWidgetItem* row = SelectedRow(lstItems);
   if (!row) return;
   const bool base = row->text(colBase) == QLatin1String("Y");
-  if (base) ShowUserMessage(QStringLiteral("This is the base currency that you will be editing."), 4);
-  if (EditCurrencyDetails(QStringLiteral("EDIT"), row->text(colSymbol), row->text(colLastUpdated),
+  if (base) ShowUserMessage(QStringLiteral("This is the base currency that you will be editing."), TMessageKind::Information);
+  if (EditCurrencyDetails(TDetailsMode::Edit, row->text(colSymbol), row->text(colLastUpdated),
                           row->text(colRate), row->text(colInternational), base))
-    ShowUserMessage(QStringLiteral("Currency Saved."), 4);
+    ShowUserMessage(QStringLiteral("Currency Saved."), TMessageKind::Information);
 }
 
 void TfrmCurrencyEdit::lstItemsDblClick() { btnEditClick(); }
@@ -149,11 +113,11 @@ void TfrmCurrencyEdit::btnDeleteClick() {
     return;
   }
   if (base) {
-    ShowUserMessage(QStringLiteral("Cannot delete base currency."), 1);
+    ShowUserMessage(QStringLiteral("Cannot delete base currency."), TMessageKind::Warning);
     return;
   }
   DeleteCurrency(international, symbol);
-  ShowUserMessage(QStringLiteral("Currency deleted."), 1);
+  ShowUserMessage(QStringLiteral("Currency deleted."), TMessageKind::Warning);
   RefreshCurrencyList();
 }
 
@@ -165,7 +129,7 @@ void TfrmCurrencyEdit::btnSetBaseCurrencyClick() {
   }
   const QString symbol = row->text(colSymbol);
   if (row->text(colBase) == QLatin1String("Y")) {
-    ShowUserMessage(QStringLiteral("Currency is already set as base currency."), 1);
+    ShowUserMessage(QStringLiteral("Currency is already set as base currency."), TMessageKind::Warning);
     return;
   }
   // The shown rate to the nearest ten-thousandth divides every other rate; a
@@ -175,7 +139,7 @@ void TfrmCurrencyEdit::btnSetBaseCurrencyClick() {
     ShowUserMessage(QStringLiteral("The rate of ") + symbol +
                         QStringLiteral(" is too small to make it the base currency. "
                                        "Please set proper currency rate."),
-                    1);
+                    TMessageKind::Warning);
     return;
   }
   const std::int32_t currencyId = row->data(colSymbol, kIdRole).toInt();
@@ -194,7 +158,7 @@ void TfrmCurrencyEdit::btnSetBaseCurrencyClick() {
   // Only an explicit Continue rescales every rate; Cancel or a closed dialog changes nothing.
   if (answer != QLatin1String("Continue")) return;
   SetBaseCurrency(currencyId, r);
-  ShowUserMessage(QStringLiteral("Currency ") + symbol + QStringLiteral(" set as base currency."), 4);
+  ShowUserMessage(QStringLiteral("Currency ") + symbol + QStringLiteral(" set as base currency."), TMessageKind::Information);
   RefreshCurrencyList();
 }
 

@@ -2,13 +2,13 @@
 // The currency list window: new, edit and delete currencies, and the change
 // of base currency that re-expresses every stored rate against the new base.
 // Everything it writes lives in the store transaction of its opener.
-#include <QDialog>
+#include "setup/usetuplist.h"
+
 #include <QString>
 
 class QPushButton;
-class QTreeWidget;
 
-class TfrmCurrencyEdit : public QDialog {
+class TfrmCurrencyEdit : public TSetupListWindow {
   Q_OBJECT
  public:
   explicit TfrmCurrencyEdit(QWidget* parent = nullptr);
@@ -17,12 +17,11 @@ class TfrmCurrencyEdit : public QDialog {
   enum { colSymbol, colInternational, colRate, colBase, colLastUpdated };
 
   void RefreshCurrencyList();
-  // Mode "NEW" (texts empty) or "EDIT"; true when a currency was saved.
-  bool EditCurrencyDetails(const QString& mode, const QString& symbol, const QString& lastUpdated,
+  // New (texts empty) or Edit; true when a currency was saved.
+  bool EditCurrencyDetails(TDetailsMode mode, const QString& symbol, const QString& lastUpdated,
                            const QString& rate, const QString& international,
                            bool baseCurrency = false);
 
-  QTreeWidget* lstItems = nullptr;
   QPushButton* btnSetBaseCurrency = nullptr;
   QPushButton* btnNew = nullptr;
   QPushButton* btnEdit = nullptr;
@@ -38,5 +37,5 @@ class TfrmCurrencyEdit : public QDialog {
   void lstItemsDblClick();
 
  protected:
-  void showEvent(QShowEvent* event) override;  // FormActivate
+  void Refresh() override;
 };

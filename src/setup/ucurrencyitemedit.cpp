@@ -1,7 +1,8 @@
 #include "setup/ucurrencyitemedit.h"
+#include "ui/uerrors.h"
 
 #include "engine/umoney.h"
-#include "setup/usetupwidgets.h"
+#include "ui/uwidgets.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
 
@@ -13,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace tw::setup;
+using namespace tw::ui;
 
 namespace {
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int length, const char* hint) {
@@ -59,19 +60,11 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
   form->addRow(QStringLiteral("Rate"), txtCurrencyRate);
   form->addRow(QString(), lblLastUpdated);
 
-  btnSave = new QPushButton(QStringLiteral("Save"), this);
-  btnSave->setObjectName(QStringLiteral("btnSave"));
-  btnSave->setToolTip(QStringLiteral("Save the current currency details."));
-  btnSave->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setToolTip(QStringLiteral("Cancel and do not save changes"));
-  btnCancel->setAutoDefault(false);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnSave);
-  buttons->addWidget(btnCancel);
+  auto* buttons = MakeSaveCancelRow(
+      this, btnSave,
+      {"btnSave", QStringLiteral("Save"), QStringLiteral("Save the current currency details.")},
+      btnCancel,
+      {"btnCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel and do not save changes")});
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
@@ -79,7 +72,7 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
   main->setSizeConstraint(QLayout::SetFixedSize);
   GroupBox1->setMinimumWidth(320);
 
-  connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
+  connect(btnSave, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnSaveClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, &TfrmCurrencyItemEdit::btnCancelClick);
   connect(txtIntCurrencySymbol, &QLineEdit::textChanged, this,
           &TfrmCurrencyItemEdit::txtIntCurrencySymbolChange);
@@ -89,7 +82,7 @@ void TfrmCurrencyItemEdit::btnSaveClick() {
   const QString rate = txtCurrencyRate->text();
   if (!IsNumber(rate) || Money::Parse(rate).IsZero()) {
     txtCurrencyRate->setFocus(Qt::OtherFocusReason);
-    ShowUserMessage(QStringLiteral("Please set proper currency rate."), 1);
+    ShowUserMessage(QStringLiteral("Please set proper currency rate."), TMessageKind::Warning);
     return;
   }
   Cancelled = false;

@@ -3,19 +3,19 @@
 // delete and move. Everything it writes lives in the store transaction of its
 // opener.
 #include "engine/usetupstore.h"
+#include "setup/usetuplist.h"
 
-#include <QDialog>
 #include <QString>
 
 class QGroupBox;
 class QPushButton;
 class QTreeWidget;
 
-// Fills an item list (Description, Type, Amount, Frequency) from the table,
-// Expense items first; no row selected.
-void FillItemList(QTreeWidget* list, const QString& table, const QString& nameColumn);
+// Fills an item list (Description, Type, Amount, Frequency) with the items of
+// `kind`, Expense items first; no row selected.
+void FillItemList(QTreeWidget* list, TItemKind kind);
 
-class TfrmEditForm : public QDialog {
+class TfrmEditForm : public TSetupListWindow {
   Q_OBJECT
  public:
   explicit TfrmEditForm(TItemKind kind, QWidget* parent = nullptr);
@@ -30,7 +30,6 @@ class TfrmEditForm : public QDialog {
   void FormActivate();
 
   QGroupBox* GroupBox1 = nullptr;
-  QTreeWidget* lstItems = nullptr;
   QPushButton* btnMove = nullptr;
   QPushButton* btnNew = nullptr;
   QPushButton* btnRename = nullptr;
@@ -46,7 +45,7 @@ class TfrmEditForm : public QDialog {
   void lstItemsDblClick();
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void Refresh() override;
 
  private:
   TItemKind m_kind;

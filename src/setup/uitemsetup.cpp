@@ -1,7 +1,7 @@
 #include "setup/uitemsetup.h"
 
 #include "engine/usetupstore.h"
-#include "setup/usetupwidgets.h"
+#include "ui/uwidgets.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace tw::setup;
+using namespace tw::ui;
 
 TfrmItemSetup::TfrmItemSetup(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -79,18 +79,9 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
   form->addRow(QStringLiteral("Spending Amount"), txtAmt);
   form->addRow(QStringLiteral("Spending Frequency"), cmbFrequency);
 
-  btnOK = new QPushButton(QStringLiteral("Ok"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setToolTip(QStringLiteral("Save changes"));
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setToolTip(QStringLiteral("Cancel changes"));
-  btnCancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
+  auto* buttons = MakeSaveCancelRow(
+      this, btnOK, {"btnOK", QStringLiteral("Ok"), QStringLiteral("Save changes")}, btnCancel,
+      {"btnCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel changes")});
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(lblTitle);

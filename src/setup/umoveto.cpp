@@ -1,8 +1,9 @@
 #include "setup/umoveto.h"
+#include "ui/uerrors.h"
 
 #include "engine/ulookups.h"
-#include "setup/usetupcommands.h"
-#include "setup/usetupwidgets.h"
+#include "ui/ucombo.h"
+#include "ui/uwidgets.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
 
@@ -14,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace tw::setup;
+using namespace tw::ui;
 
 TfrmMove::TfrmMove(TItemKind kind, std::int32_t sourceId, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -55,18 +56,9 @@ TfrmMove::TfrmMove(TItemKind kind, std::int32_t sourceId, QWidget* parent)
   grid->addWidget(cmbMoveTo, 2, 1);
   grid->setColumnStretch(1, 1);
 
-  btnMove = new QPushButton(QStringLiteral("Move"), this);
-  btnMove->setObjectName(QStringLiteral("btnMove"));
-  btnMove->setToolTip(QStringLiteral("Move the item"));
-  btnMove->setAutoDefault(false);
-  btnClose = new QPushButton(QStringLiteral("Close"), this);
-  btnClose->setObjectName(QStringLiteral("btnClose"));
-  btnClose->setToolTip(QStringLiteral("Close this window"));
-  btnClose->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnMove);
-  buttons->addWidget(btnClose);
+  auto* buttons = MakeSaveCancelRow(
+      this, btnMove, {"btnMove", QStringLiteral("Move"), QStringLiteral("Move the item")}, btnClose,
+      {"btnClose", QStringLiteral("Close"), QStringLiteral("Close this window")}, false);
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
@@ -74,40 +66,38 @@ TfrmMove::TfrmMove(TItemKind kind, std::int32_t sourceId, QWidget* parent)
   main->setSizeConstraint(QLayout::SetFixedSize);
   GroupBox1->setMinimumWidth(360);
 
-  connect(btnMove, &QPushButton::clicked, this, [this] { Guarded([this] { btnMoveClick(); }); });
+  connect(btnMove, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnMoveClick(); }); });
   connect(btnClose, &QPushButton::clicked, this, &TfrmMove::btnCloseClick);
 }
 
 void TfrmMove::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   CentreOnScreen(this);
-  Guarded([this] { FormShow(); });
+  ReportErrors([this] { FormShow(); });
 }
 
 void TfrmMove::FormShow() {
-  const TItemTable t = ItemTable(m_kind);
   GroupBox1->setTitle(m_kind == TItemKind::Category ? QStringLiteral("Move options for Category")
                                                     : QStringLiteral("Move options for Payee"));
-  lblMoveFrom->setText(NameById(t.table, t.nameColumn, t.key, m_sourceId));
-  FillNameCombo(cmbMoveTo, t.table, t.nameColumn);
+  lblMoveFrom->setText(NameById(NameTable(m_kind), m_sourceId));
+  FillNameCombo(cmbMoveTo, NameTable(m_kind));
 }
 
 void TfrmMove::btnMoveClick() {
-  const TItemTable t = ItemTable(m_kind);
   const QString source = lblMoveFrom->text();
   const QString target = cmbMoveTo->currentIndex() < 0 ? QString() : cmbMoveTo->currentText();
   if (target.isEmpty()) {
-    ShowUserMessage(QStringLiteral("Select where you want to move the transactions."), 4);
+    ShowUserMessage(QStringLiteral("Select where you want to move the transactions."), TMessageKind::Information);
     cmbMoveTo->setFocus(Qt::OtherFocusReason);
     return;
   }
   // A target that resolves to the source row itself (the same name in other
   // letter case) is the same item too: moving there and deleting the "emptied"
   // source would take the transactions' item away.
-  if (target == source || IdByName(t.table, t.key, t.nameColumn, target) == m_sourceId) {
+  if (target == source || IdByName(NameTable(m_kind), target) == m_sourceId) {
     ShowUserMessage(QStringLiteral("Transactions are already in ") + source +
                         QStringLiteral(" you cannot move them to the same section"),
-                    4);
+                    TMessageKind::Information);
     cmbMoveTo->setFocus(Qt::OtherFocusReason);
     return;
   }
@@ -129,7 +119,7 @@ void TfrmMove::btnMoveClick() {
                                             : " transactions still use it and will be kept with an empty item.");
   if (!AskYesNo(question)) return;
   DeleteItemById(m_kind, m_sourceId);
-  ShowUserMessage(QStringLiteral("Deleted ") + source, 4);
+  ShowUserMessage(QStringLiteral("Deleted ") + source, TMessageKind::Information);
   accept();
 }
 

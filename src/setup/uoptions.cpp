@@ -1,6 +1,7 @@
 #include "setup/uoptions.h"
+#include "ui/uerrors.h"
 
-#include "setup/usetupwidgets.h"
+#include "ui/uwidgets.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
@@ -183,7 +184,7 @@ void TfrmOptions::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   FormShow();
   adjustSize();
-  tw::setup::CentreOnScreen(this);
+  tw::ui::CentreOnScreen(this);
 }
 
 void TfrmOptions::FormShow() {
@@ -197,7 +198,7 @@ void TfrmOptions::FormShow() {
 }
 
 void TfrmOptions::btnOKClick() {
-  tw::setup::Guarded([this] {
+  ReportErrors([this] {
     if (edtDecimalPlaces->text() == m_defaultDigits &&
         FirstLetter(cmbAutoBackup) == m_autoBackup &&
         FirstLetter(cmbAutoTransaction) == m_autoTransaction) {
@@ -227,7 +228,7 @@ void TfrmOptions::SaveSettings() {
     WriteSettingText(SettingColumn::AutoTransaction, FirstLetter(cmbAutoTransaction));
     tx.Commit();
   }
-  ShowUserMessage(QStringLiteral("New Tillwick settings saved."), 4);
+  ShowUserMessage(QStringLiteral("New Tillwick settings saved."), TMessageKind::Information);
 
   TMyDataModule& dm = DM();
   dm.SetAutoBackup(FirstLetter(cmbAutoBackup) != QLatin1String("N"));

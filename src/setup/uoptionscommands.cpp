@@ -13,7 +13,7 @@ bool RunProgramOptions(QWidget* parent, bool editing) {
   if (editing) {
     ShowUserMessage(
         QStringLiteral("Please Save or Cancel the current transaction to change program options."),
-        0);
+        TMessageKind::BarError);
     return false;
   }
   TfrmOptions frm(parent);
@@ -28,7 +28,7 @@ void RunPasswordProtection(QWidget* /*parent*/) {
   // Also after Cancel: an empty answer removes the protection.
   SetFilePassword(typed);
   if (ReadSetting(SettingColumn::Password).isEmpty())
-    ShowUserMessage(QStringLiteral("Password has been removed"), 0);
+    ShowUserMessage(QStringLiteral("Password has been removed"), TMessageKind::BarError);
 }
 
 void InstallNewFileWizard(QWidget* parent) {

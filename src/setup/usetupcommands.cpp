@@ -6,15 +6,10 @@
 #include "setup/ucurrencyedit.h"
 #include "setup/ueditform.h"
 #include "store/udatamodule.h"
+#include "ui/ucombo.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-
-void SelectComboName(QComboBox* combo, const QString& name) {
-  const int index = name.isEmpty() ? -1 : combo->findText(name);
-  combo->setCurrentIndex(index);
-  if (combo->isEditable() && index < 0) combo->setEditText(name);
-}
 
 void RunCurrencyList(QWidget* parent) {
   TStoreTransaction tx;
@@ -30,38 +25,33 @@ QString RunAccountSetup(QWidget* parent, const QString& selectedAccount) {
   const std::int32_t accountId =
       selectedAccount.isEmpty()
           ? -1
-          : IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
-                     QStringLiteral("AccountDescription"), selectedAccount);
+          : IdByName(NameTables::Accounts, selectedAccount);
   {
     TfrmAccountSetup frm(parent);
     frm.exec();
   }
   const QString name = accountId < 0 ? QString()
-                                     : NameById(QStringLiteral("tbAccount"),
-                                                QStringLiteral("AccountDescription"),
-                                                QStringLiteral("AccountId"), accountId);
+                                     : NameById(NameTables::Accounts, accountId);
   tx.Commit();
   return name;
 }
 
 TItemEditorResult RunItemEditor(QWidget* parent, TItemKind kind, const QString& selectedName) {
-  const TItemTable t = ItemTable(kind);
   TStoreTransaction tx;
-  const std::int32_t itemId = IdByName(t.table, t.key, t.nameColumn, selectedName);
+  const std::int32_t itemId = IdByName(NameTable(kind), selectedName);
   TItemEditorResult result;
   {
     TfrmEditForm frm(kind, parent);
     frm.exec();
     result.newItemName = frm.NewItemName;
   }
-  if (itemId >= 0) result.reselectName = NameById(t.table, t.nameColumn, t.key, itemId);
+  if (itemId >= 0) result.reselectName = NameById(NameTable(kind), itemId);
   tx.Commit();
   return result;
 }
 
 void ApplyItemEditorResult(QComboBox* combo, TItemKind kind, const TItemEditorResult& result) {
-  const TItemTable t = ItemTable(kind);
-  FillNameCombo(combo, t.table, t.nameColumn);
+  FillNameCombo(combo, NameTable(kind));
   SelectComboName(combo, result.NameToSelect());
 }
 

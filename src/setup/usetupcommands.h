@@ -1,7 +1,7 @@
 #pragma once
 // Entry points of the setup lists for the main window's Setup menu, the
 // account panel's "..." button and the entry panel's payee and category
-// buttons, plus the drop-down helpers they share.
+// buttons.
 //
 // Each Run... opens its window modally inside one store transaction that is
 // committed when the window has closed; when an error escapes, the store
@@ -11,22 +11,12 @@
 // (the register and its drop-down lists): rates, names and accounts may have
 // changed.
 #include "engine/usetupstore.h"
+#include "ui/ucombo.h"
 
 #include <QString>
 
 class QComboBox;
 class QWidget;
-
-// FillNameCombo: clears `combo` and adds the non-empty names of `table`'s
-// `nameColumn` ordered by Type, then name; no entry is left selected.
-// `table` is tbPayee, tbCategory or tbAccount with its name column. One
-// definition serves the main window and the setup windows (it lives with the
-// register's list filling).
-void FillNameCombo(QComboBox* combo, const QString& table, const QString& nameColumn);
-// Selects the entry whose text is exactly `name`. An editable list without
-// such an entry shows the text; otherwise (or for an empty name) nothing is
-// selected.
-void SelectComboName(QComboBox* combo, const QString& name);
 
 // Setup > Currencies (Currencylist1Click): the currency list window.
 void RunCurrencyList(QWidget* parent);

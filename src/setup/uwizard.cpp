@@ -1,8 +1,10 @@
 #include "setup/uwizard.h"
+#include "ui/uerrors.h"
+#include "ui/upictures.h"
 
 #include "setup/uoptions.h"
 #include "setup/usetupcommands.h"
-#include "setup/usetupwidgets.h"
+#include "ui/uwidgets.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -19,39 +21,6 @@
 
 namespace {
 
-// A wand with sparks for the header, drawn rather than shipped.
-QPixmap WizardPicture() {
-  const qreal dpr = qApp->devicePixelRatio();
-  QPixmap pm(QSize(48, 48) * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(60, 60, 70), 5, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(8, 42), QPointF(30, 20));
-  p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::FlatCap));
-  p.drawLine(QPointF(27, 23), QPointF(30, 20));
-  auto star = [&p](QPointF c, qreal r, QColor colour) {
-    QPainterPath path;
-    for (int i = 0; i < 8; ++i) {
-      const qreal radius = (i % 2 == 0) ? r : r * 0.35;
-      const qreal angle = i * 3.14159265358979 / 4;
-      const QPointF pt(c.x() + radius * std::sin(angle), c.y() - radius * std::cos(angle));
-      if (i == 0)
-        path.moveTo(pt);
-      else
-        path.lineTo(pt);
-    }
-    path.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawPath(path);
-  };
-  star(QPointF(36, 12), 10, QColor(245, 185, 30));
-  star(QPointF(18, 10), 5, QColor(90, 150, 230));
-  star(QPointF(42, 32), 5, QColor(90, 150, 230));
-  return pm;
-}
 
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QStringList& lines) {
   auto* m = new QPlainTextEdit(parent);
@@ -77,14 +46,6 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QStringList& lines
   m->setMinimumWidth(widest + margin + 16);
   m->setFixedHeight(fm.lineSpacing() * (static_cast<int>(lines.size()) + 1) + margin);
   return m;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QString& hint) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QLatin1String(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
-  b->setAutoDefault(false);
-  return b;
 }
 
 QWidget* Page(QTabWidget* tabs, const char* name, const QString& caption, QPlainTextEdit** memo,
@@ -154,11 +115,11 @@ TfrmWizard::TfrmWizard(QWidget* parent)
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setTabPosition(QTabWidget::South);
   PageControl1->setToolTip(QStringLiteral("Click here to setup Options"));
-  Button1 = Button(this, "Button1", QStringLiteral("Setup Currencies"),
+  Button1 = tw::ui::MakeButton(this, "Button1", QStringLiteral("Setup Currencies"),
                    QStringLiteral("Click here to setup Currencies"));
-  Button2 = Button(this, "Button2", QStringLiteral("Setup Accounts"),
+  Button2 = tw::ui::MakeButton(this, "Button2", QStringLiteral("Setup Accounts"),
                    QStringLiteral("Click here to setup Accounts"));
-  Button3 = Button(this, "Button3", QStringLiteral("Setup Options"), QString());
+  Button3 = tw::ui::MakeButton(this, "Button3", QStringLiteral("Setup Options"), QString());
   Page(PageControl1, "tsWelcome", QStringLiteral("Welcome"), &Memo1, "Memo1",
        {QStringLiteral("Welcome to the Tillwick new file creation wizard. Please follow "),
         QStringLiteral("the steps in this Wizard, so that they will aid you in setting your "),
@@ -187,10 +148,11 @@ TfrmWizard::TfrmWizard(QWidget* parent)
         QStringLiteral("be setup with the options you have selected in this Wizard.")});
 
   // Bottom panel.
-  btnPrevious = Button(this, "btnPrevious", QStringLiteral("&Previous"), QString());
-  btnNext = Button(this, "btnNext", kNext, QString());
+  btnPrevious = tw::ui::MakeButton(this, "btnPrevious", QStringLiteral("&Previous"), QString());
+  btnNext = tw::ui::MakeButton(this, "btnNext", kNext, QString());
   btnNext->setDefault(true);
-  btnCancel = Button(this, "btnCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel this Wizard"));
+  btnCancel = tw::ui::MakeButton(this, "btnCancel", QStringLiteral("Cancel"),
+                                 QStringLiteral("Cancel this Wizard"));
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(btnPrevious);
@@ -221,7 +183,7 @@ void TfrmWizard::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   FormShow();
   adjustSize();
-  tw::setup::CentreOnScreen(this);
+  tw::ui::CentreOnScreen(this);
 }
 
 void TfrmWizard::FormShow() {
@@ -269,16 +231,16 @@ void TfrmWizard::btnPreviousClick() {
 void TfrmWizard::btnCancelClick() { reject(); }
 
 void TfrmWizard::Button1Click() {
-  tw::setup::Guarded([this] { RunCurrencyList(this); });
+  ReportErrors([this] { RunCurrencyList(this); });
 }
 
 void TfrmWizard::Button2Click() {
   // No account is selected in the wizard.
-  tw::setup::Guarded([this] { RunAccountSetup(this, QString()); });
+  ReportErrors([this] { RunAccountSetup(this, QString()); });
 }
 
 void TfrmWizard::Button3Click() {
-  tw::setup::Guarded([this] {
+  ReportErrors([this] {
     TfrmOptions frm(this);
     frm.exec();
   });

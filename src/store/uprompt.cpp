@@ -6,13 +6,17 @@
 
 TUserPrompt::~TUserPrompt() = default;
 
-void TUserPrompt::ShowUserMessage(const QString& text, int kind) {
+bool IsBarMessage(TMessageKind kind) {
+  return kind == TMessageKind::BarError || kind == TMessageKind::BarConfirmation;
+}
+
+void TUserPrompt::ShowUserMessage(const QString& text, TMessageKind kind) {
   const QString shown = QStringLiteral("  ") + text;
-  if (kind == 0 || kind == 2) {
-    if (BarSink) BarSink(shown, kind);
+  if (IsBarMessage(kind)) {
+    if (BarSink) BarSink(shown, static_cast<int>(kind));
     return;
   }
-  const TIconKind icon = kind == 4 ? TIconKind::Information : TIconKind::Warning;
+  const TIconKind icon = kind == TMessageKind::Information ? TIconKind::Information : TIconKind::Warning;
   ShowMessageDialog(ApplicationTitle(), shown, QString(), icon, QString(), QStringLiteral("Ok"),
                     VendorSite());
 }
@@ -47,7 +51,9 @@ TUserPrompt& UserPrompt() {
 
 void SetUserPrompt(TUserPrompt* prompt) { g_prompt = prompt; }
 
-void ShowUserMessage(const QString& text, int kind) { UserPrompt().ShowUserMessage(text, kind); }
+void ShowUserMessage(const QString& text, TMessageKind kind) {
+  UserPrompt().ShowUserMessage(text, kind);
+}
 
 QString ShowMessageDialog(const QString& caption, const QString& message, const QString& detail,
                           TIconKind icon, const QString& leftButton, const QString& rightButton,

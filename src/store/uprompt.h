@@ -8,6 +8,17 @@
 
 enum class TIconKind { Warning = 0, Information = 1, Question = 2 };
 
+// The kinds of ShowUserMessage, by their numbers: the warning bar in its error
+// or its confirmation look, or the message dialog as a warning or an
+// information.
+enum class TMessageKind {
+  BarError = 0,
+  Warning = 1,
+  BarConfirmation = 2,
+  Warning3 = 3,  // shown as Warning
+  Information = 4
+};
+
 // Plain system message boxes used before the register exists.
 enum class TBoxKind { Information, Warning, Critical };
 
@@ -24,11 +35,9 @@ class TUserPrompt {
  public:
   virtual ~TUserPrompt();
 
-  // Kind 0: warning bar, error look. Kind 2: warning bar, confirmation look.
-  // Kind 4: information dialog. Any other kind: warning dialog.
   // The base routes bar messages to BarSink (set by the main window) and the
   // others to ShowMessageDialog.
-  virtual void ShowUserMessage(const QString& text, int kind);
+  virtual void ShowUserMessage(const QString& text, TMessageKind kind);
   virtual QString ShowMessageDialog(const QString& caption, const QString& message,
                                     const QString& detail, TIconKind icon,
                                     const QString& leftButton, const QString& rightButton,
@@ -40,7 +49,7 @@ class TUserPrompt {
   virtual QString GetSaveFileName(const TFileDialogSpec& dialog) = 0;
   virtual void ShowBox(TBoxKind kind, const QString& caption, const QString& text) = 0;
 
-  // Receives warning-bar messages (text already prefixed, kind 0 or 2).
+  // Receives warning-bar messages (text already prefixed, the kind's number: 0 or 2).
   std::function<void(const QString& shown, int kind)> BarSink;
 };
 
@@ -48,8 +57,11 @@ class TUserPrompt {
 TUserPrompt& UserPrompt();
 void SetUserPrompt(TUserPrompt* prompt);  // not owned; nullptr restores the default
 
+// True for the kinds shown in the warning bar.
+bool IsBarMessage(TMessageKind kind);
+
 // The dialog'd message routines, forwarding to the installed prompt.
-void ShowUserMessage(const QString& text, int kind);
+void ShowUserMessage(const QString& text, TMessageKind kind);
 QString ShowMessageDialog(const QString& caption, const QString& message, const QString& detail,
                           TIconKind icon, const QString& leftButton, const QString& rightButton,
                           const QString& bottom);

@@ -85,7 +85,7 @@ bool VerifyFilePassword(const QString& typed) {
 
 void SetFilePassword(const QString& text) {
   WriteSettingText(SettingColumn::Password, text.isEmpty() ? QString() : MakePasswordRecord(text));
-  ShowUserMessage(QStringLiteral("Password has been set"), 0);
+  ShowUserMessage(QStringLiteral("Password has been set"), TMessageKind::BarError);
 }
 
 void LoadFileSettings() {
@@ -100,7 +100,7 @@ void LoadFileSettings() {
 
 bool OpenDataFile(const QString& path) {
   if (path.isEmpty()) {
-    ShowUserMessage(QStringLiteral("Please specify a filename."), 0);
+    ShowUserMessage(QStringLiteral("Please specify a filename."), TMessageKind::BarError);
     return false;
   }
   TMyDataModule& dm = DM();
@@ -111,7 +111,7 @@ bool OpenDataFile(const QString& path) {
     ShowUserMessage(
         QStringLiteral(
             "File cannot be opened. Try closing it if it is open from another application."),
-        0);
+        TMessageKind::BarError);
     return false;
   }
   try {
@@ -122,14 +122,14 @@ bool OpenDataFile(const QString& path) {
       const QString typed = AskPassword();
       if (!VerifyPasswordRecord(record, typed)) {
         dm.CloseConnection();
-        ShowUserMessage(QStringLiteral("Password incorrect!"), 0);
+        ShowUserMessage(QStringLiteral("Password incorrect!"), TMessageKind::BarError);
         return false;
       }
     }
     LoadFileSettings();
   } catch (const EUpgradeError& e) {
     dm.CloseConnection();
-    ShowUserMessage(QString::fromUtf8(e.what()), 0);
+    ShowUserMessage(QString::fromUtf8(e.what()), TMessageKind::BarError);
     return false;
   } catch (const std::exception& e) {
     dm.CloseConnection();
@@ -137,7 +137,7 @@ bool OpenDataFile(const QString& path) {
     ShowUserMessage(newer ? QStringLiteral("File cannot be opened: it was written by a newer "
                                            "version of Tillwick.")
                           : QStringLiteral("File cannot be opened an error has occured."),
-                    0);
+                    TMessageKind::BarError);
     return false;
   }
   dm.TrustConnectionPath();
@@ -147,11 +147,11 @@ bool OpenDataFile(const QString& path) {
 
 bool CreateDataFile(const QString& path, const QString& folder) {
   if (path.isEmpty()) {
-    ShowUserMessage(QStringLiteral("Please specify a filename."), 0);
+    ShowUserMessage(QStringLiteral("Please specify a filename."), TMessageKind::BarError);
     return false;
   }
   if (QFileInfo::exists(path)) {
-    ShowUserMessage(QStringLiteral("File cannot be created as it already exists."), 0);
+    ShowUserMessage(QStringLiteral("File cannot be created as it already exists."), TMessageKind::BarError);
     return false;
   }
   QString templ = folder;
@@ -159,7 +159,7 @@ bool CreateDataFile(const QString& path, const QString& folder) {
   templ += QStringLiteral("tillbase.data");
   // QFile::copy never overwrites and goes through a temporary file.
   if (!QFileInfo::exists(templ) || !QFile::copy(templ, path)) {
-    ShowUserMessage(QStringLiteral("File could not be created"), 0);
+    ShowUserMessage(QStringLiteral("File could not be created"), TMessageKind::BarError);
     return false;
   }
   // An installed template may be read-only; the user's file must not be.
@@ -174,7 +174,7 @@ bool CreateDataFile(const QString& path, const QString& folder) {
     LoadFileSettings();
   } catch (const std::exception&) {
     dm.CloseConnection();
-    ShowUserMessage(QStringLiteral("File cannot be opened an error has occured."), 0);
+    ShowUserMessage(QStringLiteral("File cannot be opened an error has occured."), TMessageKind::BarError);
     return false;
   }
   dm.TrustConnectionPath();

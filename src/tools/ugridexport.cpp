@@ -86,11 +86,11 @@ TFileDialogSpec ExportDialog(const QString& title, const QString& filter, const 
 }
 
 void ShowSaved(const QString& what, const QString& path) {
-  ShowUserMessage(what + QStringLiteral(" file saved to\r\n") + path, 4);
+  ShowUserMessage(what + QStringLiteral(" file saved to\r\n") + path, TMessageKind::Information);
 }
 
 void ShowSaveError(const QString& path) {
-  ShowUserMessage(QStringLiteral("Error when saving file...\r\n") + path, 1);
+  ShowUserMessage(QStringLiteral("Error when saving file...\r\n") + path, TMessageKind::Warning);
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
 
 void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
   if (BeyondExcelLimits(grid, ExportRows(grid, rows))) {
-    ShowUserMessage(TooLargeMessage(), 1);
+    ShowUserMessage(TooLargeMessage(), TMessageKind::Warning);
     return;
   }
   const QString path = UserPrompt().GetSaveFileName(
@@ -215,7 +215,7 @@ void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
   switch (WriteGridAsExcel(grid, path, rows)) {
     case TExportResult::Saved: ShowSaved(QStringLiteral("Excel"), path); break;
     case TExportResult::Failed: ShowSaveError(path); break;
-    case TExportResult::TooLarge: ShowUserMessage(TooLargeMessage(), 1); break;
+    case TExportResult::TooLarge: ShowUserMessage(TooLargeMessage(), TMessageKind::Warning); break;
   }
 }
 

@@ -23,8 +23,9 @@ QStringList TScriptedPrompt::BarTexts(int kind) const {
   return out;
 }
 
-void TScriptedPrompt::ShowUserMessage(const QString& text, int kind) {
-  TShownMessage m{TShownMessage::Message, kind, {}, text, {}, TIconKind::Warning, {}, {}, {}};
+void TScriptedPrompt::ShowUserMessage(const QString& text, TMessageKind kind) {
+  TShownMessage m{TShownMessage::Message, static_cast<int>(kind), {}, text, {}, TIconKind::Warning,
+                  {}, {}, {}};
   shown.push_back(m);
   m_inUserMessage = true;
   TUserPrompt::ShowUserMessage(text, kind);

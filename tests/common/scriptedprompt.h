@@ -19,6 +19,11 @@ struct TShownMessage {
   QString left, right, bottom;
 };
 
+// Tests write message kinds as their numbers.
+inline void ShowUserMessage(const QString& text, int kind) {
+  ShowUserMessage(text, static_cast<TMessageKind>(kind));
+}
+
 class TScriptedPrompt : public TUserPrompt {
  public:
   TScriptedPrompt();
@@ -45,7 +50,7 @@ class TScriptedPrompt : public TUserPrompt {
   QStringList BarTexts(int kind) const;
   void Clear() { shown.clear(); fileDialogs.clear(); passwordLabels.clear(); }
 
-  void ShowUserMessage(const QString& text, int kind) override;
+  void ShowUserMessage(const QString& text, TMessageKind kind) override;
   QString ShowMessageDialog(const QString& caption, const QString& message, const QString& detail,
                             TIconKind icon, const QString& leftButton, const QString& rightButton,
                             const QString& bottom) override;

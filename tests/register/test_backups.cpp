@@ -4,7 +4,7 @@
 #include "register/mainfixture.h"
 #include "register/ubackupform.h"
 #include "register/ubackupops.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "store/ubackup.h"
 #include "store/uprompt.h"
 #include "store/ustore.h"

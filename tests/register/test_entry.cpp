@@ -4,7 +4,7 @@
 // while they are up, questions answered by the scripted prompt.
 #include "common/modal.h"
 #include "register/mainfixture.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "setup/uaccountedit.h"
 #include "setup/uaccountsetup.h"
 #include "setup/ucurrencyedit.h"

@@ -2,7 +2,7 @@
 // user would: Ctrl+F, the dialog's controls, a right click on the grid.
 #include "common/modal.h"
 #include "register/mainfixture.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "tools/exportfiles.h"
 #include "tools/ufind.h"
 #include "tools/ugridexport.h"

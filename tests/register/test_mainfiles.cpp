@@ -3,7 +3,7 @@
 #include "register/mainfixture.h"
 #include "register/uhelpwindow.h"
 #include "register/umainapp.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "store/ufilelock.h"
 #include "store/uprompt.h"
 #include "store/ustore.h"

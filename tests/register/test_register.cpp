@@ -1,8 +1,7 @@
-// The register: the grid model's texts, colours and balances, the column
-// widths, and the main window's month panel, row selection, warning bar and
-// register modes, driven as a user would.
+// The register: the main window's month panel, row selection, warning bar
+// and register modes, driven as a user would.
 #include "register/mainfixture.h"
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 #include "store/uclock.h"
 #include "store/uprompt.h"
 
@@ -53,113 +52,6 @@ void ClickRow(QTableView* grid, int row) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- the model
-
-TEST(RegisterModel, TextsAlignmentColoursAndRunningBalances) {
-  TRegisterModel m;
-  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  const QDate d(2023, 5, 7);
-  m.SetRows({Row(1, d, "-10"), Row(2, d, "5"), Row(3, d, "-2.5"), Row(4, d, "0"),
-             Row(5, d, "1234.5", QStringLiteral("Cleared"), QStringLiteral("Transfer"))});
-  // Until balances are filled the balance cell holds zero in the mask form.
-  EXPECT_EQ(m.CellText(0, M::colBalance), QStringLiteral("0.00"));
-  EXPECT_EQ(m.FillRunningBalances(Money::Parse(QStringLiteral("100"))),
-            Money::Parse(QStringLiteral("1327")));
-
-  struct Expect {
-    const char *pay, *receive, *balance;
-  };
-  const Expect rows[] = {{"10.00", "", "90.00"},
-                         {"", "5.00", "95.00"},
-                         {"2.50", "", "92.50"},
-                         {"0.00", "", "92.50"},  // a zero amount is a payment
-                         {"", "1,234.50", "1,327.00"}};
-  for (int r = 0; r < 5; ++r) {
-    SCOPED_TRACE(r);
-    EXPECT_EQ(m.CellText(r, M::colPay), QLatin1String(rows[r].pay));
-    EXPECT_EQ(m.CellText(r, M::colReceive), QLatin1String(rows[r].receive));
-    EXPECT_EQ(m.CellText(r, M::colBalance), QLatin1String(rows[r].balance));
-    EXPECT_EQ(m.data(m.index(r, M::colBalance), M::BalanceTicksRole).toLongLong(),
-              Money::Parse(QString::fromLatin1(rows[r].balance).remove(QLatin1Char(','))).Ticks());
-  }
-  EXPECT_EQ(m.CellText(0, M::colNumber), QStringLiteral("1"));
-  EXPECT_EQ(m.CellText(0, M::colDate), QStringLiteral("07/05/2023"));
-  EXPECT_EQ(m.CellText(0, M::colStatus), QStringLiteral(" "));
-  EXPECT_EQ(m.CellText(0, M::colTransfer), QString());
-  EXPECT_EQ(m.CellText(4, M::colStatus), QStringLiteral("C"));
-  EXPECT_EQ(m.CellText(4, M::colTransfer), QStringLiteral("T"));
-
-  const QStringList headers = {"Number", "Date", "Payee", "Category", "Note", "C", "T",
-                               "Pay - ", "Receive + ", "Balance "};
-  for (int c = 0; c < M::ColumnCount; ++c) {
-    EXPECT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
-    const auto align = Qt::Alignment(m.data(m.index(0, c), Qt::TextAlignmentRole).toInt());
-    const Qt::Alignment h = c == 5 || c == 6 ? Qt::AlignHCenter
-                            : c >= 7         ? Qt::AlignRight
-                                             : Qt::AlignLeft;
-    EXPECT_TRUE(align & h) << "column " << c;
-  }
-
-  // Odd rows (the first below the header) cream, even rows money green; the
-  // current transaction's row in the highlight colours.
-  EXPECT_EQ(Background(m, 0), QColor(255, 251, 240));
-  EXPECT_EQ(Background(m, 1), QColor(192, 220, 192));
-  m.SetCurrentTransaction(2);
-  EXPECT_EQ(Background(m, 1, 5), QGuiApplication::palette().color(QPalette::Highlight));
-  EXPECT_EQ(m.data(m.index(1, 3), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::white));
-  EXPECT_EQ(Background(m, 0), QColor(255, 251, 240));
-}
-
-TEST(RegisterModel, AnEmptyRegisterKeepsOneRowThatShowsTheOpeningBalance) {
-  TRegisterModel m;
-  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  m.SetDigits(3);
-  m.SetRows({});
-  EXPECT_EQ(m.rowCount(), 1);
-  EXPECT_TRUE(m.IsEmpty());
-  m.FillRunningBalances(Money::Parse(QStringLiteral("1234.5")));
-  EXPECT_EQ(m.CellText(0, M::colBalance), QStringLiteral("1,234.500"));
-  EXPECT_EQ(m.CellText(0, M::colNumber), QString());
-
-  // The first added row takes the empty row; later ones are appended.
-  m.AddRow(Row(8, QDate(2023, 1, 2), "-1"));
-  EXPECT_EQ(m.rowCount(), 1);
-  m.AddRow(Row(9, QDate(2023, 1, 3), "2"));
-  EXPECT_EQ(m.rowCount(), 2);
-  EXPECT_EQ(m.RowOf(9), 1);
-  EXPECT_TRUE(m.RemoveRow(8));
-  EXPECT_EQ(m.RowOf(9), 0);
-  EXPECT_EQ(m.CellText(0, M::colReceive), QStringLiteral("2.000"));
-}
-
-TEST(FitRegisterColumns, WidthsCapsAndSpareWidth) {
-  using W = std::array<int, M::ColumnCount>;
-  struct Case {
-    const char* name;
-    W widest;
-    int gridWidth;
-    W expected;
-  };
-  const W narrow{5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
-  const Case cases[] = {
-      {"texts narrower than 10 px make 30 px columns", narrow, 0,
-       {30, 30, 30, 30, 30, 30, 30, 30, 30, 30}},
-      {"payee and category at most 100, note at most 200",
-       {40, 60, 300, 150, 400, 5, 5, 5, 5, 5}, 0,
-       {60, 80, 100, 100, 200, 30, 30, 30, 30, 30}},
-      {"pay and receive as wide as each other", {5, 5, 5, 5, 5, 5, 5, 80, 40, 5}, 0,
-       {30, 30, 30, 30, 30, 30, 30, 100, 100, 30}},
-      {"spare width shared out, a half to the even neighbour (53.5 -> 54)", narrow, 407,
-       {30, 30, 69, 69, 30, 30, 30, 30, 30, 30}},
-      {"spare width shared out, a half to the even neighbour (52.5 -> 52)", narrow, 405,
-       {30, 30, 67, 67, 30, 30, 30, 30, 30, 30}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(FitColumnWidths(c.widest, W{}, c.gridWidth), c.expected);
-  }
-}
 
 // ---------------------------------------------------------------- the window
 

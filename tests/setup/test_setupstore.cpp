@@ -100,7 +100,7 @@ TEST_F(Currencies, SaveAndDeleteKeepOneBaseAtRateOne) {
   // A second row that shares the base currency's two symbols.
   const std::int32_t twin = AddCurrency("$", "USD", 1.1);
   const std::string twinRow = "CurrencyID=" + std::to_string(twin);
-  EXPECT_TRUE(SaveCurrency("EDIT", "2.5", "USD", "$", "USD"));  // every USD row changes
+  EXPECT_TRUE(SaveCurrency(TDetailsMode::Edit, "2.5", "USD", "$", "USD"));  // every USD row changes
   EXPECT_DOUBLE_EQ(Rate(twin), 2.5);
   EXPECT_DOUBLE_EQ(Rate(a), 1.0);  // but the base stays at 1
   DeleteCurrency("USD", "$");
@@ -108,7 +108,7 @@ TEST_F(Currencies, SaveAndDeleteKeepOneBaseAtRateOne) {
   EXPECT_EQ(Count("tbCurrency", "CurrencyID=1 AND IsBaseCurrency=1"), 1);
 
   // New rows: plain rate, no flag, today's date; empty symbols refused.
-  EXPECT_TRUE(SaveCurrency("NEW", "0.0001", "XTS", "x", ""));
+  EXPECT_TRUE(SaveCurrency(TDetailsMode::New, "0.0001", "XTS", "x", ""));
   const auto rows = CurrencyList();
   const auto it = std::find_if(rows.begin(), rows.end(),
                                [](const TCurrencyRow& r) { return r.CurrencySymbol == "x"; });
@@ -118,8 +118,8 @@ TEST_F(Currencies, SaveAndDeleteKeepOneBaseAtRateOne) {
   EXPECT_EQ(it->LastUpdated, QDate::currentDate().toString("dd/MM/yyyy"));
   prompt->Clear();
   const int n = Count("tbCurrency");
-  EXPECT_FALSE(SaveCurrency("NEW", "1", "", "y", ""));
-  EXPECT_FALSE(SaveCurrency("EDIT", "1", "YYY", "", "BBB"));
+  EXPECT_FALSE(SaveCurrency(TDetailsMode::New, "1", "", "y", ""));
+  EXPECT_FALSE(SaveCurrency(TDetailsMode::Edit, "1", "YYY", "", "BBB"));
   EXPECT_EQ(prompt->Texts(), QStringList({"You cannot have an empty currency symbol.",
                                           "You cannot have an empty currency symbol."}));
   EXPECT_EQ(Count("tbCurrency"), n);
@@ -178,18 +178,18 @@ TEST_F(Accounts, ListShowsAccountsWithoutCurrencyAndSaveChecksDetails) {
   EXPECT_EQ(list[0].CurrencySymbol, "$");
 
   // Repair it: give it a currency and a new name.
-  EXPECT_TRUE(SaveAccount("EDIT", "Orphan", "$", "Bank", "Adopted"));
+  EXPECT_TRUE(SaveAccount(TDetailsMode::Edit, "Orphan", "$", "Bank", "Adopted"));
   EXPECT_EQ(AccountList()[0].AccountDescription, "Adopted");
   EXPECT_EQ(AccountList()[0].CurrencySymbol, "$");
   // Duplicate names are allowed.
-  EXPECT_TRUE(SaveAccount("NEW", "", "$", "Cash", "Cash"));
+  EXPECT_TRUE(SaveAccount(TDetailsMode::New, "", "$", "Cash", "Cash"));
   EXPECT_EQ(Count("tbAccount", "AccountDescription='Cash'"), 2);
 
   prompt->Clear();
   const int n = Count("tbAccount");
   struct Case { const char *name, *type, *currency; } refused[] = {
       {"", "Bank", "$"}, {"A", "", "$"}, {"A", "Bank", ""}};
-  for (const auto& c : refused) EXPECT_FALSE(SaveAccount("NEW", "", c.currency, c.type, c.name));
+  for (const auto& c : refused) EXPECT_FALSE(SaveAccount(TDetailsMode::New, "", c.currency, c.type, c.name));
   EXPECT_EQ(prompt->Texts(), QStringList(3, "You have not entered all account details."));
   EXPECT_EQ(Count("tbAccount"), n);
 }
@@ -258,9 +258,9 @@ TEST_F(Items, NamesWithQuotesPercentAndNonAsciiGoEverywhere) {
     EXPECT_TRUE(UpdateItem(kCategory, kCategoryName, n + " 2", "Yearly", Money::Parse("1"), false, n));
     EXPECT_FALSE(ItemExists(kCategory, kCategoryName, n));
     EXPECT_EQ(Field(kCategory, kCategoryName, n + " 2", "Frequency"), "Yearly");
-    EXPECT_TRUE(SaveAccount("NEW", "", "$", "Bank", n));
+    EXPECT_TRUE(SaveAccount(TDetailsMode::New, "", "$", "Bank", n));
     EXPECT_EQ(IdByName("tbAccount", "AccountId", "AccountDescription", n) > 0, true);
-    EXPECT_TRUE(SaveCurrency("NEW", "2", n.left(10), n.left(10), ""));
+    EXPECT_TRUE(SaveCurrency(TDetailsMode::New, "2", n.left(10), n.left(10), ""));
   }
   QStringList listed;
   for (const auto& r : ItemRows(kCategory, kCategoryName)) listed << r.name;

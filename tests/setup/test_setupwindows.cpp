@@ -818,18 +818,3 @@ TEST_F(SetupWindows, ChooseAccountOffersSortedNames) {
     EXPECT_EQ(entries, QStringList({"apple", "Bank", "Cash", "Savings", "zed"}));
   }
 }
-
-TEST_F(SetupWindows, FillNameComboSkipsEmptyNamesAndSelectsNothing) {
-  InsertItem("tbCategory", "CategoryDescription", "Wages", "", Money(), false);
-  InsertItem("tbCategory", "CategoryDescription", "rent", "", Money(), true);
-  InsertItem("tbCategory", "CategoryDescription", "Food", "", Money(), true);
-  QComboBox combo;
-  combo.addItem("stale");
-  FillNameCombo(&combo, "tbCategory", "CategoryDescription");
-  EXPECT_EQ(Entries(&combo), QStringList({"Food", "rent", "Wages"}));
-  EXPECT_EQ(combo.currentIndex(), -1);
-  SelectComboName(&combo, "rent");
-  EXPECT_EQ(combo.currentText(), "rent");
-  SelectComboName(&combo, "gone");
-  EXPECT_EQ(combo.currentIndex(), -1);
-}

@@ -212,7 +212,7 @@ TEST_F(Schema, RowsWrittenByOtherProgramsAreFoundAfterReopening) {
   const std::int32_t ruble = IdByName("tbCurrency", "CurrencyID", "CurrencySymbol", "р");
   EXPECT_GT(ruble, 1);
   // A currency edited by its international symbol in another case.
-  ASSERT_TRUE(SaveCurrency("EDIT", "3", "RUB", "Р", "руб"));
+  ASSERT_TRUE(SaveCurrency(TDetailsMode::Edit, "3", "RUB", "Р", "руб"));
   EXPECT_EQ(CurrencyRateById(ruble), 3.0);
   // Renames through Tillwick rewrite the key at once.
   ASSERT_TRUE(UpdateItem("tbPayee", "PayeeName", "Ecole Two", " ", Money(), true, "ÉCOLE"));

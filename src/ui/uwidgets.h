@@ -1,17 +1,36 @@
 #pragma once
-// Small pieces the setup windows share: the list box, the number-key filter
-// of the rate and amount boxes, the error guard of their handlers, placing.
+// Small pieces the windows share: buttons and the closing button row, the
+// list box, the number-key filter of the rate and amount boxes, placing.
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-namespace tw::setup {
+namespace tw::ui {
+
+// A push button named `name` with its text and hint that never becomes the
+// default button by taking the focus.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint = QString());
+
+struct TButtonSpec {
+  const char* name;
+  QString text;
+  QString hint;
+};
+// A dialog's closing row, aligned right: the confirming button (Save, Ok,
+// Move, Choose), the default button when `confirmIsDefault`, then the leaving
+// one (Cancel, Close).
+QHBoxLayout* MakeSaveCancelRow(QWidget* parent, QPushButton*& confirm, const TButtonSpec& confirmSpec,
+                               QPushButton*& leave, const TButtonSpec& leaveSpec,
+                               bool confirmIsDefault = true);
 
 // A multi-column list box named lstItems: single selection, no sorting, no
 // root decoration, headers that do not sort.
@@ -37,15 +56,9 @@ class TNumberKeyFilter : public QObject {
 // untouched field is saved back unchanged.
 void SetLimitedText(QLineEdit* box, const QString& text, int limit);
 
-// Runs one handler of a setup window. A database or conversion error that
-// escapes it is reported as the application reports errors ("An error has
-// occured, please re-try" with the error's own text behind "More"), and the
-// window stays open.
-void Guarded(const std::function<void()>& handler);
-
 // Centres a top-level window on the screen of its parent (or the primary screen).
 void CentreOnScreen(QWidget* window);
 // Centres a window over `owner` (falls back to the screen).
 void CentreOver(QWidget* window, QWidget* owner);
 
-}  // namespace tw::setup
+}  // namespace tw::ui

@@ -6,7 +6,7 @@
 class TQtUserPrompt : public TUserPrompt {
  public:
   // The base routing, plus the exclamation sound after a message dialog.
-  void ShowUserMessage(const QString& text, int kind) override;
+  void ShowUserMessage(const QString& text, TMessageKind kind) override;
   QString ShowMessageDialog(const QString& caption, const QString& message, const QString& detail,
                             TIconKind icon, const QString& leftButton, const QString& rightButton,
                             const QString& bottom) override;

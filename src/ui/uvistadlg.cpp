@@ -1,4 +1,4 @@
-#include "register/uvistadlg.h"
+#include "ui/uvistadlg.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,4 +1,5 @@
-#include "setup/upassword.h"
+#include "ui/upassword.h"
+#include "ui/upictures.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,34 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-// A padlock, drawn rather than shipped.
-QPixmap LockPicture() {
-  const qreal dpr = qApp->devicePixelRatio();
-  QPixmap pm(QSize(48, 48) * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(110, 110, 120), 5, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(14, 4, 20, 24), 0, 180 * 16);
-  p.drawLine(QPointF(14, 16), QPointF(14, 22));
-  p.drawLine(QPointF(34, 16), QPointF(34, 22));
-  QLinearGradient body(0, 20, 0, 46);
-  body.setColorAt(0, QColor(250, 200, 60));
-  body.setColorAt(1, QColor(200, 140, 20));
-  p.setPen(QPen(QColor(150, 100, 10), 1.5));
-  p.setBrush(body);
-  p.drawRoundedRect(QRectF(8, 21, 32, 24), 4, 4);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(90, 60, 10));
-  p.drawEllipse(QPointF(24, 31), 3.5, 3.5);
-  p.drawRect(QRectF(22.5, 32, 3, 8));
-  return pm;
-}
-}  // namespace
 
 TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QStringLiteral("frmPassword"));

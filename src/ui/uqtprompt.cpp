@@ -1,7 +1,7 @@
-#include "register/uqtprompt.h"
+#include "ui/uqtprompt.h"
 
-#include "register/uvistadlg.h"
-#include "setup/upassword.h"
+#include "ui/uvistadlg.h"
+#include "ui/upassword.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -23,9 +23,9 @@ QString RunFileDialog(const TFileDialogSpec& dialog, QFileDialog::AcceptMode mod
 }
 }  // namespace
 
-void TQtUserPrompt::ShowUserMessage(const QString& text, int kind) {
+void TQtUserPrompt::ShowUserMessage(const QString& text, TMessageKind kind) {
   TUserPrompt::ShowUserMessage(text, kind);
-  if (kind != 0 && kind != 2) QApplication::beep();
+  if (!IsBarMessage(kind)) QApplication::beep();
 }
 
 QString TQtUserPrompt::ShowMessageDialog(const QString& caption, const QString& message,

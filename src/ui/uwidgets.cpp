@@ -1,9 +1,11 @@
-#include "setup/usetupwidgets.h"
+#include "ui/uwidgets.h"
 
 #include "store/uprompt.h"
 #include "store/usettings.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,7 +13,32 @@
 #include <QTreeWidget>
 #include <exception>
 
-namespace tw::setup {
+namespace tw::ui {
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QLatin1String(name));
+  if (!hint.isEmpty()) b->setToolTip(hint);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QHBoxLayout* MakeSaveCancelRow(QWidget* parent, QPushButton*& confirm, const TButtonSpec& confirmSpec,
+                               QPushButton*& leave, const TButtonSpec& leaveSpec,
+                               bool confirmIsDefault) {
+  confirm = MakeButton(parent, confirmSpec.name, confirmSpec.text, confirmSpec.hint);
+  if (confirmIsDefault) {
+    confirm->setAutoDefault(true);
+    confirm->setDefault(true);
+  }
+  leave = MakeButton(parent, leaveSpec.name, leaveSpec.text, leaveSpec.hint);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(confirm);
+  row->addWidget(leave);
+  return row;
+}
 
 QTreeWidget* MakeListBox(QWidget* parent, const QStringList& headers) {
   auto* list = new QTreeWidget(parent);
@@ -63,16 +90,6 @@ void SetLimitedText(QLineEdit* box, const QString& text, int limit) {
   box->setText(text);
 }
 
-void Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowMessageDialog(ApplicationTitle(), QStringLiteral("An error has occured, please re-try"),
-                      QString::fromUtf8(e.what()), TIconKind::Warning, QString(),
-                      QStringLiteral("Ok"), VendorSite());
-  }
-}
-
 void CentreOnScreen(QWidget* window) {
   QScreen* screen = window->parentWidget() ? window->parentWidget()->screen()
                                            : QApplication::primaryScreen();
@@ -93,4 +110,4 @@ void CentreOver(QWidget* window, QWidget* owner) {
   window->move(r.topLeft());
 }
 
-}  // namespace tw::setup
+}  // namespace tw::ui

@@ -1,4 +1,4 @@
-#include "register/uregistermodel.h"
+#include "ui/uregistermodel.h"
 
 #include <QBrush>
 #include <QGuiApplication>

@@ -1,0 +1,52 @@
+#pragma once
+// The base of the setup list windows (currencies, accounts, payees and
+// categories): a list box built from a column table and a row of buttons
+// built from a button table. Every handler runs under the error guard, so an
+// error is reported and the window stays open. Everything the windows write
+// lives in the store transaction of their opener.
+#include "engine/usetupstore.h"
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TSetupListWindow : public QDialog {
+  Q_OBJECT
+ public:
+  QTreeWidget* lstItems = nullptr;
+
+ protected:
+  struct TColumn {
+    QString header;
+    int width;  // 0: as wide as what is left (the last column)
+  };
+  // What stands before a button in the row.
+  enum class TGap { None, Stretch, Space };
+  struct TButton {
+    QPushButton** member;
+    const char* name;
+    QString text;
+    QString hint;
+    std::function<void()> click;
+    TGap before = TGap::None;
+  };
+
+  TSetupListWindow(QWidget* parent, Qt::WindowFlags flags, const char* objectName,
+                   const QString& title);
+  // Builds the list and the button row into `host` (this window or a group box
+  // in it); a double click on a row runs `doubleClick`.
+  void Build(QWidget* host, std::initializer_list<TColumn> columns, QSize minimum,
+             std::initializer_list<TButton> buttons, std::function<void()> doubleClick);
+  // Fills the list (on every show).
+  virtual void Refresh() = 0;
+  // Centred over the opener instead of on the screen.
+  bool m_centreOverParent = false;
+
+  void showEvent(QShowEvent* event) override;  // FormActivate
+};

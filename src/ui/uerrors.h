@@ -1,0 +1,15 @@
+#pragma once
+// The one error guard. Every error that escapes a handler meets it: the
+// message dialog "An error has occured, please re-try" with the error's text
+// behind "More". Tillwick then goes on.
+#include <QString>
+#include <functional>
+
+// Runs `handler`; an error it lets through (of any type) is reported and
+// swallowed. True when the handler ran to its end. A store transaction the
+// handler began has already been rolled back by its guard when this reports.
+bool ReportErrors(const std::function<void()>& handler);
+
+// The report itself, also used where an operation reports an error and goes
+// on (a backup that cannot write its archive).
+void ApplicationEvents1Exception(const QString& errorText);
