@@ -45,8 +45,6 @@
 
 namespace {
 
-TfrmMain* g_main = nullptr;
-
 const QColor kCream(255, 251, 240);
 const QColor kCaptionGrey(160, 160, 164);
 
@@ -95,10 +93,7 @@ class TRegisterDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TfrmMain* TfrmMain::Instance() { return g_main; }
-
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
-  g_main = this;
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Tillwick"));
   setMinimumWidth(790);
@@ -146,7 +141,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMain::~TfrmMain() {
   if (m_prompt && &UserPrompt() == m_prompt) m_prompt->BarSink = nullptr;
-  if (g_main == this) g_main = nullptr;
 }
 
 void TfrmMain::AttachPrompt() {
@@ -673,7 +667,8 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
 void TfrmMain::ConnectCommands() {
   // Every command reports the errors it lets through and Tillwick goes on.
   const auto on = [this](auto* sender, auto signal, void (TfrmMain::*handler)()) {
-    connect(sender, signal, this, [this, handler] { ReportErrors([this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this,
+            [this, handler] { ReportErrors([this, handler] { (this->*handler)(); }); });
   };
   on(tbNew, &QAction::triggered, &TfrmMain::tbNewClick);
   on(tbEdit, &QAction::triggered, &TfrmMain::tbEditClick);
@@ -825,5 +820,6 @@ void TfrmMain::WriteWindowPosition() {
   bool ok = true;
   for (const auto& [key, value] : values)
     ok = WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder) && ok;
-  if (!ok) ShowUserMessage(QStringLiteral("Could not write to settings file"), TMessageKind::Warning);
+  if (!ok)
+    ShowUserMessage(QStringLiteral("Could not write to settings file"), TMessageKind::Warning);
 }

@@ -43,9 +43,6 @@ class TfrmMain : public QMainWindow {
   explicit TfrmMain(QWidget* parent = nullptr);
   ~TfrmMain() override;
 
-  // The live main window, if any (message routines of other windows use it).
-  static TfrmMain* Instance();
-
   // --- State --------------------------------------------------------------
   TEditMode EditMode() const { return m_mode; }
   std::int32_t CurrentTransaction() const { return m_currentTransaction; }

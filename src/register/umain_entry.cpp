@@ -215,7 +215,8 @@ void TfrmMain::tbEditClick() {
     return;
   }
   if (tbPayReceive->currentIndex() == kTabTransfer) {
-    ShowUserMessage(QStringLiteral("Transfers cannot be edited, but can only be deleted."), TMessageKind::BarError);
+    ShowUserMessage(QStringLiteral("Transfers cannot be edited, but can only be deleted."),
+                    TMessageKind::BarError);
     return;
   }
   ShowUserMessage(QStringLiteral("Edit Transaction"), TMessageKind::BarConfirmation);
@@ -546,7 +547,8 @@ void TfrmMain::btnCalculatorClick() {
   const int tab = tbPayReceive->currentIndex();
   if (IsNumber(result)) {
     if (tab == kTabTransfer && result.toDouble() < 0) {
-      ShowUserMessage(QStringLiteral("A transfer cannot be a negative amount"), TMessageKind::BarError);
+      ShowUserMessage(QStringLiteral("A transfer cannot be a negative amount"),
+                      TMessageKind::BarError);
       return;
     }
     amount = result;
@@ -554,7 +556,8 @@ void TfrmMain::btnCalculatorClick() {
   const bool negative = IsNegativeAmount(amount);
   QString magnitude = StripSpacingAndMinus(amount);
   if (!FitAmountText(magnitude, txtAmt->maxLength())) {
-    ShowUserMessage(QStringLiteral("The result is too large for the amount box."), TMessageKind::BarError);
+    ShowUserMessage(QStringLiteral("The result is too large for the amount box."),
+                    TMessageKind::BarError);
     return;
   }
   // A negative result turns a payment into a receipt and back.

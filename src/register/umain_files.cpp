@@ -215,7 +215,8 @@ void TfrmMain::EndTillwick() {
 void TfrmMain::SaveLastUseSettings() {
   if (!m_currentDataFile.isEmpty() && DM().Connected()) {
     // Reported; the settings file is still written and the caller goes on.
-    ReportErrors([this] { WriteSettingNumber(SettingColumn::DefaultAccountId, SelectedAccountId()); });
+    ReportErrors(
+        [this] { WriteSettingNumber(SettingColumn::DefaultAccountId, SelectedAccountId()); });
   }
   WriteIniOrWarn(kLastOpened, m_currentDataFile);
   WriteIniOrWarn(kDigits, QString::number(DM().Digits()));
@@ -224,7 +225,8 @@ void TfrmMain::SaveLastUseSettings() {
 void TfrmMain::Exit1Click() {
   if (m_exiting || m_endRequested) return;
   if (m_mode != TEditMode::Browse) {
-    ShowUserMessage(QStringLiteral("Please Save or Cancel the current transaction to exit."), TMessageKind::BarError);
+    ShowUserMessage(QStringLiteral("Please Save or Cancel the current transaction to exit."),
+                    TMessageKind::BarError);
     return;
   }
   m_exiting = true;
@@ -261,7 +263,8 @@ void TfrmMain::AfterRefusedOpen(const QString& previous) {
 void TfrmMain::OpenTillwickfile1Click() {
   if (m_mode != TEditMode::Browse) {
     ShowUserMessage(
-        QStringLiteral("You must cancel an editing of transactions before opening a new file"), TMessageKind::BarError);
+        QStringLiteral("You must cancel an editing of transactions before opening a new file"),
+        TMessageKind::BarError);
     return;
   }
   QString folder;
@@ -276,12 +279,14 @@ bool TfrmMain::OpenChosenFile(const QString& name) {
   // Checked first: the compaction would refuse such a file without saying why.
   if (DataFileSchemaVersion(name) > kSchemaVersion) {
     ShowUserMessage(
-        QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick."), TMessageKind::Warning3);
+        QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick."),
+        TMessageKind::Warning3);
     return false;
   }
   // The compaction is the check that the file is a readable database.
   if (!CompactDataFile(name)) {
-    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), TMessageKind::Warning3);
+    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."),
+                    TMessageKind::Warning3);
     return false;
   }
   const QString previous = m_currentDataFile;
@@ -318,7 +323,8 @@ bool TfrmMain::OpenStartFile() {
   const QString path = std::exchange(m_startFile, QString());
   if (path.isEmpty() || !CheckOutsideFile(path)) return false;
   if (!CompactDataFile(path)) {
-    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."), TMessageKind::Warning3);
+    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."),
+                    TMessageKind::Warning3);
     return false;
   }
   // Nothing is open yet: a refusal leaves the usual start to go on.
@@ -350,7 +356,8 @@ void TfrmMain::OpenFileFromOutside(const QString& path) {
 void TfrmMain::NewTillwickfile1Click() {
   if (m_mode != TEditMode::Browse) {
     ShowUserMessage(
-        QStringLiteral("You must cancel an editing of transactions before opening a new file"), TMessageKind::BarError);
+        QStringLiteral("You must cancel an editing of transactions before opening a new file"),
+        TMessageKind::BarError);
     return;
   }
   QString folder;
@@ -373,7 +380,8 @@ void TfrmMain::NewTillwickfile1Click() {
 void TfrmMain::RegMru1ItemClick(const QString& path) {
   if (m_mode != TEditMode::Browse) {
     ShowUserMessage(
-        QStringLiteral("You must cancel an editing of transactions before opening a new file"), TMessageKind::BarError);
+        QStringLiteral("You must cancel an editing of transactions before opening a new file"),
+        TMessageKind::BarError);
     return;
   }
   const QString previous = m_currentDataFile;
@@ -455,7 +463,8 @@ void TfrmMain::CompactRepair1Click() {
   const bool wasOpen = dm.Connected();
   dm.CloseConnection();
   CompactDataFile(m_currentDataFile);
-  ShowUserMessage(QStringLiteral("Validation and optimisation of the database is ready."), TMessageKind::BarConfirmation);
+  ShowUserMessage(QStringLiteral("Validation and optimisation of the database is ready."),
+                  TMessageKind::BarConfirmation);
   if (wasOpen) dm.OpenConnection();
 }
 

@@ -49,7 +49,8 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
 
   auto* buttons = MakeSaveCancelRow(
       this, btnSave, {"btnSave", QStringLiteral("Save"), QStringLiteral("Save the enter details")},
-      btnCancel, {"btnCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the entered details")});
+      btnCancel,
+      {"btnCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the entered details")});
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
@@ -57,7 +58,8 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
   main->addLayout(buttons);
   setMinimumWidth(380);
 
-  connect(btnSave, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnSaveClick(); }); });
+  connect(btnSave, &QPushButton::clicked, this,
+          [this] { ReportErrors([this] { btnSaveClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, &TfrmAccountEdit::btnCancelClick);
 
   FormCreate();

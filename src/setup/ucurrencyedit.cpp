@@ -91,7 +91,9 @@ void TfrmCurrencyEdit::btnEditClick() {
   QTreeWidgetItem* row = SelectedRow(lstItems);
   if (!row) return;
   const bool base = row->text(colBase) == QLatin1String("Y");
-  if (base) ShowUserMessage(QStringLiteral("This is the base currency that you will be editing."), TMessageKind::Information);
+  if (base)
+    ShowUserMessage(QStringLiteral("This is the base currency that you will be editing."),
+                    TMessageKind::Information);
   if (EditCurrencyDetails(TDetailsMode::Edit, row->text(colSymbol), row->text(colLastUpdated),
                           row->text(colRate), row->text(colInternational), base))
     ShowUserMessage(QStringLiteral("Currency Saved."), TMessageKind::Information);
@@ -129,7 +131,8 @@ void TfrmCurrencyEdit::btnSetBaseCurrencyClick() {
   }
   const QString symbol = row->text(colSymbol);
   if (row->text(colBase) == QLatin1String("Y")) {
-    ShowUserMessage(QStringLiteral("Currency is already set as base currency."), TMessageKind::Warning);
+    ShowUserMessage(QStringLiteral("Currency is already set as base currency."),
+                    TMessageKind::Warning);
     return;
   }
   // The shown rate to the nearest ten-thousandth divides every other rate; a
@@ -158,7 +161,8 @@ void TfrmCurrencyEdit::btnSetBaseCurrencyClick() {
   // Only an explicit Continue rescales every rate; Cancel or a closed dialog changes nothing.
   if (answer != QLatin1String("Continue")) return;
   SetBaseCurrency(currencyId, r);
-  ShowUserMessage(QStringLiteral("Currency ") + symbol + QStringLiteral(" set as base currency."), TMessageKind::Information);
+  ShowUserMessage(QStringLiteral("Currency ") + symbol + QStringLiteral(" set as base currency."),
+                  TMessageKind::Information);
   RefreshCurrencyList();
 }
 

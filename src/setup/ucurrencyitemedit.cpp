@@ -72,7 +72,8 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
   main->setSizeConstraint(QLayout::SetFixedSize);
   GroupBox1->setMinimumWidth(320);
 
-  connect(btnSave, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnSaveClick(); }); });
+  connect(btnSave, &QPushButton::clicked, this,
+          [this] { ReportErrors([this] { btnSaveClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, &TfrmCurrencyItemEdit::btnCancelClick);
   connect(txtIntCurrencySymbol, &QLineEdit::textChanged, this,
           &TfrmCurrencyItemEdit::txtIntCurrencySymbolChange);

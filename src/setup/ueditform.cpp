@@ -85,7 +85,8 @@ void TfrmEditForm::btnNewClick() {
 void TfrmEditForm::btnRenameClick() {
   QTreeWidgetItem* row = SelectedRow(lstItems);
   if (!row) {
-    ShowUserMessage(QStringLiteral("No item selected. Select an item to rename."), TMessageKind::Warning);
+    ShowUserMessage(QStringLiteral("No item selected. Select an item to rename."),
+                    TMessageKind::Warning);
     return;
   }
   const QString oldName = row->text(colName);
@@ -105,7 +106,8 @@ void TfrmEditForm::lstItemsDblClick() { btnRenameClick(); }
 void TfrmEditForm::btnDeleteClick() {
   QTreeWidgetItem* row = SelectedRow(lstItems);
   if (!row) {
-    ShowUserMessage(QStringLiteral("No item selected. Select an item to delete."), TMessageKind::Warning);
+    ShowUserMessage(QStringLiteral("No item selected. Select an item to delete."),
+                    TMessageKind::Warning);
     return;
   }
   const QString name = row->text(colName);
@@ -118,7 +120,8 @@ void TfrmEditForm::btnMoveClick() {
   QTreeWidgetItem* row = SelectedRow(lstItems);
   if (!row) {
     ShowUserMessage(
-        QStringLiteral("No item selected. Select an item to move to another category/payee."), TMessageKind::Warning);
+        QStringLiteral("No item selected. Select an item to move to another category/payee."),
+        TMessageKind::Warning);
     return;
   }
   const std::int32_t sourceId = IdByName(NameTable(m_kind), row->text(colName));

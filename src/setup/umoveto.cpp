@@ -66,7 +66,8 @@ TfrmMove::TfrmMove(TItemKind kind, std::int32_t sourceId, QWidget* parent)
   main->setSizeConstraint(QLayout::SetFixedSize);
   GroupBox1->setMinimumWidth(360);
 
-  connect(btnMove, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnMoveClick(); }); });
+  connect(btnMove, &QPushButton::clicked, this,
+          [this] { ReportErrors([this] { btnMoveClick(); }); });
   connect(btnClose, &QPushButton::clicked, this, &TfrmMove::btnCloseClick);
 }
 
@@ -87,7 +88,8 @@ void TfrmMove::btnMoveClick() {
   const QString source = lblMoveFrom->text();
   const QString target = cmbMoveTo->currentIndex() < 0 ? QString() : cmbMoveTo->currentText();
   if (target.isEmpty()) {
-    ShowUserMessage(QStringLiteral("Select where you want to move the transactions."), TMessageKind::Information);
+    ShowUserMessage(QStringLiteral("Select where you want to move the transactions."),
+                    TMessageKind::Information);
     cmbMoveTo->setFocus(Qt::OtherFocusReason);
     return;
   }

@@ -16,7 +16,8 @@ void TUserPrompt::ShowUserMessage(const QString& text, TMessageKind kind) {
     if (BarSink) BarSink(shown, static_cast<int>(kind));
     return;
   }
-  const TIconKind icon = kind == TMessageKind::Information ? TIconKind::Information : TIconKind::Warning;
+  const TIconKind icon =
+      kind == TMessageKind::Information ? TIconKind::Information : TIconKind::Warning;
   ShowMessageDialog(ApplicationTitle(), shown, QString(), icon, QString(), QStringLiteral("Ok"),
                     VendorSite());
 }

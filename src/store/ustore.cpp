@@ -151,7 +151,8 @@ bool CreateDataFile(const QString& path, const QString& folder) {
     return false;
   }
   if (QFileInfo::exists(path)) {
-    ShowUserMessage(QStringLiteral("File cannot be created as it already exists."), TMessageKind::BarError);
+    ShowUserMessage(QStringLiteral("File cannot be created as it already exists."),
+                    TMessageKind::BarError);
     return false;
   }
   QString templ = folder;
@@ -174,7 +175,8 @@ bool CreateDataFile(const QString& path, const QString& folder) {
     LoadFileSettings();
   } catch (const std::exception&) {
     dm.CloseConnection();
-    ShowUserMessage(QStringLiteral("File cannot be opened an error has occured."), TMessageKind::BarError);
+    ShowUserMessage(QStringLiteral("File cannot be opened an error has occured."),
+                    TMessageKind::BarError);
     return false;
   }
   dm.TrustConnectionPath();

@@ -24,9 +24,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
   return b;
 }
 
-QHBoxLayout* MakeSaveCancelRow(QWidget* parent, QPushButton*& confirm, const TButtonSpec& confirmSpec,
-                               QPushButton*& leave, const TButtonSpec& leaveSpec,
-                               bool confirmIsDefault) {
+QHBoxLayout* MakeSaveCancelRow(QWidget* parent, QPushButton*& confirm,
+                               const TButtonSpec& confirmSpec, QPushButton*& leave,
+                               const TButtonSpec& leaveSpec, bool confirmIsDefault) {
   confirm = MakeButton(parent, confirmSpec.name, confirmSpec.text, confirmSpec.hint);
   if (confirmIsDefault) {
     confirm->setAutoDefault(true);

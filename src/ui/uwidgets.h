@@ -28,9 +28,9 @@ struct TButtonSpec {
 // A dialog's closing row, aligned right: the confirming button (Save, Ok,
 // Move, Choose), the default button when `confirmIsDefault`, then the leaving
 // one (Cancel, Close).
-QHBoxLayout* MakeSaveCancelRow(QWidget* parent, QPushButton*& confirm, const TButtonSpec& confirmSpec,
-                               QPushButton*& leave, const TButtonSpec& leaveSpec,
-                               bool confirmIsDefault = true);
+QHBoxLayout* MakeSaveCancelRow(QWidget* parent, QPushButton*& confirm,
+                               const TButtonSpec& confirmSpec, QPushButton*& leave,
+                               const TButtonSpec& leaveSpec, bool confirmIsDefault = true);
 
 // A multi-column list box named lstItems: single selection, no sorting, no
 // root decoration, headers that do not sort.

@@ -397,17 +397,16 @@ TEST_F(TEntryTest, SaveRefusalsStoreNothingAndKeepTheEntry) {
     QString amount;
     bool chooseTarget;
     const char* message;
-    QWidget* TfrmMain::*focus;
   };
   const Case cases[] = {
-      {"empty", 0, "", false, "Transaction amount cannot be left blank", nullptr},
-      {"zero", 0, "0", false, "Transaction amount cannot be 0", nullptr},
-      {"zero with decimals", 1, "0.00", false, "Transaction amount cannot be 0", nullptr},
-      {"rounds to zero", 1, "0.00001", false, "Transaction amount cannot be 0", nullptr},
-      {"transfer without a target", 2, "5", false, "Please choose an account to Transfer to", nullptr},
-      {"negative transfer", 2, "-5", true, "A transfer cannot be a negative amount", nullptr},
-      {"negative transfer without a target", 2, "-5", false, "Please choose an account to Transfer to",
-       nullptr},
+      {"empty", 0, "", false, "Transaction amount cannot be left blank"},
+      {"zero", 0, "0", false, "Transaction amount cannot be 0"},
+      {"zero with decimals", 1, "0.00", false, "Transaction amount cannot be 0"},
+      {"rounds to zero", 1, "0.00001", false, "Transaction amount cannot be 0"},
+      {"transfer without a target", 2, "5", false, "Please choose an account to Transfer to"},
+      {"negative transfer", 2, "-5", true, "A transfer cannot be a negative amount"},
+      {"negative transfer without a target", 2, "-5", false,
+       "Please choose an account to Transfer to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
