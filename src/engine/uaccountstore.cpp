@@ -55,11 +55,10 @@ std::vector<TAccountRow> AccountList() {
   return rows;
 }
 
-bool SaveAccount(TDetailsMode mode, const QString& oldName, const QString& currencySymbol,
+TSaveOutcome SaveAccount(TDetailsMode mode, const QString& oldName, const QString& currencySymbol,
                  const QString& typeWord, const QString& newName) {
   if (newName.isEmpty() || typeWord.isEmpty() || currencySymbol.isEmpty()) {
-    ShowUserMessage(QStringLiteral("You have not entered all account details."), TMessageKind::Warning);
-    return false;
+    return TSaveOutcome::Refused(QStringLiteral("You have not entered all account details."));
   }
   const std::int32_t currencyId =
       IdByName(QStringLiteral("tbCurrency"), QStringLiteral("CurrencyID"),
@@ -83,7 +82,7 @@ bool SaveAccount(TDetailsMode mode, const QString& oldName, const QString& curre
     q->bind(":OldAccountDescription", NameKeyUtf8(oldName));
     q->exec();
   }
-  return true;
+  return {};
 }
 
 void DeleteAccount(std::int32_t accountId) {

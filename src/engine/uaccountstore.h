@@ -28,9 +28,9 @@ struct TAccountRec {
 // missing are listed too (empty symbol), so they can be repaired or deleted.
 std::vector<TAccountRow> AccountList();
 // New inserts; Edit updates every account named `oldName`.
-// Shows "You have not entered all account details." and writes nothing when
+// Refuses with "You have not entered all account details." and writes nothing when
 // the name, type or currency is empty.
-bool SaveAccount(TDetailsMode mode, const QString& oldName, const QString& currencySymbol,
-                 const QString& typeWord, const QString& newName);
+TSaveOutcome SaveAccount(TDetailsMode mode, const QString& oldName, const QString& currencySymbol,
+                         const QString& typeWord, const QString& newName);
 // Deletes the account, its transactions and the other halves of its transfers.
 void DeleteAccount(std::int32_t accountId);

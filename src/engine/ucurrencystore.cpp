@@ -54,11 +54,10 @@ QString RateText(double rate) {
   return QString::number(rate, 'g', 15);
 }
 
-bool SaveCurrency(TDetailsMode mode, const QString& rateText, const QString& international,
+TSaveOutcome SaveCurrency(TDetailsMode mode, const QString& rateText, const QString& international,
                   const QString& symbol, const QString& oldInternational) {
   if (symbol.isEmpty() || international.isEmpty()) {
-    ShowUserMessage(QStringLiteral("You cannot have an empty currency symbol."), TMessageKind::Warning);
-    return false;
+    return TSaveOutcome::Refused(QStringLiteral("You cannot have an empty currency symbol."));
   }
   bool ok = false;
   const double rate = rateText.trimmed().toDouble(&ok);
@@ -90,7 +89,7 @@ bool SaveCurrency(TDetailsMode mode, const QString& rateText, const QString& int
     q->bind(":OldInternationalCurrencySymbol", NameKeyUtf8(oldInternational));
     q->exec();
   }
-  return true;
+  return {};
 }
 
 void DeleteCurrency(const QString& international, const QString& symbol) {

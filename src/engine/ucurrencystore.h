@@ -29,13 +29,13 @@ struct TCurrencyRec {
 std::vector<TCurrencyRow> CurrencyList();
 // The plain text form of a rate, as the list shows it ("1.25", "0.64").
 QString RateText(double rate);
-// New inserts, Edit updates every row whose international
-// symbol is `oldInternational`. Shows "You cannot have an empty currency
-// symbol." and writes nothing when a symbol is empty. The base currency's rate
-// stays 1 whatever the rate text. Stamps LastUpdated with today's date on a
+// New inserts, Edit updates every row whose international symbol is
+// `oldInternational`. Refuses with "You cannot have an empty currency symbol."
+// and writes nothing when a symbol is empty. The base currency's rate stays 1
+// whatever the rate text. Stamps LastUpdated with today's date on a
 // new row and on a row whose rate changes.
-bool SaveCurrency(TDetailsMode mode, const QString& rateText, const QString& international,
-                  const QString& symbol, const QString& oldInternational);
+TSaveOutcome SaveCurrency(TDetailsMode mode, const QString& rateText, const QString& international,
+                          const QString& symbol, const QString& oldInternational);
 // Deletes the currencies carrying both symbols; never the base currency.
 void DeleteCurrency(const QString& international, const QString& symbol);
 // Makes `currencyId` the base currency: every rate in tbCurrency and every

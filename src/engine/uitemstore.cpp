@@ -85,16 +85,14 @@ bool ItemExists(const QString& table, const QString& nameColumn, const QString& 
   return q->executeStep();
 }
 
-bool InsertItem(const QString& table, const QString& nameColumn, const QString& name,
+TSaveOutcome InsertItem(const QString& table, const QString& nameColumn, const QString& name,
                 const QString& frequency, Money amount, bool expense) {
   const TItemTable t = CheckedItemTable(table, nameColumn);
   if (ItemExists(table, nameColumn, name)) {
-    ShowUserMessage(QStringLiteral("Item already exists."), TMessageKind::Warning);
-    return false;
+    return TSaveOutcome::Refused(QStringLiteral("Item already exists."));
   }
   if (name.isEmpty()) {
-    ShowUserMessage(QStringLiteral("Enter item description please."), TMessageKind::Warning);
-    return false;
+    return TSaveOutcome::Refused(QStringLiteral("Enter item description please."));
   }
   TQuery q = DM().Query("INSERT INTO " + SqlIdentifier(t.table) + " (" +
                         SqlIdentifier(t.nameColumn) +
@@ -104,15 +102,14 @@ bool InsertItem(const QString& table, const QString& nameColumn, const QString& 
   q->bind(":Amt", static_cast<int64_t>(amount.Ticks()));
   q->bind(":Frequency", Utf8(FrequencyOrBlank(frequency)));
   q->exec();
-  return true;
+  return {};
 }
 
-bool UpdateItem(const QString& table, const QString& nameColumn, const QString& newName,
+TSaveOutcome UpdateItem(const QString& table, const QString& nameColumn, const QString& newName,
                 const QString& frequency, Money amount, bool expense, const QString& oldName) {
   const TItemTable t = CheckedItemTable(table, nameColumn);
   if (newName.isEmpty()) {
-    ShowUserMessage(QStringLiteral("Enter item description please."), TMessageKind::Warning);
-    return false;
+    return TSaveOutcome::Refused(QStringLiteral("Enter item description please."));
   }
   const std::string col = SqlIdentifier(t.nameColumn);
   TQuery q = DM().Query("UPDATE " + SqlIdentifier(t.table) + " SET " + col +
@@ -124,7 +121,7 @@ bool UpdateItem(const QString& table, const QString& nameColumn, const QString& 
   q->bind(":Frequency", Utf8(FrequencyOrBlank(frequency)));
   q->bind(":OldName", NameKeyUtf8(oldName));
   q->exec();
-  return true;
+  return {};
 }
 
 int ItemUseCount(const QString& table, const QString& nameColumn, const QString& name) {
@@ -256,13 +253,13 @@ bool ItemExists(TItemKind kind, const QString& name) {
   return ItemExists(t.table, t.nameColumn, name);
 }
 
-bool InsertItem(TItemKind kind, const QString& name, const QString& frequency, Money amount,
+TSaveOutcome InsertItem(TItemKind kind, const QString& name, const QString& frequency, Money amount,
                 bool expense) {
   const TItemTable t = ItemTable(kind);
   return InsertItem(t.table, t.nameColumn, name, frequency, amount, expense);
 }
 
-bool UpdateItem(TItemKind kind, const QString& newName, const QString& frequency, Money amount,
+TSaveOutcome UpdateItem(TItemKind kind, const QString& newName, const QString& frequency, Money amount,
                 bool expense, const QString& oldName) {
   const TItemTable t = ItemTable(kind);
   return UpdateItem(t.table, t.nameColumn, newName, frequency, amount, expense, oldName);

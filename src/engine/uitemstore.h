@@ -5,6 +5,7 @@
 // them inside one savepoint, so a failure leaves no half.
 #include "engine/ulookups.h"
 #include "engine/umoney.h"
+#include "engine/usaveoutcome.h"
 
 #include <QDate>
 #include <QString>
@@ -31,12 +32,13 @@ int FrequencyDays(const QString& frequency);
 // `table` is tbPayee or tbCategory with its name column (checked).
 bool ItemExists(const QString& table, const QString& nameColumn, const QString& name);
 // Refuses a name that exists ("Item already exists.") or is empty ("Enter
-// item description please."); returns whether the row was written.
-bool InsertItem(const QString& table, const QString& nameColumn, const QString& name,
-                const QString& frequency, Money amount, bool expense);
+// item description please."); nothing is written then.
+TSaveOutcome InsertItem(const QString& table, const QString& nameColumn, const QString& name,
+                        const QString& frequency, Money amount, bool expense);
 // Rewrites every row named `oldName`; refuses an empty new name.
-bool UpdateItem(const QString& table, const QString& nameColumn, const QString& newName,
-                const QString& frequency, Money amount, bool expense, const QString& oldName);
+TSaveOutcome UpdateItem(const QString& table, const QString& nameColumn, const QString& newName,
+                        const QString& frequency, Money amount, bool expense,
+                        const QString& oldName);
 // Transactions that point at a row of that name.
 int ItemUseCount(const QString& table, const QString& nameColumn, const QString& name);
 int ItemUseCountById(TItemKind kind, std::int32_t id);
@@ -70,10 +72,10 @@ QDate LastDayOfMonth(const QDate& date);
 
 // The same routines for a kind of item, so no window names a table.
 bool ItemExists(TItemKind kind, const QString& name);
-bool InsertItem(TItemKind kind, const QString& name, const QString& frequency, Money amount,
-                bool expense);
-bool UpdateItem(TItemKind kind, const QString& newName, const QString& frequency, Money amount,
-                bool expense, const QString& oldName);
+TSaveOutcome InsertItem(TItemKind kind, const QString& name, const QString& frequency, Money amount,
+                        bool expense);
+TSaveOutcome UpdateItem(TItemKind kind, const QString& newName, const QString& frequency,
+                        Money amount, bool expense, const QString& oldName);
 int ItemUseCount(TItemKind kind, const QString& name);
 void DeleteItem(TItemKind kind, const QString& name);
 std::vector<TItemRow> ItemRows(TItemKind kind);

@@ -2,6 +2,7 @@
 
 #include "engine/usetupstore.h"
 #include "setup/uaccountedit.h"
+#include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
 
@@ -68,8 +69,8 @@ bool TfrmAccountSetup::EditAccountDetails(TDetailsMode mode, const QString& name
     if (!dlg.Cancelled) {
       TAccountRec rec{dlg.txtAccountDescription->text(), dlg.cmbAccountType->currentText(),
                       dlg.cmbAccountCurrency->currentText()};
-      saved = SaveAccount(mode, name, rec.CurrencySymbol, rec.RecordDescription,
-                          rec.AccountDescription);
+      saved = ShowRefusal(SaveAccount(mode, name, rec.CurrencySymbol, rec.RecordDescription,
+                                      rec.AccountDescription));
     }
   }
   RefreshAccountList();

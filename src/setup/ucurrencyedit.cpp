@@ -2,6 +2,7 @@
 
 #include "engine/usetupstore.h"
 #include "setup/ucurrencyitemedit.h"
+#include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
 
@@ -74,8 +75,8 @@ bool TfrmCurrencyEdit::EditCurrencyDetails(TDetailsMode mode, const QString& sym
     if (!dlg.Cancelled) {
       TCurrencyRec rec{dlg.txtCurrencySymbol->text(), dlg.txtIntCurrencySymbol->text(),
                        dlg.txtCurrencyRate->text()};
-      saved = SaveCurrency(mode, rec.CurrencyRate, rec.InternationalCurrencySymbol,
-                           rec.CurrencySymbol, international);
+      saved = ShowRefusal(SaveCurrency(mode, rec.CurrencyRate, rec.InternationalCurrencySymbol,
+                                       rec.CurrencySymbol, international));
     }
   }
   RefreshCurrencyList();

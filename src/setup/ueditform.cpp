@@ -3,6 +3,7 @@
 #include "engine/ulookups.h"
 #include "setup/uitemsetup.h"
 #include "setup/umoveto.h"
+#include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
 
@@ -77,7 +78,7 @@ void TfrmEditForm::btnNewClick() {
   const TMyResult r = EditItemDetails(this, QStringLiteral("New Item"),
                                       QStringLiteral("Enter a new item description"), QString(),
                                       QString(), Money(), false);
-  InsertItem(m_kind, r.Name, r.Frequency, r.Amount, r.Expense);
+  ShowRefusal(InsertItem(m_kind, r.Name, r.Frequency, r.Amount, r.Expense));
   FillItemList(lstItems, m_kind);
   NewItemName = r.Name;
 }
@@ -97,7 +98,7 @@ void TfrmEditForm::btnRenameClick() {
       this,
       m_kind == TItemKind::Category ? QStringLiteral("Edit Category") : QStringLiteral("Edit Payee"),
       QStringLiteral("Edit the item description"), oldName, frequency, amount, expense);
-  UpdateItem(m_kind, r.Name, r.Frequency, r.Amount, r.Expense, oldName);
+  ShowRefusal(UpdateItem(m_kind, r.Name, r.Frequency, r.Amount, r.Expense, oldName));
   FillItemList(lstItems, m_kind);
 }
 

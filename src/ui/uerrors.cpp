@@ -30,3 +30,8 @@ void ApplicationEvents1Exception(const QString& errorText) {
   }
   reporting = false;
 }
+
+bool ShowRefusal(const TSaveOutcome& outcome) {
+  if (!outcome.Saved()) ShowUserMessage(outcome.refusal, outcome.kind);
+  return outcome.Saved();
+}

@@ -2,6 +2,8 @@
 // The one error guard. Every error that escapes a handler meets it: the
 // message dialog "An error has occured, please re-try" with the error's text
 // behind "More". Tillwick then goes on.
+#include "engine/usaveoutcome.h"
+
 #include <QString>
 #include <functional>
 
@@ -13,3 +15,6 @@ bool ReportErrors(const std::function<void()>& handler);
 // The report itself, also used where an operation reports an error and goes
 // on (a backup that cannot write its archive).
 void ApplicationEvents1Exception(const QString& errorText);
+
+// Shows a refused save's text with its kind; true when the save was stored.
+bool ShowRefusal(const TSaveOutcome& outcome);

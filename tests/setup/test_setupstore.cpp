@@ -6,6 +6,7 @@
 #include "engine/usetupstore.h"
 #include "engine/utransaction.h"
 #include "store/udatamodule.h"
+#include "ui/uerrors.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <map>
@@ -118,8 +119,8 @@ TEST_F(Currencies, SaveAndDeleteKeepOneBaseAtRateOne) {
   EXPECT_EQ(it->LastUpdated, QDate::currentDate().toString("dd/MM/yyyy"));
   prompt->Clear();
   const int n = Count("tbCurrency");
-  EXPECT_FALSE(SaveCurrency(TDetailsMode::New, "1", "", "y", ""));
-  EXPECT_FALSE(SaveCurrency(TDetailsMode::Edit, "1", "YYY", "", "BBB"));
+  EXPECT_FALSE(ShowRefusal(SaveCurrency(TDetailsMode::New, "1", "", "y", "")));
+  EXPECT_FALSE(ShowRefusal(SaveCurrency(TDetailsMode::Edit, "1", "YYY", "", "BBB")));
   EXPECT_EQ(prompt->Texts(), QStringList({"You cannot have an empty currency symbol.",
                                           "You cannot have an empty currency symbol."}));
   EXPECT_EQ(Count("tbCurrency"), n);
@@ -189,7 +190,8 @@ TEST_F(Accounts, ListShowsAccountsWithoutCurrencyAndSaveChecksDetails) {
   const int n = Count("tbAccount");
   struct Case { const char *name, *type, *currency; } refused[] = {
       {"", "Bank", "$"}, {"A", "", "$"}, {"A", "Bank", ""}};
-  for (const auto& c : refused) EXPECT_FALSE(SaveAccount(TDetailsMode::New, "", c.currency, c.type, c.name));
+  for (const auto& c : refused)
+    EXPECT_FALSE(ShowRefusal(SaveAccount(TDetailsMode::New, "", c.currency, c.type, c.name)));
   EXPECT_EQ(prompt->Texts(), QStringList(3, "You have not entered all account details."));
   EXPECT_EQ(Count("tbAccount"), n);
 }
@@ -238,7 +240,8 @@ TEST_F(Items, InsertRefusesDuplicatesInAnyCaseAndEmptyNames) {
   };
   for (const auto& c : cases) {
     prompt->Clear();
-    EXPECT_FALSE(InsertItem(kPayee, kPayeeName, c.name, "Weekly", Money(), false)) << c.name.toStdString();
+    EXPECT_FALSE(ShowRefusal(InsertItem(kPayee, kPayeeName, c.name, "Weekly", Money(), false)))
+        << c.name.toStdString();
     EXPECT_EQ(prompt->Texts(), QStringList{c.message});
   }
   EXPECT_EQ(Count("tbPayee"), 2);  // the empty row and Café Rouge
