@@ -56,7 +56,7 @@ std::vector<TAccountRow> AccountList() {
 }
 
 TSaveOutcome SaveAccount(TDetailsMode mode, const QString& oldName, const QString& currencySymbol,
-                 const QString& typeWord, const QString& newName) {
+                         const QString& typeWord, const QString& newName) {
   if (newName.isEmpty() || typeWord.isEmpty() || currencySymbol.isEmpty()) {
     return TSaveOutcome::Refused(QStringLiteral("You have not entered all account details."));
   }

@@ -55,7 +55,7 @@ QString RateText(double rate) {
 }
 
 TSaveOutcome SaveCurrency(TDetailsMode mode, const QString& rateText, const QString& international,
-                  const QString& symbol, const QString& oldInternational) {
+                          const QString& symbol, const QString& oldInternational) {
   if (symbol.isEmpty() || international.isEmpty()) {
     return TSaveOutcome::Refused(QStringLiteral("You cannot have an empty currency symbol."));
   }

@@ -86,7 +86,7 @@ bool ItemExists(const QString& table, const QString& nameColumn, const QString& 
 }
 
 TSaveOutcome InsertItem(const QString& table, const QString& nameColumn, const QString& name,
-                const QString& frequency, Money amount, bool expense) {
+                        const QString& frequency, Money amount, bool expense) {
   const TItemTable t = CheckedItemTable(table, nameColumn);
   if (ItemExists(table, nameColumn, name)) {
     return TSaveOutcome::Refused(QStringLiteral("Item already exists."));
@@ -106,7 +106,8 @@ TSaveOutcome InsertItem(const QString& table, const QString& nameColumn, const Q
 }
 
 TSaveOutcome UpdateItem(const QString& table, const QString& nameColumn, const QString& newName,
-                const QString& frequency, Money amount, bool expense, const QString& oldName) {
+                        const QString& frequency, Money amount, bool expense,
+                        const QString& oldName) {
   const TItemTable t = CheckedItemTable(table, nameColumn);
   if (newName.isEmpty()) {
     return TSaveOutcome::Refused(QStringLiteral("Enter item description please."));
@@ -254,13 +255,13 @@ bool ItemExists(TItemKind kind, const QString& name) {
 }
 
 TSaveOutcome InsertItem(TItemKind kind, const QString& name, const QString& frequency, Money amount,
-                bool expense) {
+                        bool expense) {
   const TItemTable t = ItemTable(kind);
   return InsertItem(t.table, t.nameColumn, name, frequency, amount, expense);
 }
 
-TSaveOutcome UpdateItem(TItemKind kind, const QString& newName, const QString& frequency, Money amount,
-                bool expense, const QString& oldName) {
+TSaveOutcome UpdateItem(TItemKind kind, const QString& newName, const QString& frequency,
+                        Money amount, bool expense, const QString& oldName) {
   const TItemTable t = ItemTable(kind);
   return UpdateItem(t.table, t.nameColumn, newName, frequency, amount, expense, oldName);
 }
