@@ -39,6 +39,9 @@ std::optional<TEntryOutcome> CheckDraft(const TEntryDraft& d) {
     return Refused("Please choose an account to Transfer to", TEntryField::TransferTo);
   if (transfer && IsNegativeAmount(d.amount))
     return Refused("A transfer cannot be a negative amount", TEntryField::Amount);
+  // The tab gives the sign; a negative text (pasted, say) would turn it round.
+  if (!transfer && IsNegativeAmount(d.amount))
+    return Refused("Transaction amount cannot be negative", TEntryField::Amount);
   // Without an account the transaction would be stored where no register shows it.
   if (d.account.isEmpty()) return Refused("Please choose an account first.", TEntryField::Amount);
   return std::nullopt;
@@ -91,6 +94,7 @@ TEntryOutcome SaveEntry(const TEntryDraft& draft, TDetailsMode mode, std::int32_
   // EConvertError for a text that is not a number.
   const QString sign = draft.type == TEntryType::Pay ? QStringLiteral("-") : QString();
   t.Amount = Money::Parse(sign + draft.amount);
+  if (mode == TDetailsMode::Edit && draft.unchangedAmount) t.Amount = *draft.unchangedAmount;
   t.AccountDescription = draft.account;
   t.Status = draft.status;
   if (transfer) t.OtherAccountID = IdByName(NameTables::Accounts, draft.transferTo);

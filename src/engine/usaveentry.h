@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // The entry panel's three tabs.
 enum class TEntryType { Pay = 0, Receive = 1, Transfer = 2 };
@@ -26,6 +27,9 @@ struct TEntryDraft {
   std::int32_t accountId = -1;
   QString transferTo;  // the chosen other account; empty when none is chosen
   QString status;
+  // An Edit that left the amount text as it was shown keeps the stored amount
+  // exactly (the box shows it rounded to the file's decimals).
+  std::optional<Money> unchangedAmount;
 };
 
 // The control a refusal points the user at.

@@ -52,6 +52,8 @@ TEST_F(SaveEntryTest, RefusalsWriteNothingAndNameTheirField) {
        "Please choose an account to Transfer to", TEntryField::TransferTo},
       {"negative transfer", TEntryType::Transfer, "-5", "Savings", true,
        "A transfer cannot be a negative amount", TEntryField::Amount},
+      {"negative payment", TEntryType::Pay, "-5", "", true, "Transaction amount cannot be negative",
+       TEntryField::Amount},
       {"no account", TEntryType::Pay, "5", "", false, "Please choose an account first.",
        TEntryField::Amount},
   };
@@ -113,6 +115,12 @@ TEST_F(SaveEntryTest, TypedNamesBecomeItemsOfTheTabsTypeAndTheRowIsStored) {
   ASSERT_TRUE(Save(edit, TDetailsMode::Edit, r.stored.TransactionID).saved);
   ASSERT_TRUE(FetchTransaction(r.stored.TransactionID, t));
   EXPECT_EQ(t.Amount, Money::Parse("-1"));
+  // An amount left as shown keeps the stored value to the last decimal.
+  TEntryDraft untouched = Draft(TEntryType::Pay, "1.00");
+  untouched.unchangedAmount = Money::Parse("-1.2345");
+  ASSERT_TRUE(Save(untouched, TDetailsMode::Edit, r.stored.TransactionID).saved);
+  ASSERT_TRUE(FetchTransaction(r.stored.TransactionID, t));
+  EXPECT_EQ(t.Amount, Money::Parse("-1.2345"));
   edit.category = QStringLiteral("Never");
   const TEntryOutcome gone = Save(edit, TDetailsMode::Edit, 9999);
   EXPECT_FALSE(gone.saved);
