@@ -5,6 +5,7 @@
 #include "register/umain.h"
 
 #include "engine/ulookups.h"
+#include "engine/usaveentry.h"
 #include "engine/usetupstore.h"
 #include "ui/uregistermodel.h"
 #include "setup/usetupcommands.h"
@@ -99,25 +100,6 @@ void SetTab(QTabBar* tabs, int index) {
   const QSignalBlocker block(tabs);
   tabs->setCurrentIndex(index);
 }
-
-// The years the month panel can show; a transaction outside them could be
-// stored but never shown in the register.
-constexpr int kFirstYear = 1950;
-constexpr int kLastYear = 2500;
-
-// True when the amount text reads as a number that is zero, also once it is
-// rounded to the stored four decimals ("0.00001" would be stored as 0).
-bool IsZeroAmount(const QString& text) {
-  if (!IsNumber(text)) return false;
-  if (text.toDouble() == 0) return true;
-  try {
-    return Money::Parse(text).IsZero();
-  } catch (const EConvertError&) {
-    return false;  // out of range: reading it later reports the error
-  }
-}
-
-bool IsNegativeAmount(const QString& text) { return IsNumber(text) && text.toDouble() < 0; }
 
 // A calculator result written into the amount box must fit its length limit:
 // trailing decimal zeros (and then the point) may go, digits that count may not.
@@ -243,109 +225,37 @@ bool TfrmMain::TransactionSelected() const {
 
 void TfrmMain::btnSaveClick() {
   if (m_mode == TEditMode::Browse) return;  // the button is disabled while browsing
-  const QString amount = txtAmt->text();
-  const int tab = tbPayReceive->currentIndex();
-  const bool transfer = tab == kTabTransfer;
-  const auto refuse = [this](const char* text, QWidget* focus) {
-    ShowUserMessage(QString::fromLatin1(text), TMessageKind::BarError);
-    focus->setFocus(Qt::OtherFocusReason);
-  };
-  if (amount.isEmpty()) return refuse("Transaction amount cannot be left blank", txtAmt);
-  if (IsZeroAmount(amount)) return refuse("Transaction amount cannot be 0", txtAmt);
-  if (transfer && cmbTransferTo->currentIndex() < 0)
-    return refuse("Please choose an account to Transfer to", cmbTransferTo);
-  if (transfer && IsNegativeAmount(amount))
-    return refuse("A transfer cannot be a negative amount", txtAmt);
-  // Without an account the transaction would be stored where no register shows it.
-  if (cmbAccounts->currentIndex() < 0 || cmbAccounts->currentText().isEmpty())
-    return refuse("Please choose an account first.", txtAmt);
-
-  const QString payee = cmbPayee->currentText();
-  const QString category = cmbCategory->currentText();
-  const QString account = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
-  const std::int32_t accountId = SelectedAccountId();
-  bool listsChanged = false;
-  TTransaction t;
-  // One store transaction; leaving it without Commit (a refusal or an error)
-  // rolls back everything, the payees and categories made from typed names included.
-  const auto store = [&] {
-    TStoreTransaction tx;
-    const QString sign = tab == kTabPay ? QStringLiteral("-") : QString();
-    if (transfer) t.InternalDescription = kTransfer;
-
-    // New payee and category from typed names: expense on "Pay / Buy".
-    const auto addTyped = [&](QComboBox* combo, TItemKind kind, const QString& name) {
-      if (name.isEmpty() || ItemExists(kind, name)) return;
-      InsertItem(kind, name, QStringLiteral(" "), Money(), tab == kTabPay);
-      listsChanged = true;
-      FillNameCombo(combo, NameTable(kind));
-      SelectExact(combo, name);
-    };
-    addTyped(cmbPayee, TItemKind::Payee, payee);
-    addTyped(cmbCategory, TItemKind::Category, category);
-
-    // An account whose currency is not the base currency yet has rate 1 is
-    // most likely a rate never set.
-    if (AccountCurrencyRate(accountId) == 1.0) {
-      const std::optional<bool> base = CurrencyIsBase(AccountCurrencyId(accountId));
-      if (base.has_value() && !*base &&
-          !AskYesNo(QStringLiteral("The current currency rate for this account is 1, Continue?")))
-        return false;
-    }
-
-    t.TransactionID = 0;
-    t.TransactionDate = TrnDate->date();
-    if (t.TransactionDate.year() < kFirstYear || t.TransactionDate.year() > kLastYear)
-      throw EConvertError(QStringLiteral("The date %1 lies outside the years %2 to %3.")
-                              .arg(t.TransactionDate.toString(QStringLiteral("dd/MM/yyyy")))
-                              .arg(kFirstYear)
-                              .arg(kLastYear)
-                              .toStdString());
-    t.PayeeName = payee;
-    t.CategoryDescription = category;
-    t.PayeeId = -1;
-    t.CategoryId = -1;
-    t.strNote = memoNote->toPlainText();
-    t.Amount = Money::Parse(sign + amount);  // EConvertError for a text that is not a number
-    t.AccountDescription = account;
-    t.Status = cmbReconciled->currentText();
-    if (transfer)
-      t.OtherAccountID = IdByName(NameTables::Accounts, cmbTransferTo->currentText());
-
-    if (m_mode == TEditMode::New) {
-      t.TransactionID = InsertTransaction(t);
-    } else {
-      // The row may have gone meanwhile (its account deleted in the account list).
-      if (m_currentTransaction < 0 || !TransactionExists(m_currentTransaction)) {
-        ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
-        return false;
-      }
-      t.TransactionID = m_currentTransaction;
-      UpdateTransaction(t);
-    }
-    // Committed before the register shows it, so what is shown is stored.
-    tx.Commit();
-    return true;
-  };
-  const auto restoreLists = [&] {
-    if (!listsChanged) return;
-    // The names made from typed text are gone again; the boxes keep what was typed.
-    FillNameCombo(cmbPayee, NameTables::Payees);
-    FillNameCombo(cmbCategory, NameTables::Categories);
-    SelectComboName(cmbPayee, payee);
-    SelectComboName(cmbCategory, category);
-  };
-  bool stored = false;
-  try {
-    stored = store();
-  } catch (...) {
-    restoreLists();
-    throw;  // rolled back; on to the error report, the mode as it was
-  }
-  if (!stored) {
-    restoreLists();
+  TEntryDraft draft;
+  draft.type = static_cast<TEntryType>(tbPayReceive->currentIndex());
+  draft.date = TrnDate->date();
+  draft.payee = cmbPayee->currentText();
+  draft.category = cmbCategory->currentText();
+  draft.note = memoNote->toPlainText();
+  draft.amount = txtAmt->text();
+  draft.account = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
+  draft.accountId = SelectedAccountId();
+  draft.transferTo = cmbTransferTo->currentIndex() >= 0 ? cmbTransferTo->currentText() : QString();
+  draft.status = cmbReconciled->currentText();
+  const TEntryOutcome r =
+      SaveEntry(draft, m_mode == TEditMode::New ? TDetailsMode::New : TDetailsMode::Edit,
+                m_currentTransaction, [](const QString& question) { return AskYesNo(question); });
+  if (!r.saved) {
+    // The entry stays as typed; the store is as it was.
+    if (!r.refusal.refusal.isEmpty()) ShowUserMessage(r.refusal.refusal, r.refusal.kind);
+    if (r.field == TEntryField::Amount) txtAmt->setFocus(Qt::OtherFocusReason);
+    if (r.field == TEntryField::TransferTo) cmbTransferTo->setFocus(Qt::OtherFocusReason);
     return;
   }
+  // Names made from typed text join their lists.
+  if (r.payeeAdded) {
+    FillNameCombo(cmbPayee, NameTables::Payees);
+    SelectExact(cmbPayee, draft.payee);
+  }
+  if (r.categoryAdded) {
+    FillNameCombo(cmbCategory, NameTables::Categories);
+    SelectExact(cmbCategory, draft.category);
+  }
+  const TTransaction& t = r.stored;
 
   if (m_mode == TEditMode::New) m_currentTransaction = t.TransactionID;
   SetEditMode(TEditMode::Browse);
