@@ -17,10 +17,10 @@
 using namespace tw::ui;
 
 TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("frmAccountEdit"));
-  setWindowTitle(QStringLiteral("Account Setup"));
+    : TDetailsDialog(parent,
+                     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint,
+                     "frmAccountEdit", QStringLiteral("Account Setup"), false) {
   setSizeGripEnabled(true);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Account Details"), this);
@@ -58,9 +58,9 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
   main->addLayout(buttons);
   setMinimumWidth(380);
 
-  connect(btnSave, &QPushButton::clicked, this,
-          [this] { ReportErrors([this] { btnSaveClick(); }); });
+  ConnectReported(btnSave, this, &TfrmAccountEdit::btnSaveClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmAccountEdit::btnCancelClick);
+  m_firstBox = txtAccountDescription;
 
   FormCreate();
 }
@@ -84,25 +84,11 @@ void TfrmAccountEdit::btnSaveClick() {
     ShowUserMessage(QStringLiteral("Please set proper currency."), TMessageKind::Warning);
     return;
   }
-  Cancelled = false;
-  QDialog::accept();
+  AcceptSaved();
 }
-
-void TfrmAccountEdit::btnCancelClick() {
-  Cancelled = true;
-  QDialog::reject();
-}
-
-void TfrmAccountEdit::reject() { btnCancelClick(); }
 
 void TfrmAccountEdit::closeEvent(QCloseEvent* event) {
   // Closing through the close box is not Cancel: Cancelled stays as it is.
   event->accept();
   if (isVisible()) QDialog::done(QDialog::Rejected);
-}
-
-void TfrmAccountEdit::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  CentreOnScreen(this);
-  txtAccountDescription->setFocus(Qt::OtherFocusReason);
 }

@@ -2,23 +2,21 @@
 // The account details dialog: name, type word and currency. Save refuses an
 // empty name or no currency; the close box leaves Cancelled clear, so what
 // the dialog holds is saved.
-#include <QDialog>
+#include "setup/udetailsdialog.h"
 
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-class TfrmAccountEdit : public QDialog {
+class TfrmAccountEdit : public TDetailsDialog {
   Q_OBJECT
  public:
   explicit TfrmAccountEdit(QWidget* parent = nullptr);
 
   static constexpr int kNameLength = 75;
 
-  // Set by Cancel (and Escape); starts clear.
-  bool Cancelled = false;
-
+  // Cancelled starts clear here.
   QGroupBox* GroupBox1 = nullptr;
   QLineEdit* txtAccountDescription = nullptr;
   QComboBox* cmbAccountType = nullptr;
@@ -28,11 +26,8 @@ class TfrmAccountEdit : public QDialog {
 
  public Q_SLOTS:
   void btnSaveClick();
-  void btnCancelClick();
-  void reject() override;  // Escape: the same as Cancel
 
  protected:
   void FormCreate();
-  void showEvent(QShowEvent* event) override;   // FormActivate
   void closeEvent(QCloseEvent* event) override;  // the close box: not a cancel
 };

@@ -110,5 +110,3 @@ void TfrmAccountSetup::btnDeleteClick() {
   ShowUserMessage(QStringLiteral("Account deleted."), TMessageKind::Warning);
   RefreshAccountList();
 }
-
-void TfrmAccountSetup::btnCloseClick() { accept(); }

@@ -20,17 +20,13 @@ class TfrmAccountSetup : public TSetupListWindow {
   bool EditAccountDetails(TDetailsMode mode, const QString& name, const QString& currencySymbol,
                           const QString& typeWord);
 
-  QPushButton* btnNew = nullptr;
   QPushButton* btnEdit = nullptr;
-  QPushButton* btnDelete = nullptr;
-  QPushButton* btnClose = nullptr;
 
  public Q_SLOTS:
-  void btnNewClick();
+  void btnNewClick() override;
   void btnEditClick();
-  void lstItemsDblClick();
-  void btnDeleteClick();
-  void btnCloseClick();
+  void lstItemsDblClick() override;
+  void btnDeleteClick() override;
 
  protected:
   void Refresh() override;

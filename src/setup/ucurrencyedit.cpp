@@ -166,5 +166,3 @@ void TfrmCurrencyEdit::btnSetBaseCurrencyClick() {
                   TMessageKind::Information);
   RefreshCurrencyList();
 }
-
-void TfrmCurrencyEdit::btnCloseClick() { accept(); }

@@ -23,18 +23,14 @@ class TfrmCurrencyEdit : public TSetupListWindow {
                            bool baseCurrency = false);
 
   QPushButton* btnSetBaseCurrency = nullptr;
-  QPushButton* btnNew = nullptr;
   QPushButton* btnEdit = nullptr;
-  QPushButton* btnDelete = nullptr;
-  QPushButton* btnClose = nullptr;
 
  public Q_SLOTS:
-  void btnNewClick();
+  void btnNewClick() override;
   void btnEditClick();
-  void btnDeleteClick();
+  void btnDeleteClick() override;
   void btnSetBaseCurrencyClick();
-  void btnCloseClick();
-  void lstItemsDblClick();
+  void lstItemsDblClick() override;
 
  protected:
   void Refresh() override;

@@ -27,10 +27,10 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int length, const char* h
 }  // namespace
 
 TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
-  setObjectName(QStringLiteral("frmCurrencyItemEdit"));
-  setWindowTitle(QStringLiteral("Currency Setup"));
+    : TDetailsDialog(parent,
+                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::MSWindowsFixedSizeDialogHint,
+                     "frmCurrencyItemEdit", QStringLiteral("Currency Setup"), true) {
 
   GroupBox1 = new QGroupBox(QStringLiteral("Currency Details"), this);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -66,15 +66,11 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
       btnCancel,
       {"btnCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel and do not save changes")});
 
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(GroupBox1);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-  GroupBox1->setMinimumWidth(320);
+  LayOutBoxAndButtons(this, GroupBox1, buttons, 320);
 
-  connect(btnSave, &QPushButton::clicked, this,
-          [this] { ReportErrors([this] { btnSaveClick(); }); });
+  ConnectReported(btnSave, this, &TfrmCurrencyItemEdit::btnSaveClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmCurrencyItemEdit::btnCancelClick);
+  m_firstBox = txtCurrencySymbol;
   connect(txtIntCurrencySymbol, &QLineEdit::textChanged, this,
           &TfrmCurrencyItemEdit::txtIntCurrencySymbolChange);
 }
@@ -86,16 +82,8 @@ void TfrmCurrencyItemEdit::btnSaveClick() {
     ShowUserMessage(QStringLiteral("Please set proper currency rate."), TMessageKind::Warning);
     return;
   }
-  Cancelled = false;
-  QDialog::accept();
+  AcceptSaved();
 }
-
-void TfrmCurrencyItemEdit::btnCancelClick() {
-  Cancelled = true;
-  QDialog::reject();
-}
-
-void TfrmCurrencyItemEdit::reject() { btnCancelClick(); }
 
 void TfrmCurrencyItemEdit::txtIntCurrencySymbolChange(const QString& text) {
   const QString upper = text.toUpper();
@@ -103,10 +91,4 @@ void TfrmCurrencyItemEdit::txtIntCurrencySymbolChange(const QString& text) {
   const int cursor = txtIntCurrencySymbol->cursorPosition();
   txtIntCurrencySymbol->setText(upper.left(qMax(txtIntCurrencySymbol->maxLength(), text.size())));
   txtIntCurrencySymbol->setCursorPosition(qMin(cursor, upper.size()));
-}
-
-void TfrmCurrencyItemEdit::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  CentreOnScreen(this);
-  txtCurrencySymbol->setFocus(Qt::OtherFocusReason);
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The currency details dialog: symbol, international symbol (upper case) and
 // rate. Save accepts only a rate that is a number and not 0 at four decimals.
-#include <QDialog>
+#include "setup/udetailsdialog.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmCurrencyItemEdit : public QDialog {
+class TfrmCurrencyItemEdit : public TDetailsDialog {
   Q_OBJECT
  public:
   explicit TfrmCurrencyItemEdit(QWidget* parent = nullptr);
@@ -16,9 +16,7 @@ class TfrmCurrencyItemEdit : public QDialog {
   static constexpr int kSymbolLength = 10;
   static constexpr int kRateLength = 10;
 
-  // Set by Cancel (and by leaving without Save), cleared by a valid Save.
-  bool Cancelled = true;
-
+  // Cancelled: set by Cancel (and by leaving without Save), cleared by a valid Save.
   QGroupBox* GroupBox1 = nullptr;
   QLineEdit* txtCurrencySymbol = nullptr;
   QLineEdit* txtIntCurrencySymbol = nullptr;
@@ -29,10 +27,5 @@ class TfrmCurrencyItemEdit : public QDialog {
 
  public Q_SLOTS:
   void btnSaveClick();
-  void btnCancelClick();
   void txtIntCurrencySymbolChange(const QString& text);
-  void reject() override;  // Escape: the same as Cancel
-
- protected:
-  void showEvent(QShowEvent* event) override;  // FormActivate
 };

@@ -132,5 +132,3 @@ void TfrmEditForm::btnMoveClick() {
   }
   FormActivate();
 }
-
-void TfrmEditForm::btnCloseClick() { accept(); }

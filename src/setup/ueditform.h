@@ -31,18 +31,14 @@ class TfrmEditForm : public TSetupListWindow {
 
   QGroupBox* GroupBox1 = nullptr;
   QPushButton* btnMove = nullptr;
-  QPushButton* btnNew = nullptr;
   QPushButton* btnRename = nullptr;
-  QPushButton* btnDelete = nullptr;
-  QPushButton* btnClose = nullptr;
 
  public Q_SLOTS:
   void btnMoveClick();
-  void btnNewClick();
+  void btnNewClick() override;
   void btnRenameClick();
-  void btnDeleteClick();
-  void btnCloseClick();
-  void lstItemsDblClick();
+  void btnDeleteClick() override;
+  void lstItemsDblClick() override;
 
  protected:
   void Refresh() override;

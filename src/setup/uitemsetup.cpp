@@ -16,9 +16,10 @@
 using namespace tw::ui;
 
 TfrmItemSetup::TfrmItemSetup(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
-  setObjectName(QStringLiteral("frmItemSetup"));
+    : TDetailsDialog(parent,
+                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::MSWindowsFixedSizeDialogHint,
+                     "frmItemSetup", QString(), true) {
 
   lblTitle = new QLabel(this);
   lblTitle->setObjectName(QStringLiteral("lblTitle"));
@@ -93,25 +94,12 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
 
   connect(btnOK, &QPushButton::clicked, this, &TfrmItemSetup::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmItemSetup::btnCancelClick);
+  m_firstBox = edtName;
 }
 
 void TfrmItemSetup::btnOKClick() {
   if (txtAmt->text().isEmpty()) txtAmt->setText(QStringLiteral("0"));
-  Cancelled = false;
-  QDialog::accept();
-}
-
-void TfrmItemSetup::btnCancelClick() {
-  Cancelled = true;
-  QDialog::reject();
-}
-
-void TfrmItemSetup::reject() { btnCancelClick(); }
-
-void TfrmItemSetup::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  CentreOnScreen(this);
-  edtName->setFocus(Qt::OtherFocusReason);
+  AcceptSaved();
 }
 
 TMyResult EditItemDetails(QWidget* parent, const QString& caption, const QString& prompt,

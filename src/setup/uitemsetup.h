@@ -3,7 +3,7 @@
 // (amount and frequency).
 #include "engine/umoney.h"
 
-#include <QDialog>
+#include "setup/udetailsdialog.h"
 #include <QString>
 
 class QComboBox;
@@ -20,7 +20,7 @@ struct TMyResult {
   QString Frequency;
 };
 
-class TfrmItemSetup : public QDialog {
+class TfrmItemSetup : public TDetailsDialog {
   Q_OBJECT
  public:
   explicit TfrmItemSetup(QWidget* parent = nullptr);
@@ -28,9 +28,7 @@ class TfrmItemSetup : public QDialog {
   static constexpr int kNameLength = 75;
   static constexpr int kAmountLength = 10;
 
-  // Set by Cancel (and by leaving without Ok), cleared by Ok.
-  bool Cancelled = true;
-
+  // Cancelled: set by Cancel (and by leaving without Ok), cleared by Ok.
   QLabel* lblTitle = nullptr;
   QLineEdit* edtName = nullptr;
   QRadioButton* rbExpense = nullptr;
@@ -42,11 +40,6 @@ class TfrmItemSetup : public QDialog {
 
  public Q_SLOTS:
   void btnOKClick();
-  void btnCancelClick();
-  void reject() override;  // Escape: the same as Cancel
-
- protected:
-  void showEvent(QShowEvent* event) override;
 };
 
 // Shows the dialog with the given values. A cancelled dialog returns the

@@ -60,14 +60,9 @@ TfrmMove::TfrmMove(TItemKind kind, std::int32_t sourceId, QWidget* parent)
       this, btnMove, {"btnMove", QStringLiteral("Move"), QStringLiteral("Move the item")}, btnClose,
       {"btnClose", QStringLiteral("Close"), QStringLiteral("Close this window")}, false);
 
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(GroupBox1);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-  GroupBox1->setMinimumWidth(360);
+  LayOutBoxAndButtons(this, GroupBox1, buttons, 360);
 
-  connect(btnMove, &QPushButton::clicked, this,
-          [this] { ReportErrors([this] { btnMoveClick(); }); });
+  ConnectReported(btnMove, this, &TfrmMove::btnMoveClick);
   connect(btnClose, &QPushButton::clicked, this, &TfrmMove::btnCloseClick);
 }
 

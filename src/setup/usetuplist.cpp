@@ -57,6 +57,8 @@ void TSetupListWindow::Build(QWidget* host, std::initializer_list<TColumn> colum
   main->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TSetupListWindow::btnCloseClick() { accept(); }
+
 void TSetupListWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (m_centreOverParent)

@@ -20,6 +20,16 @@ class TSetupListWindow : public QDialog {
   Q_OBJECT
  public:
   QTreeWidget* lstItems = nullptr;
+  // The buttons every list has; the button table names the others.
+  QPushButton* btnNew = nullptr;
+  QPushButton* btnDelete = nullptr;
+  QPushButton* btnClose = nullptr;
+
+ public Q_SLOTS:
+  virtual void btnNewClick() = 0;
+  virtual void btnDeleteClick() = 0;
+  virtual void lstItemsDblClick() = 0;
+  void btnCloseClick();
 
  protected:
   struct TColumn {

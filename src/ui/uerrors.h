@@ -4,6 +4,7 @@
 // behind "More". Tillwick then goes on.
 #include "engine/usaveoutcome.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -15,6 +16,13 @@ bool ReportErrors(const std::function<void()>& handler);
 // The report itself, also used where an operation reports an error and goes
 // on (a backup that cannot write its archive).
 void ApplicationEvents1Exception(const QString& errorText);
+
+// Connects a button's click to a handler run under ReportErrors.
+template <class Button, class Receiver>
+void ConnectReported(Button* button, Receiver* receiver, void (Receiver::*handler)()) {
+  QObject::connect(button, &Button::clicked, receiver,
+                   [receiver, handler] { ReportErrors([receiver, handler] { (receiver->*handler)(); }); });
+}
 
 // Shows a refused save's text with its kind; true when the save was stored.
 bool ShowRefusal(const TSaveOutcome& outcome);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <exception>
 
 namespace tw::ui {
@@ -38,6 +39,14 @@ QHBoxLayout* MakeSaveCancelRow(QWidget* parent, QPushButton*& confirm,
   row->addWidget(confirm);
   row->addWidget(leave);
   return row;
+}
+
+void LayOutBoxAndButtons(QWidget* dialog, QWidget* box, QLayout* buttons, int boxMinimumWidth) {
+  auto* main = new QVBoxLayout(dialog);
+  main->addWidget(box);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+  box->setMinimumWidth(boxMinimumWidth);
 }
 
 QTreeWidget* MakeListBox(QWidget* parent, const QStringList& headers) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -31,6 +32,9 @@ struct TButtonSpec {
 QHBoxLayout* MakeSaveCancelRow(QWidget* parent, QPushButton*& confirm,
                                const TButtonSpec& confirmSpec, QPushButton*& leave,
                                const TButtonSpec& leaveSpec, bool confirmIsDefault = true);
+
+// A dialog of one group box over its closing row, at its fixed size.
+void LayOutBoxAndButtons(QWidget* dialog, QWidget* box, QLayout* buttons, int boxMinimumWidth);
 
 // A multi-column list box named lstItems: single selection, no sorting, no
 // root decoration, headers that do not sort.

@@ -1,0 +1,28 @@
+#include "setup/udetailsdialog.h"
+
+#include "ui/uwidgets.h"
+
+TDetailsDialog::TDetailsDialog(QWidget* parent, Qt::WindowFlags flags, const char* objectName,
+                               const QString& title, bool cancelledAtStart)
+    : QDialog(parent, flags), Cancelled(cancelledAtStart) {
+  setObjectName(QLatin1String(objectName));
+  if (!title.isEmpty()) setWindowTitle(title);
+}
+
+void TDetailsDialog::btnCancelClick() {
+  Cancelled = true;
+  QDialog::reject();
+}
+
+void TDetailsDialog::reject() { btnCancelClick(); }
+
+void TDetailsDialog::AcceptSaved() {
+  Cancelled = false;
+  QDialog::accept();
+}
+
+void TDetailsDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  tw::ui::CentreOnScreen(this);
+  if (m_firstBox) m_firstBox->setFocus(Qt::OtherFocusReason);
+}
