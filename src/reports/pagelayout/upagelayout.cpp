@@ -261,6 +261,7 @@ void PaintReportPage(QPainter& painter, const TReportDocument& document, int pag
     painter.save();
     painter.scale(s.x, s.y);
     painter.setClipRect(b.rectMm);
+    painter.setPen(QPen(Qt::black, kRulePenMm));  // thin lines unless the band asks otherwise
     band.paint(painter, b.rectMm);
     painter.restore();
   }

@@ -59,8 +59,9 @@ struct TReportRow {
 };
 
 // Paints a custom band. The painter's unit is one millimetre with the origin
-// at the printable area's top-left corner; `rectMm` is the band. Text should
-// go through DrawTextMm, which keeps point sizes true under that scale.
+// at the printable area's top-left corner; `rectMm` is the band (painting is
+// clipped to it). The pen starts black, 0.1 mm wide. Text should go through
+// DrawTextMm, which keeps point sizes true under that scale.
 using TBandPainter = std::function<void(QPainter& painter, const QRectF& rectMm)>;
 
 struct TReportBand {
