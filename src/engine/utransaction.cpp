@@ -24,16 +24,6 @@ constexpr const char* kUpdateSql =
     "CurrencyID=:CurrencyID, CurrencyRate=:CurrencyRate "
     "WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId";
 
-struct TAccountCurrency {
-  std::int32_t id;
-  double rate;
-};
-
-TAccountCurrency CurrencyOf(std::int32_t accountId) {
-  const std::int32_t id = AccountCurrencyId(accountId);
-  return {id, CurrencyRateById(id)};
-}
-
 std::string IsoDate(const QDate& d) {
   if (!d.isValid()) throw EConvertError("The transaction has no valid date.");
   return d.toString(Qt::ISODate).toStdString();
@@ -118,20 +108,28 @@ void ResolveTransactionNames(TTransaction& t) {
                                   QStringLiteral("AccountId"), t.AccountId);
 }
 
+TAccountCurrency AccountCurrencyOf(std::int32_t accountId) {
+  const std::int32_t id = AccountCurrencyId(accountId);
+  return {id, CurrencyRateById(id)};
+}
+
 std::int32_t InsertTransaction(TTransaction t) {
   ResolveTransactionIds(t);
-  const TAccountCurrency cur = CurrencyOf(t.AccountId);
-  TRowValues source = ValuesOf(t, cur);
-  if (!t.IsTransfer()) return InsertRow(source);
-
+  const TAccountCurrency cur = AccountCurrencyOf(t.AccountId);
+  if (!t.IsTransfer()) return InsertResolvedTransaction(t, cur, cur, Money());
   // A transfer moves the magnitude from the record's account to the other,
   // whatever the sign handed over.
-  const Money magnitude = t.Amount.Abs();
-  source.amount = -magnitude;
+  const TAccountCurrency otherCur = AccountCurrencyOf(t.OtherAccountID);
+  return InsertResolvedTransaction(t, cur, otherCur, t.Amount.Abs().Converted(cur.rate, otherCur.rate));
+}
+
+std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurrency& cur,
+                                       const TAccountCurrency& otherCur, Money otherAmount) {
+  TRowValues source = ValuesOf(t, cur);
+  if (!t.IsTransfer()) return InsertRow(source);
+  source.amount = -t.Amount.Abs();
   const std::int32_t firstId = InsertRow(source);
-  const TAccountCurrency otherCur = CurrencyOf(t.OtherAccountID);
-  const Money converted = magnitude.Converted(cur.rate, otherCur.rate);
-  const std::int32_t secondId = InsertRow(OtherHalf(source, firstId, otherCur, converted));
+  const std::int32_t secondId = InsertRow(OtherHalf(source, firstId, otherCur, otherAmount.Abs()));
 
   TQuery link = DM().Query(
       "UPDATE tbTransactions SET LinkedTransactionID=:LinkedTransactionID "
@@ -145,11 +143,11 @@ std::int32_t InsertTransaction(TTransaction t) {
 
 bool UpdateTransaction(TTransaction t) {
   ResolveTransactionIds(t);
-  const TAccountCurrency cur = CurrencyOf(t.AccountId);
+  const TAccountCurrency cur = AccountCurrencyOf(t.AccountId);
   const TRowValues row = ValuesOf(t, cur);
   UpdateRow(t.TransactionID, row);
   if (t.IsTransfer()) {
-    const TAccountCurrency otherCur = CurrencyOf(t.OtherAccountID);
+    const TAccountCurrency otherCur = AccountCurrencyOf(t.OtherAccountID);
     const Money otherAmount = -t.Amount.Converted(cur.rate, otherCur.rate);
     UpdateRow(t.LinkedTransactionID, OtherHalf(row, t.TransactionID, otherCur, otherAmount));
   }
