@@ -219,8 +219,12 @@ bool TParser::Decode(std::string_view bytes, TQifFile& file, TQifError& error) {
     error = FileError("The file is written in UTF-16, which cannot be read: save it as UTF-8 text.");
     return false;
   }
-  const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  if (bom) bytes.remove_prefix(3);
+  bool bom = false;
+  // Every byte-order mark at the start (files converted twice carry two).
+  while (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    bom = true;
+    bytes.remove_prefix(3);
+  }
   size_t controls = 0;
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);

@@ -280,6 +280,8 @@ TEST(QifParser, EncodingsAndLineEnds) {
        "Caf\xC3\xA9", 6},
       {"utf8-bom-crlf", QByteArray("\xEF\xBB\xBF!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xC3\xA9\r\n^\r\nD1/2'03\r\nT-1\r\n^\r\n"),
        TQifEncoding::Utf8, "Caf\xC3\xA9", 6},
+      {"utf8-bom-twice", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\n^\nD1/2'03\nT-1\n^\n"),
+       TQifEncoding::Utf8, "Caf\xC3\xA9", 6},
       {"cp1252", QByteArray("!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9 \x80\x93\r\n^\r\nD1/2'03\r\nT-1\r\n^\r\n"),
        TQifEncoding::Windows1252, "Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C", 6},
       {"cr-only", QByteArray("!Type:Bank\rD1/1'03\rT-1\rPShop\r^\r\rD1/2'03\rT-1\r^\r\x1A"), TQifEncoding::Utf8,
