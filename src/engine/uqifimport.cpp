@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -129,19 +130,18 @@ bool TQifImport::LoadFile(const QString& path) {
     m_error = QStringLiteral("The file %1 cannot be opened: %2").arg(path, f.errorString());
     return false;
   }
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
+  // Read straight into the buffer the parser keeps: a large file is held once.
+  std::string bytes(static_cast<size_t>(std::max<qint64>(f.size(), 0)), '\0');
+  const qint64 n = bytes.empty() ? 0 : f.read(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (n != static_cast<qint64>(bytes.size()) || f.error() != QFileDevice::NoError) {
     m_error = QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString());
     return false;
   }
   f.close();
-  return LoadBytes(bytes, QDate::currentDate().year());
+  return Load(ParseQif(std::move(bytes), QDate::currentDate().year()));
 }
 
-bool TQifImport::LoadBytes(const QByteArray& bytes, int currentYear) {
-  Clear();
-  TQifParseResult parsed =
-      ParseQif(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), currentYear);
+bool TQifImport::Load(TQifParseResult parsed) {
   if (!parsed.file) {
     m_error = QString::fromStdString(parsed.error.message);
     m_errorLine = parsed.error.line;
@@ -150,6 +150,11 @@ bool TQifImport::LoadBytes(const QByteArray& bytes, int currentYear) {
   m_file = std::move(parsed.file);
   BuildLinks();
   return true;
+}
+
+bool TQifImport::LoadBytes(const QByteArray& bytes, int currentYear) {
+  Clear();
+  return Load(ParseQif(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), currentYear));
 }
 
 int TQifImport::LinkFor(const QString& name, const QString& shown) {
@@ -218,13 +223,17 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
 
   // Everything that can refuse the file is checked before the first write.
   std::vector<TLinkedAccount> accounts(m_links.size());
-  for (size_t i = 0; i < m_links.size(); ++i) {
-    accounts[i].id = IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
-                              QStringLiteral("AccountDescription"), m_links[i].account);
-    if (accounts[i].id < 0)
-      return Failure(QStringLiteral("The account %1 linked to %2 does not exist.")
-                         .arg(m_links[i].account, m_links[i].fileAccount));
-    accounts[i].currency = AccountCurrencyOf(accounts[i].id);
+  try {
+    for (size_t i = 0; i < m_links.size(); ++i) {
+      accounts[i].id = IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
+                                QStringLiteral("AccountDescription"), m_links[i].account);
+      if (accounts[i].id < 0)
+        return Failure(QStringLiteral("The account %1 linked to %2 does not exist.")
+                           .arg(m_links[i].account, m_links[i].fileAccount));
+      accounts[i].currency = AccountCurrencyOf(accounts[i].id);
+    }
+  } catch (const std::exception& e) {
+    return Failure(QString::fromUtf8(e.what()));
   }
   std::vector<qint64> days(f.records.size());
   for (size_t i = 0; i < f.records.size(); ++i) {

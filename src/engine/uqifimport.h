@@ -76,6 +76,7 @@ class TQifImport {
   TQifImportResult Process(const TQifImportOptions& options, const TQifProgress& progress = {});
 
  private:
+  bool Load(TQifParseResult parsed);
   void BuildLinks();
   int LinkFor(const QString& name, const QString& shown);
 

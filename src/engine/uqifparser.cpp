@@ -1,5 +1,6 @@
 #include "engine/uqifparser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -193,10 +194,11 @@ class TParser {
  public:
   TParser(int currentYear) : m_year(currentYear) {}
 
-  TQifParseResult Run(std::string_view bytes);
+  // `owned`, when given, holds the same bytes and may become the text.
+  TQifParseResult Run(std::string_view bytes, std::string* owned);
 
  private:
-  bool Decode(std::string_view bytes, TQifFile& file, TQifError& error);
+  bool Decode(std::string_view bytes, std::string* owned, TQifFile& file, TQifError& error);
   bool Line(std::string_view line, int number, TQifFile& file, TQifError& error);
   bool Header(std::string_view line, int number, TQifFile& file, TQifError& error);
   bool Finish(int endLine, TQifFile& file, TQifError& error);
@@ -211,7 +213,7 @@ class TParser {
   bool m_sawHeader = false;
 };
 
-bool TParser::Decode(std::string_view bytes, TQifFile& file, TQifError& error) {
+bool TParser::Decode(std::string_view bytes, std::string* owned, TQifFile& file, TQifError& error) {
   if (bytes.size() >= 2 && ((static_cast<unsigned char>(bytes[0]) == 0xFF &&
                              static_cast<unsigned char>(bytes[1]) == 0xFE) ||
                             (static_cast<unsigned char>(bytes[0]) == 0xFE &&
@@ -242,7 +244,8 @@ bool TParser::Decode(std::string_view bytes, TQifFile& file, TQifError& error) {
     file.text = std::make_shared<const std::string>(RepairUtf8(bytes));
     file.encoding = TQifEncoding::Utf8;
   } else if (IsValidUtf8(bytes)) {
-    file.text = std::make_shared<const std::string>(bytes);
+    file.text = owned ? std::make_shared<const std::string>(std::move(*owned))
+                      : std::make_shared<const std::string>(bytes);
     file.encoding = TQifEncoding::Utf8;
   } else {
     file.text = std::make_shared<const std::string>(DecodeWindows1252(bytes));
@@ -443,15 +446,17 @@ bool TParser::Line(std::string_view raw, int number, TQifFile& file, TQifError& 
   return true;
 }
 
-TQifParseResult TParser::Run(std::string_view bytes) {
+TQifParseResult TParser::Run(std::string_view bytes, std::string* owned) {
   TQifParseResult result;
   TQifFile file;
-  if (!Decode(bytes, file, result.error)) return result;
+  if (!Decode(bytes, owned, file, result.error)) return result;
   const std::string_view text = *file.text;
   if (IsAllBlank(text)) {
     result.error = FileError("The file is empty.");
     return result;
   }
+  // At most one record per "^": no growth of a large vector while reading.
+  file.records.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '^')));
   int number = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -513,7 +518,14 @@ std::string_view TQifRecord::TransferTarget() const {
 }
 
 TQifParseResult ParseQif(std::string_view bytes, int currentYear) {
-  return TParser(currentYear).Run(bytes);
+  return TParser(currentYear).Run(bytes, nullptr);
+}
+
+TQifParseResult ParseQif(std::string&& bytes, int currentYear) {
+  // Only the bytes from the first non-mark on are the text; a file with a
+  // mark is copied (and repaired) anyway.
+  const bool marked = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  return TParser(currentYear).Run(bytes, marked ? nullptr : &bytes);
 }
 
 TQifDateOrder GuessDateOrder(const TQifFile& file) {

@@ -50,17 +50,17 @@ struct TQifRecord {
   int line = 0;          // the record's first line
   int endLine = 0;       // its "^" line
   int dateLine = 0;
-  std::string_view dateText;
-  TQifDateParts date;
   int amountLine = 0;
-  std::string_view amountText;
-  Money amount;
+  int categoryLine = 0;
+  int splitLines = 0;    // "S", "E" and "$" lines (read, not used)
   bool cleared = false;  // status "X"
+  TQifDateParts date;
+  Money amount;
+  std::string_view dateText;
+  std::string_view amountText;
   std::string_view payee;
   std::string_view memo;      // "*" for an empty "M" line
   std::string_view category;  // the "L" text as written, "[Savings]" for a transfer
-  int categoryLine = 0;
-  int splitLines = 0;         // "S", "E" and "$" lines (read, not used)
 
   // The account named in square brackets at the start of the category
   // ("[Savings]/Trip" names "Savings"); empty when it is not bracketed.
@@ -92,6 +92,9 @@ struct TQifParseResult {
 // Reads the whole file. Two-digit years fall in the hundred years that begin
 // 50 years before `currentYear`.
 TQifParseResult ParseQif(std::string_view bytes, int currentYear);
+// The same, keeping the bytes as the file's text when they are UTF-8 already
+// (no copy of a large file).
+TQifParseResult ParseQif(std::string&& bytes, int currentYear);
 
 // The order under which every date of the file is a real date; month first
 // when both or neither fit.

@@ -418,3 +418,24 @@ TEST_F(QifImport, RefusalsAndFailuresLeaveTheFileUntouched) {
     EXPECT_EQ(Count("tbPayee", "PayeeName='New payee'"), 0);
   }
 }
+
+TEST_F(QifImport, ReadFromFiles) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"file-utf8", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\n^\n")},
+      {"file-bom", QByteArray("\xEF\xBB\xBF!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xC3\xA9\r\n^\r\n")},
+      {"file-1252", QByteArray("!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9\r\n^\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.File(QString::fromLatin1(c.name) + QStringLiteral(".QIF"));
+    WriteAll(path, Seed(c.name, c.bytes));
+    ASSERT_TRUE(imp.LoadFile(path)) << imp.Error().toStdString();
+    imp.SetLink(0, "Checking");
+    ASSERT_TRUE(imp.Process({}).Ok());
+    EXPECT_EQ(Rows().back().payee, QString::fromUtf8("Caf\xC3\xA9"));
+  }
+  EXPECT_EQ(Count("tbTransactions"), 1);  // the same row each time: skipped as already in the book
+}

@@ -45,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const TQifParseResult r = ParseQif(bytes, 2026);
+  {
+    // Handing the bytes over reads the same.
+    const TQifParseResult owned = ParseQif(std::string(bytes), 2026);
+    Check(owned.file.has_value() == r.file.has_value() && owned.error.message == r.error.message &&
+              (!owned.file || owned.file->records.size() == r.file->records.size()),
+          "bytes handed over read the same");
+  }
   if (!r.file) {
     Check(!r.error.message.empty(), "a refusal has a message");
     if (r.error.line > 0)
