@@ -113,7 +113,13 @@ TQifImportResult Failure(const QString& message, int line = 0) {
 
 }  // namespace
 
+bool TQifImport::Busy() {
+  if (m_running) m_error = QStringLiteral("An import is being processed: wait until it ends.");
+  return m_running;
+}
+
 void TQifImport::Clear() {
+  if (Busy()) return;
   m_file.reset();
   m_error.clear();
   m_errorLine = 0;
@@ -124,6 +130,7 @@ void TQifImport::Clear() {
 }
 
 bool TQifImport::LoadFile(const QString& path) {
+  if (Busy()) return false;
   Clear();
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
@@ -153,6 +160,7 @@ bool TQifImport::Load(TQifParseResult parsed) {
 }
 
 bool TQifImport::LoadBytes(const QByteArray& bytes, int currentYear) {
+  if (Busy()) return false;
   Clear();
   return Load(ParseQif(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), currentYear));
 }
@@ -202,7 +210,7 @@ void TQifImport::BuildLinks() {
 }
 
 void TQifImport::SetLink(int row, const QString& account) {
-  if (row < 0 || row >= static_cast<int>(m_links.size())) return;
+  if (m_running || row < 0 || row >= static_cast<int>(m_links.size())) return;
   m_links[static_cast<size_t>(row)].account = account;
 }
 
@@ -217,6 +225,12 @@ TQifDateOrder TQifImport::GuessedDateOrder() const {
 }
 
 TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQifProgress& progress) {
+  if (m_running) return Failure(QStringLiteral("An import is being processed: wait until it ends."));
+  struct TRunning {
+    bool& flag;
+    explicit TRunning(bool& f) : flag(f) { flag = true; }
+    ~TRunning() { flag = false; }
+  } running(m_running);
   if (!m_file) return Failure(m_error.isEmpty() ? QStringLiteral("No file has been read.") : m_error, m_errorLine);
   if (!AllLinked()) return Failure(kQifLinksMissing);
   const TQifFile& f = *m_file;

@@ -49,9 +49,13 @@ class TQifImport {
  public:
   // Reads a file: starts afresh (no rows, links or first-record category of
   // an earlier file stay). False with Error() set when it cannot be read.
+  // While Process runs (its progress callback may let the window handle
+  // events) reading, clearing and linking are refused: they would pull the
+  // records from under it.
   bool LoadFile(const QString& path);
   bool LoadBytes(const QByteArray& bytes, int currentYear);
   void Clear();
+  bool Running() const { return m_running; }
 
   bool Loaded() const { return m_file.has_value(); }
   QString Error() const { return m_error; }
@@ -80,6 +84,9 @@ class TQifImport {
   void BuildLinks();
   int LinkFor(const QString& name, const QString& shown);
 
+  bool Busy();
+
+  bool m_running = false;
   std::optional<TQifFile> m_file;
   QString m_error;
   int m_errorLine = 0;

@@ -352,12 +352,23 @@ TEST_F(QifImport, ProgressRunsToTheEndAndCancelStoresNothing) {
                    return true;
                  }).Ok());
   EXPECT_EQ(seen, (std::vector<int>{0, 128, 256, 300}));
+  EXPECT_FALSE(imp.Running());
 
   const QByteArray bytes = ReadAll(bookPath);
   TQifImportOptions again;
   again.skipDuplicates = false;
-  const auto r = imp.Process(again, [](int done, int) { return done < 200; });
+  // What the window could be asked while it handles events: all refused.
+  const auto r = imp.Process(again, [&](int done, int) {
+    EXPECT_TRUE(imp.Running());
+    EXPECT_FALSE(imp.LoadBytes(Qif({"!Type:Cash", "D1/1'03", "T1", "^"}), 2026));
+    EXPECT_EQ(imp.Error(), "An import is being processed: wait until it ends.");
+    EXPECT_EQ(imp.Process(again).outcome, TQifImportResult::TOutcome::Failed);
+    imp.SetLink(0, "Savings");
+    return done < 200;
+  });
   EXPECT_EQ(r.outcome, TQifImportResult::TOutcome::Cancelled);
+  EXPECT_EQ(imp.RecordCount(), 300);
+  EXPECT_EQ(imp.Links()[0].account, "Checking");
   EXPECT_EQ(Count("tbTransactions"), 300);
   EXPECT_EQ(ReadAll(bookPath), bytes);
 }
