@@ -24,6 +24,11 @@ constexpr const char* kUpdateSql =
     "CurrencyID=:CurrencyID, CurrencyRate=:CurrencyRate "
     "WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId";
 
+TAccountCurrency CurrencyOf(std::int32_t accountId) {
+  const std::int32_t id = AccountCurrencyId(accountId);
+  return {id, CurrencyRateById(id)};
+}
+
 std::string IsoDate(const QDate& d) {
   if (!d.isValid()) throw EConvertError("The transaction has no valid date.");
   return d.toString(Qt::ISODate).toStdString();
@@ -108,18 +113,15 @@ void ResolveTransactionNames(TTransaction& t) {
                                   QStringLiteral("AccountId"), t.AccountId);
 }
 
-TAccountCurrency AccountCurrencyOf(std::int32_t accountId) {
-  const std::int32_t id = AccountCurrencyId(accountId);
-  return {id, CurrencyRateById(id)};
-}
+TAccountCurrency AccountCurrencyOf(std::int32_t accountId) { return CurrencyOf(accountId); }
 
 std::int32_t InsertTransaction(TTransaction t) {
   ResolveTransactionIds(t);
-  const TAccountCurrency cur = AccountCurrencyOf(t.AccountId);
+  const TAccountCurrency cur = CurrencyOf(t.AccountId);
   if (!t.IsTransfer()) return InsertResolvedTransaction(t, cur, cur, Money());
   // A transfer moves the magnitude from the record's account to the other,
   // whatever the sign handed over.
-  const TAccountCurrency otherCur = AccountCurrencyOf(t.OtherAccountID);
+  const TAccountCurrency otherCur = CurrencyOf(t.OtherAccountID);
   return InsertResolvedTransaction(t, cur, otherCur, t.Amount.Abs().Converted(cur.rate, otherCur.rate));
 }
 
@@ -143,11 +145,11 @@ std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurr
 
 bool UpdateTransaction(TTransaction t) {
   ResolveTransactionIds(t);
-  const TAccountCurrency cur = AccountCurrencyOf(t.AccountId);
+  const TAccountCurrency cur = CurrencyOf(t.AccountId);
   const TRowValues row = ValuesOf(t, cur);
   UpdateRow(t.TransactionID, row);
   if (t.IsTransfer()) {
-    const TAccountCurrency otherCur = AccountCurrencyOf(t.OtherAccountID);
+    const TAccountCurrency otherCur = CurrencyOf(t.OtherAccountID);
     const Money otherAmount = -t.Amount.Converted(cur.rate, otherCur.rate);
     UpdateRow(t.LinkedTransactionID, OtherHalf(row, t.TransactionID, otherCur, otherAmount));
   }
