@@ -66,7 +66,6 @@ struct TPendingTransfer {
   std::int32_t section;  // the account whose section it was read in
   Money sectionMagnitude;  // as the file wrote it there
   Money otherMagnitude;    // as stored in the other account
-  bool used = false;
 };
 
 struct TCancelled {};
@@ -167,11 +166,12 @@ bool TQifImport::LoadBytes(const QByteArray& bytes, int currentYear) {
 
 int TQifImport::LinkFor(const QString& name, const QString& shown) {
   const QString key = NameKey(name);
-  for (size_t i = 0; i < m_linkKeys.size(); ++i)
-    if (m_linkKeys[i] == key) return static_cast<int>(i);
-  m_linkKeys.push_back(key);
+  const auto it = m_linkKeys.constFind(key);
+  if (it != m_linkKeys.constEnd()) return it.value();
+  const int row = static_cast<int>(m_links.size());
+  m_linkKeys.insert(key, row);
   m_links.push_back({shown, QString()});
-  return static_cast<int>(m_links.size()) - 1;
+  return row;
 }
 
 void TQifImport::BuildLinks() {
@@ -331,24 +331,28 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
         const TFlow flow{days[i], leaves ? own.id : other->id, leaves ? other->id : own.id};
         auto found = pending.find(flow);
         if (found != pending.end()) {
-          TPendingTransfer* match = nullptr;
-          for (auto& p : found->second) {
-            if (p.used || p.section != other->id) continue;
-            if (p.otherMagnitude == magnitude || p.sectionMagnitude == magnitude) {
-              match = &p;
+          std::vector<TPendingTransfer>& waiting = found->second;
+          size_t match = waiting.size();
+          for (size_t k = 0; k < waiting.size(); ++k) {
+            const TPendingTransfer& p = waiting[k];
+            if (p.section == other->id && (p.otherMagnitude == magnitude || p.sectionMagnitude == magnitude)) {
+              match = k;
               break;
             }
           }
-          if (!match && own.currency.id != other->currency.id) {
+          if (match == waiting.size() && own.currency.id != other->currency.id) {
             // Each side in its own currency: the nearest amount.
-            for (auto& p : found->second) {
-              if (p.used || p.section != other->id) continue;
-              if (!match || (p.otherMagnitude - magnitude).Abs() < (match->otherMagnitude - magnitude).Abs())
-                match = &p;
+            for (size_t k = 0; k < waiting.size(); ++k) {
+              if (waiting[k].section != other->id) continue;
+              if (match == waiting.size() || (waiting[k].otherMagnitude - magnitude).Abs() <
+                                                 (waiting[match].otherMagnitude - magnitude).Abs())
+                match = k;
             }
           }
-          if (match) {
-            match->used = true;
+          if (match < waiting.size()) {
+            // One to one: a sight is used once.
+            waiting[match] = waiting.back();
+            waiting.pop_back();
             ++result.transfersSeenTwice;
             store = false;
           }

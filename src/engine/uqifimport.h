@@ -6,6 +6,7 @@
 #include "engine/uqifparser.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -91,7 +92,7 @@ class TQifImport {
   QString m_error;
   int m_errorLine = 0;
   std::vector<TQifLink> m_links;
-  std::vector<QString> m_linkKeys;      // the name each link stands for, case-folded
+  QHash<QString, int> m_linkKeys;       // link row of each name, case-folded
   std::vector<int> m_sectionLink;       // link of each section
   std::vector<int> m_targetLink;        // link of each record's transfer target, -1 when none
 };
