@@ -18,6 +18,8 @@ PACKAGES=(
   # file type (xdg-mime answers through File::MimeInfo), the Debian package.
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   dpkg-dev file binutils
+  # The QIF parser's fuzz test: clang with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()
