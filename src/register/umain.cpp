@@ -445,11 +445,14 @@ void TfrmMain::BuildRegister(QWidget* parent) {
   // Up, Down, Home or Space on the row the cursor stands on (a month with one
   // transaction) select it, as a click on it does.
   view->rowKey = [this] {
+    // The view may have no cursor of its own yet: the register's cursor row counts.
     const QModelIndex cursor = strGridTransactions->currentIndex();
-    if (!m_movingCursor && cursor.isValid() && cursor.row() == m_cursorRow &&
-        m_model->Row(cursor.row()).filled &&
-        m_model->Row(cursor.row()).t.TransactionID != m_currentTransaction)
-      strGridTransactionsSelectCell(cursor.column(), cursor.row());
+    const int row = cursor.isValid() ? cursor.row() : m_cursorRow;
+    if (m_movingCursor || row < 0 || row >= m_model->rowCount() || !m_model->Row(row).filled ||
+        m_model->Row(row).t.TransactionID == m_currentTransaction)
+      return;
+    m_cursorRow = row;
+    strGridTransactionsSelectCell(cursor.isValid() ? cursor.column() : 0, row);
   };
   strGridTransactions = Named(static_cast<QTableView*>(view), "strGridTransactions");
   QTableView* g = strGridTransactions;
@@ -819,8 +822,7 @@ void TfrmMain::ConnectCommands() {
            txtAmt, cmbPayee, cmbPayee->lineEdit(), cmbCategory, cmbCategory->lineEdit(), memoNote,
            pnlSection, pnlPayReceive, cmbTransferTo->view()})
     o->installEventFilter(this);
-  // What arrives through the keyboard filter is all the amount box takes.
-  txtAmt->setAcceptDrops(false);
+  // Drops into the amount box meet its validator, as pastes do.
 }
 
 // ---------------------------------------------------------------- modes
