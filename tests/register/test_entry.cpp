@@ -1077,6 +1077,27 @@ TEST_F(TCalcEntryTest, WorkedExamplesComeBackIntoTheAmountBox) {
   }
 }
 
+// Esc during the "Division by Zero!" pause: the amount box takes the result
+// of the calculation so far, not the text the calculator opened with.
+TEST_F(TCalcEntryTest, EscDuringTheDivisionPauseGivesThePartialResult) {
+  Start();
+  Enter(QDate(2023, 5, 1), QString(), QString(), QStringLiteral("50.00"));
+  tw::SetTimeScale(0.05);  // a pause long enough for the key
+  const QString shown = Calculate([](TCalcForm* c) {
+    bool escaped = false;
+    QObject::connect(c->Entry, &QLineEdit::textChanged, c, [c, &escaped](const QString& t) {
+      if (t == QLatin1String("Division by Zero!") && !escaped) {
+        escaped = true;
+        QTimer::singleShot(0, c, [c] { QTest::keyClick(c->Entry, Qt::Key_Escape); });
+      }
+    });
+    QTest::keyClicks(c->Entry, "+8/0+");
+    EXPECT_TRUE(escaped);
+  });
+  EXPECT_EQ(shown, QStringLiteral("58.00"));
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("58.00"));
+}
+
 TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
   Start();
   const auto negativeTwenty = [](TCalcForm* c) {
