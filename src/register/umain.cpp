@@ -692,6 +692,7 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
   connect(txtAmt, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (txtAmt->maxLength() > 10 && text.size() < txtAmt->maxLength())
       txtAmt->setMaxLength(std::max<int>(10, text.size()));
+    FitAmountFont();
   });
   txtAmt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   {
@@ -699,6 +700,7 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.5);
     txtAmt->setFont(f);
+    txtAmt->setProperty("basePointSize", f.pointSizeF());
     txtAmt->setAutoFillBackground(true);
   }
   txtAmt->setFixedWidth(160);

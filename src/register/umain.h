@@ -336,6 +336,8 @@ class TfrmMain : public QMainWindow {
   // Puts a text the program made into the amount box whole: the box's
   // 10-character limit is for typing.
   void SetAmountText(const QString& text);
+  // A text wider than the amount box gets a smaller font, so every digit shows.
+  void FitAmountFont();
 
   TRegisterModel* m_model = nullptr;
   // Each column's widest text; measured again only when the rows change.

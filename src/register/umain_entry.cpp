@@ -167,6 +167,18 @@ void TfrmMain::SetAmountText(const QString& text) {
   if (txtAmt->maxLength() != std::max<int>(kTypingLimit, text.size()))
     txtAmt->setMaxLength(std::max<int>(kTypingLimit, text.size()));
   if (txtAmt->text() != text) txtAmt->setText(text);
+  FitAmountFont();
+}
+
+void TfrmMain::FitAmountFont() {
+  const qreal base = txtAmt->property("basePointSize").toReal();
+  if (base <= 0) return;
+  QFont f = txtAmt->font();
+  f.setPointSizeF(base);
+  const int room = txtAmt->width() - 14;  // less the frame and the text margins
+  const int need = QFontMetrics(f).horizontalAdvance(txtAmt->text());
+  if (room > 0 && need > room) f.setPointSizeF(std::max(base / 2, base * room / need));
+  if (f.pointSizeF() != txtAmt->font().pointSizeF()) txtAmt->setFont(f);
 }
 
 void TfrmMain::tbPayReceiveChange() {

@@ -36,6 +36,9 @@ inline void PasteInto(QLineEdit* box, const QString& text, TPasteRoute route) {
   box->setFocus(Qt::OtherFocusReason);
   box->deselect();
   box->end(false);
+  // Laid out as shown, so a position at the right end is the text's end (a
+  // right-aligned box places its text when it paints).
+  box->repaint();
   switch (route) {
     case TPasteRoute::Keys:
       QApplication::clipboard()->setText(text);

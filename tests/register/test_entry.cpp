@@ -12,6 +12,7 @@
 #include "setup/ueditform.h"
 #include "setup/uitemsetup.h"
 #include "setup/uoptions.h"
+#include "setup/upassword.h"
 #include "store/uclock.h"
 #include "store/uprompt.h"
 #include "store/ustore.h"
@@ -1337,6 +1338,7 @@ TEST_F(TCalcEntryTest, Screenshots) {
     Add(QDate(2024, 3, 1 + 2 * i), i % 4 == 3 ? "310.25" : "-23.40", QStringLiteral("Cash"),
         QStringLiteral("Greengrocer"), QStringLiteral("Groceries"));
   InsertTransaction(Transfer(QStringLiteral("Cash"), 3, QDate(2024, 3, 27), "200"));
+  const auto large = Add(QDate(2024, 3, 30), "-12345678901.5");
   Start(3, 2024);
   tw::SetTimeScale(1.0);  // the bar stays up for the picture
   w->resize(1000, 700);
@@ -1378,6 +1380,16 @@ TEST_F(TCalcEntryTest, Screenshots) {
   Click(w->btnCalculator);
   Save();
   shot(QStringLiteral("saved"));
+  // An amount longer than the typing limit, shown whole.
+  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
+                    w->strGridTransactions->visualRect(
+                        w->RegisterModel()->index(w->RegisterModel()->RowOf(large), 1)).center());
+  shot(QStringLiteral("long_amount"));
+  TfrmPassword password;
+  password.show();
+  QTest::keyClicks(password.txtPassword, "s3cret");
+  QApplication::processEvents();
+  EXPECT_TRUE(password.grab().save(shots + QStringLiteral("/password.png")));
 }
 
 // ---------------------------------------------------------------- amounts as stored
@@ -1412,6 +1424,9 @@ TEST_F(TEntryTest, StoredAmountsShowWholeAndAnEditThatLeavesTheAmountKeepsIt) {
     SCOPED_TRACE(c.stored);
     ClickRow(w.get(), ids[i]);
     EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.shown));
+    // Every character in sight, not scrolled out of the box.
+    EXPECT_LE(QFontMetrics(w->txtAmt->font()).horizontalAdvance(w->txtAmt->text()),
+              w->txtAmt->contentsRect().width());
     // Edit the note only.
     Tool(w->tbEdit);
     ASSERT_EQ(w->EditMode(), TEditMode::Edit);
@@ -1604,13 +1619,7 @@ TEST_F(TEntryTest, TheAmountBoxTakesByEveryRouteOnlyWhatTheKeyFilterTakes) {
       Tab(c.tab);
       w->txtAmt->setText(QLatin1String(c.start));
       PasteInto(w->txtAmt, QLatin1String(c.pasted), route);
-      // A drop lands where the mouse is: before or after what was there.
-      const QString after = QLatin1String(c.after);
-      const QString before = QLatin1String(c.pasted) + QLatin1String(c.start);
-      if (route == TPasteRoute::Drop && after != QLatin1String(c.start))
-        EXPECT_TRUE(w->txtAmt->text() == after || w->txtAmt->text() == before) << w->txtAmt->text().toStdString();
-      else
-        EXPECT_EQ(w->txtAmt->text(), after);
+      EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.after));
     }
   }
 }
