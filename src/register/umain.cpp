@@ -262,7 +262,7 @@ void TfrmMain::BuildMenus() {
   File1->addSeparator();
   NewTillwickfile1 = Named(File1->addAction(QStringLiteral("Create new Tillwick file")),
                            "NewTillwickfile1");
-  // The hint's line breaks ("\r" in its text) are line breaks in the tooltip.
+  // The hint keeps its line breaks; the status line shows them as spaces.
   const QString newHint = QStringLiteral(
       "Create a new Tillwick file where you may store your transactions\n\n<Hint>\nIf you wish "
       "to skip the Wizard click cancel, in the Wizard Dialog, after you save the file.");

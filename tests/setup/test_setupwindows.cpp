@@ -671,17 +671,22 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
   }
   EXPECT_EQ(Rows(w.lstItems), QStringList({"Grocer|Income|0| ", "Zoë|Income|0| "}));
 
-  // A "." alone is no amount: the error is reported and nothing is stored.
+  // A "." alone is no amount: Ok refuses it and the dialog stays open; after
+  // Cancel nothing is stored.
   prompt->Clear();
-  WhenModal<TfrmItemSetup>([](TfrmItemSetup* d) {
+  bool stayedOpen = false;
+  WhenModal<TfrmItemSetup>([&](TfrmItemSetup* d) {
     TypeText(d->edtName, "Dot");
     d->txtAmt->clear();
     TypeText(d->txtAmt, ".");
     Click(d->btnOK);
+    stayedOpen = d->isVisible();
+    Click(d->btnCancel);
   });
   Click(w.btnNew);
-  ASSERT_FALSE(prompt->shown.empty());
-  EXPECT_EQ(prompt->shown.back().text, "An error has occured, please re-try");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(prompt->Texts(), QStringList({"Please set a proper budget amount.",
+                                          "Enter item description please."}));
   EXPECT_EQ(Count("tbPayee"), 3);
   EXPECT_TRUE(w.isVisible());
 
