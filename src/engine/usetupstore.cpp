@@ -108,6 +108,10 @@ bool SaveCurrency(const QString& mode, const QString& rateText, const QString& i
   bool ok = false;
   const double rate = rateText.trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(rate)) throw EConvertError("'" + Utf8(rateText) + "' is not a valid floating point value");
+  if (!(rate > 0)) {
+    ShowUserMessage(QStringLiteral("Please set proper currency rate."), 1);
+    return false;
+  }
   if (mode == QLatin1String("NEW")) {
     TQuery q = DM().Query(
         "INSERT INTO tbCurrency (CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, "
@@ -327,6 +331,10 @@ bool InsertItem(const QString& table, const QString& nameColumn, const QString& 
     ShowUserMessage(QStringLiteral("Enter item description please."), 1);
     return false;
   }
+  if (amount < Money()) {
+    ShowUserMessage(QStringLiteral("Please set a proper budget amount."), 1);
+    return false;
+  }
   TQuery q = DM().Query("INSERT INTO " + SqlIdentifier(t.table) + " (" +
                         SqlIdentifier(t.nameColumn) +
                         ", Type, Amt, Frequency) VALUES (:Name, :Type, :Amt, :Frequency)");
@@ -343,6 +351,10 @@ bool UpdateItem(const QString& table, const QString& nameColumn, const QString& 
   const TItemTable t = CheckedItemTable(table, nameColumn);
   if (newName.isEmpty()) {
     ShowUserMessage(QStringLiteral("Enter item description please."), 1);
+    return false;
+  }
+  if (amount < Money()) {
+    ShowUserMessage(QStringLiteral("Please set a proper budget amount."), 1);
     return false;
   }
   const std::string col = SqlIdentifier(t.nameColumn);

@@ -156,6 +156,22 @@ bool UpdateTransaction(TTransaction t) {
   return true;
 }
 
+bool SetTransactionStatus(const TTransaction& t, const QString& status) {
+  TQuery q = DM().Query(
+      "UPDATE tbTransactions SET Status=:Status "
+      "WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId");
+  q->bind(":Status", status.toStdString());
+  q->bind(":CompanyId", 1);
+  q->bind(":TransactionId", t.TransactionID);
+  q->exec();
+  if (t.IsTransfer()) {
+    q->reset();
+    q->bind(":TransactionId", t.LinkedTransactionID);
+    q->exec();
+  }
+  return true;
+}
+
 bool DeleteTransaction(TTransaction t) {
   TQuery q = DM().Query("DELETE FROM tbTransactions WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId");
   q->bind(":CompanyId", 1);

@@ -64,6 +64,9 @@ std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurr
                                        const TAccountCurrency& otherCur, Money otherAmount);
 // Rewrites the row of t.TransactionID (and the other half of a transfer).
 bool UpdateTransaction(TTransaction t);
+// Sets the Status of the row of t.TransactionID (and of the other half of a
+// transfer) and nothing else: amounts, rates and links stay as stored.
+bool SetTransactionStatus(const TTransaction& t, const QString& status);
 // Deletes the row of t.TransactionID (and, for a transfer, t.LinkedTransactionID).
 bool DeleteTransaction(TTransaction t);
 // Reads the row `id` into `t`; false (t untouched) when there is none.
