@@ -62,6 +62,7 @@ TSaveOutcome SaveCurrency(TDetailsMode mode, const QString& rateText, const QStr
   bool ok = false;
   const double rate = rateText.trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(rate)) throw EConvertError("'" + Utf8(rateText) + "' is not a valid floating point value");
+  if (!(rate > 0)) return TSaveOutcome::Refused(QStringLiteral("Please set proper currency rate."));
   if (mode == TDetailsMode::New) {
     TQuery q = DM().Query(
         "INSERT INTO tbCurrency (CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, "

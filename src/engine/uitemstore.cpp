@@ -94,6 +94,8 @@ TSaveOutcome InsertItem(const QString& table, const QString& nameColumn, const Q
   if (name.isEmpty()) {
     return TSaveOutcome::Refused(QStringLiteral("Enter item description please."));
   }
+  if (amount < Money())
+    return TSaveOutcome::Refused(QStringLiteral("Please set a proper budget amount."));
   TQuery q = DM().Query("INSERT INTO " + SqlIdentifier(t.table) + " (" +
                         SqlIdentifier(t.nameColumn) +
                         ", Type, Amt, Frequency) VALUES (:Name, :Type, :Amt, :Frequency)");
@@ -112,6 +114,8 @@ TSaveOutcome UpdateItem(const QString& table, const QString& nameColumn, const Q
   if (newName.isEmpty()) {
     return TSaveOutcome::Refused(QStringLiteral("Enter item description please."));
   }
+  if (amount < Money())
+    return TSaveOutcome::Refused(QStringLiteral("Please set a proper budget amount."));
   const std::string col = SqlIdentifier(t.nameColumn);
   TQuery q = DM().Query("UPDATE " + SqlIdentifier(t.table) + " SET " + col +
                         "=:Name, Type=:Type, Amt=:Amt, Frequency=:Frequency WHERE " +

@@ -8,6 +8,7 @@
 #include "ui/uerrors.h"
 #include "ui/uregistermodel.h"
 #include "setup/uoptionscommands.h"
+#include "ui/uwidgets.h"
 #include "store/uclock.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -88,6 +90,42 @@ class TRegisterDelegate : public QStyledItemDelegate {
     painter->drawText(text, int(align | Qt::TextSingleLine),
                       index.data(Qt::DisplayRole).toString());
     painter->restore();
+  }
+};
+
+// The date box is one stop for Tab: the key leaves the box instead of walking
+// through day, month and year (the arrow keys and the mouse pick the part).
+class TDateBox : public QDateEdit {
+ public:
+  using QDateEdit::QDateEdit;
+
+ protected:
+  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+// The register grid; `rowKey` runs after a key that moves or selects the
+// cursor row, so a key on the row the cursor already stands on selects it too.
+class TRegisterView : public QTableView {
+ public:
+  using QTableView::QTableView;
+  std::function<void()> rowKey;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QTableView::keyPressEvent(event);
+    switch (event->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Space:
+        if (rowKey && event->modifiers() == Qt::NoModifier) rowKey();
+        break;
+      default:
+        break;
+    }
   }
 };
 
@@ -174,11 +212,12 @@ void TfrmMain::BuildMenus() {
   File1->addSeparator();
   NewTillwickfile1 = Named(File1->addAction(QStringLiteral("Create new Tillwick file")),
                            "NewTillwickfile1");
+  // The hint keeps its line breaks; the status line shows them as spaces.
   const QString newHint = QStringLiteral(
-      "Create a new Tillwick file where you may store your transactions\r\r<Hint>\rIf you wish "
+      "Create a new Tillwick file where you may store your transactions\n\n<Hint>\nIf you wish "
       "to skip the Wizard click cancel, in the Wizard Dialog, after you save the file.");
   NewTillwickfile1->setToolTip(newHint);
-  NewTillwickfile1->setStatusTip(QString(newHint).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+  NewTillwickfile1->setStatusTip(QString(newHint).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   OpenTillwickfile1 = Named(File1->addAction(QStringLiteral("Open a Tillwick file ...")),
                             "OpenTillwickfile1");
   OpenTillwickfile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -341,6 +380,9 @@ void TfrmMain::BuildToolbar(QWidget* parent) {
   tbNew = Named(tbUserOptions->addAction(QStringLiteral("&New Transaction")), "tbNew");
   tbEdit = Named(tbUserOptions->addAction(QStringLiteral("&Edit Transaction")), "tbEdit");
   tbDelete = Named(tbUserOptions->addAction(QStringLiteral("&Delete Transaction")), "tbDelete");
+  // A button takes its action's icon text, which drops the "&" unless it is
+  // set: with it the buttons show their mnemonics and Alt+N, Alt+E, Alt+D work.
+  for (QAction* a : {tbNew, tbEdit, tbDelete}) a->setIconText(a->text());
   tbNew->setToolTip(QStringLiteral(
       "Enter a new transaction. (Or double-click the empty transaction panel below.)"));
   tbEdit->setToolTip(QStringLiteral(
@@ -349,7 +391,20 @@ void TfrmMain::BuildToolbar(QWidget* parent) {
 }
 
 void TfrmMain::BuildRegister(QWidget* parent) {
-  strGridTransactions = Named(new QTableView(parent), "strGridTransactions");
+  auto* view = new TRegisterView(parent);
+  // Up, Down, Home or Space on the row the cursor stands on (a month with one
+  // transaction) select it, as a click on it does.
+  view->rowKey = [this] {
+    // The view may have no cursor of its own yet: the register's cursor row counts.
+    const QModelIndex cursor = strGridTransactions->currentIndex();
+    const int row = cursor.isValid() ? cursor.row() : m_cursorRow;
+    if (m_movingCursor || row < 0 || row >= m_model->rowCount() || !m_model->Row(row).filled ||
+        m_model->Row(row).t.TransactionID == m_currentTransaction)
+      return;
+    m_cursorRow = row;
+    strGridTransactionsSelectCell(cursor.isValid() ? cursor.column() : 0, row);
+  };
+  strGridTransactions = Named(static_cast<QTableView*>(view), "strGridTransactions");
   QTableView* g = strGridTransactions;
   g->setModel(m_model);
   g->setItemDelegate(new TRegisterDelegate(g));
@@ -466,6 +521,9 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
   w->addWidget(picCross);
   w->addWidget(WarningBar, 1);
   pnlWarning->hide();
+  // A press on the bar (its labels pass presses on) is the bar's own: only the
+  // bare strip beside the tabs starts a new transaction.
+  pnlWarning->setAttribute(Qt::WA_NoMousePropagation);
   strip->addWidget(pnlWarning, 1);
   v->addWidget(pnlPayReceive);
 
@@ -498,7 +556,7 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
     txtTrnNumber->setPalette(p);
   }
   auto* lblDate = NewLabel(QStringLiteral("Date"), box, "lblDate");
-  TrnDate = Named(new QDateEdit(box), "TrnDate");
+  TrnDate = Named(static_cast<QDateEdit*>(new TDateBox(box)), "TrnDate");
   TrnDate->setCalendarPopup(true);
   TrnDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   TrnDate->setDate(QDate::currentDate());
@@ -576,12 +634,23 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
   txtAmt = Named(new QLineEdit(box), "txtAmt");
   txtAmt->setMaxLength(10);
   txtAmt->setToolTip(QStringLiteral("Enter the amount for the transaction."));
+  // Pastes, middle clicks and drops meet the key filter's rules: digits and
+  // one ".", and "-" on "Transfer" only.
+  txtAmt->setValidator(new tw::ui::TNumberValidator(
+      txtAmt, [this] { return tbPayReceive && tbPayReceive->currentIndex() == 2; }));
+  // The limit a long text set by the program raised falls back as the user edits.
+  connect(txtAmt, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (txtAmt->maxLength() > 10 && text.size() < txtAmt->maxLength())
+      txtAmt->setMaxLength(std::max<int>(10, text.size()));
+    FitAmountFont();
+  });
   txtAmt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   {
     QFont f = txtAmt->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.5);
     txtAmt->setFont(f);
+    txtAmt->setProperty("basePointSize", f.pointSizeF());
     txtAmt->setAutoFillBackground(true);
   }
   txtAmt->setFixedWidth(160);
@@ -590,6 +659,7 @@ void TfrmMain::BuildEntrySection(QWidget* parent) {
   btnCalculator->setAutoRaise(true);
   btnCalculator->setIcon(CalculatorIcon());
   btnCalculator->setToolTip(QStringLiteral("Click this button to launch the calculator."));
+  btnCalculator->setFocusPolicy(Qt::NoFocus);  // not a stop in the panel's Tab order
 
   myLine = Named(new QFrame(box), "myLine");
   myLine->setFrameShape(QFrame::HLine);
@@ -705,8 +775,7 @@ void TfrmMain::ConnectCommands() {
            txtAmt, cmbPayee, cmbPayee->lineEdit(), cmbCategory, cmbCategory->lineEdit(), memoNote,
            pnlSection, pnlPayReceive, cmbTransferTo->view()})
     o->installEventFilter(this);
-  // What arrives through the keyboard filter is all the amount box takes.
-  txtAmt->setAcceptDrops(false);
+  // Drops into the amount box meet its validator, as pastes do.
 }
 
 // ---------------------------------------------------------------- modes

@@ -322,6 +322,11 @@ class TfrmMain : public QMainWindow {
   void ShowBalanceLabel(std::int32_t accountId);
   void ApplyTransferList();
   std::int32_t SelectedAccountId() const;
+  // Puts a text the program made into the amount box whole: the box's
+  // 10-character limit is for typing.
+  void SetAmountText(const QString& text);
+  // A text wider than the amount box gets a smaller font, so every digit shows.
+  void FitAmountFont();
 
   TRegisterModel* m_model = nullptr;
   // Each column's widest text; measured again only when the rows change.
@@ -342,6 +347,10 @@ class TfrmMain : public QMainWindow {
   QStringList m_recentFiles;
   int m_cursorRow = 0;
   int m_loadedType = 0;
+  // The amount as stored and as shown when the panel was filled: an Edit that
+  // leaves the amount box alone saves the stored amount, not the shown one.
+  Money m_loadedAmount;
+  QString m_loadedAmountText;
   bool m_loading = false;
   bool m_firstShowDone = false;
   bool m_firstShowRunning = false;

@@ -64,8 +64,10 @@ void TfrmMain::MarkAs(const QString& status) {
     tx.Commit();
     return;
   }
+  // Only the status changes, on both halves of a transfer: an update would
+  // convert the other half again at today's rates.
+  SetTransactionStatus(t, status);
   t.Status = status;
-  UpdateTransaction(t);  // a transfer's other half takes the status too
   tx.Commit();
   UpdateRegisterRow(t);
   {

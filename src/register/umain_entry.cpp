@@ -101,17 +101,6 @@ void SetTab(QTabBar* tabs, int index) {
   tabs->setCurrentIndex(index);
 }
 
-// A calculator result written into the amount box must fit its length limit:
-// trailing decimal zeros (and then the point) may go, digits that count may not.
-bool FitAmountText(QString& text, int maxLength) {
-  if (text.size() <= maxLength) return true;
-  if (text.contains(QLatin1Char('.'))) {
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-  }
-  return text.size() <= maxLength;
-}
-
 }  // namespace
 
 void TfrmMain::ShowTransactionInPanel(const TTransaction& t) {
@@ -132,7 +121,9 @@ void TfrmMain::ShowTransactionInPanel(const TTransaction& t) {
     SelectExact(cmbTransferTo, otherAccount);
     SetText(txtOtherTransactionNo, QString::number(t.LinkedTransactionID));
   }
-  SetText(txtAmt, shown.FormatMask(DM().Digits()));
+  SetAmountText(shown.FormatMask(DM().Digits()));
+  m_loadedAmount = t.Amount;
+  m_loadedAmountText = txtAmt->text();
   SelectExact(cmbReconciled, t.Status);
   tbPayReceiveChange();
   // The look refills the transfer list; the other account is chosen again.
@@ -146,11 +137,31 @@ void TfrmMain::ClearEntryPanel() {
   SelectExact(cmbPayee, QString());
   SelectExact(cmbCategory, QString());
   SetNote(memoNote, QString());
-  SetText(txtAmt, QString());
+  SetAmountText(QString());
+  m_loadedAmountText.clear();
   m_currentTransaction = -1;
   m_model->SetCurrentTransaction(-1);
   const QSignalBlocker block(cmbReconciled);
   cmbReconciled->setCurrentIndex(0);
+}
+
+void TfrmMain::SetAmountText(const QString& text) {
+  constexpr int kTypingLimit = 10;
+  if (txtAmt->maxLength() != std::max<int>(kTypingLimit, text.size()))
+    txtAmt->setMaxLength(std::max<int>(kTypingLimit, text.size()));
+  if (txtAmt->text() != text) txtAmt->setText(text);
+  FitAmountFont();
+}
+
+void TfrmMain::FitAmountFont() {
+  const qreal base = txtAmt->property("basePointSize").toReal();
+  if (base <= 0) return;
+  QFont f = txtAmt->font();
+  f.setPointSizeF(base);
+  const int room = txtAmt->width() - 14;  // less the frame and the text margins
+  const int need = QFontMetrics(f).horizontalAdvance(txtAmt->text());
+  if (room > 0 && need > room) f.setPointSizeF(std::max(base / 2, base * room / need));
+  if (f.pointSizeF() != txtAmt->font().pointSizeF()) txtAmt->setFont(f);
 }
 
 void TfrmMain::tbPayReceiveChange() {
@@ -160,6 +171,13 @@ void TfrmMain::tbPayReceiveChange() {
     ShowUserMessage(QStringLiteral("Cannot change a normal transaction to an account transfer."),
                     TMessageKind::BarError);
     return;
+  }
+  // A "-" typed on "Transfer" has no place on the other tabs, where the tab
+  // itself gives the sign.
+  if (tab != kTabTransfer && txtAmt->text().startsWith(QLatin1Char('-'))) {
+    QString text = txtAmt->text();
+    while (text.startsWith(QLatin1Char('-'))) text.remove(0, 1);
+    SetAmountText(text);
   }
   static const QColor colours[3] = {QColor(166, 202, 240), QColor(192, 220, 192),
                                     QColor(255, 255, 0)};
@@ -236,6 +254,11 @@ void TfrmMain::btnSaveClick() {
   draft.accountId = SelectedAccountId();
   draft.transferTo = cmbTransferTo->currentIndex() >= 0 ? cmbTransferTo->currentText() : QString();
   draft.status = cmbReconciled->currentText();
+  // An Edit that left the amount alone keeps the stored amount exactly (the
+  // box shows it rounded to the configured decimals).
+  if (m_mode == TEditMode::Edit && !m_loadedAmountText.isEmpty() &&
+      draft.amount == m_loadedAmountText && tbPayReceive->currentIndex() == m_loadedType)
+    draft.unchangedAmount = m_loadedAmount;
   const TEntryOutcome r =
       SaveEntry(draft, m_mode == TEditMode::New ? TDetailsMode::New : TDetailsMode::Edit,
                 m_currentTransaction, [](const QString& question) { return AskYesNo(question); });
@@ -287,8 +310,7 @@ void TfrmMain::btnSaveClick() {
 // ---------------------------------------------------------------- key filters
 
 bool TfrmMain::txtAmtKeyPress(QKeyEvent* event) {
-  // Pasting goes around the character rules; typing is the way in.
-  if (event->matches(QKeySequence::Paste)) return true;
+  // Pastes and drops meet the same rules in the box's validator.
   const QString text = event->text();
   switch (event->key()) {
     case Qt::Key_Backspace:
@@ -464,15 +486,10 @@ void TfrmMain::btnCalculatorClick() {
     amount = result;
   }
   const bool negative = IsNegativeAmount(amount);
-  QString magnitude = StripSpacingAndMinus(amount);
-  if (!FitAmountText(magnitude, txtAmt->maxLength())) {
-    ShowUserMessage(QStringLiteral("The result is too large for the amount box."),
-                    TMessageKind::BarError);
-    return;
-  }
+  const QString magnitude = StripSpacingAndMinus(amount);
   // A negative result turns a payment into a receipt and back.
   if (negative && tab != kTabTransfer) SetTab(tbPayReceive, tab == kTabPay ? kTabReceive : kTabPay);
-  txtAmt->setText(magnitude);
+  SetAmountText(magnitude);
   tbPayReceiveChange();
   const int now = tbPayReceive->currentIndex();
   if (now == rememberedTab) return;
@@ -482,7 +499,7 @@ void TfrmMain::btnCalculatorClick() {
            ? QStringLiteral(" from Pay/Buy transaction to a Receive/Sell transaction?")
            : QStringLiteral(" from Receive/Sell to a Pay/Buy transaction transaction?"));
   if (!AskYesNo(question)) {
-    txtAmt->setText(rememberedText);
+    SetAmountText(rememberedText);
     SetTab(tbPayReceive, rememberedTab);
     tbPayReceiveChange();
   }

@@ -3,6 +3,7 @@
 #include "store/uclock.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -152,6 +153,18 @@ TfrmSplash::TfrmSplash(QWidget* parent)
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(tw::ScaledMs(2000));
   connect(Timer1, &QTimer::timeout, this, &TfrmSplash::Timer1Timer);
+  qApp->installEventFilter(this);
+}
+
+bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+    auto* shown = static_cast<QWidget*>(watched);
+    if (shown->isWindow() && (qobject_cast<QDialog*>(shown) || shown->isModal()) && isVisible()) {
+      Timer1->stop();
+      close();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 TfrmSplash::~TfrmSplash() { RestoreCursor(); }

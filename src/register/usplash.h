@@ -29,6 +29,9 @@ class TfrmSplash : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // Closes the splash as soon as a dialog is shown, so nothing the user must
+  // answer stands behind it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void RestoreCursor();

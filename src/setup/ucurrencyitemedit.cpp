@@ -44,6 +44,7 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
                              "this is the base currency that this should be 1");
   // The rate is typed with "." as decimal point whatever the locale.
   txtCurrencyRate->installEventFilter(new TNumberKeyFilter(txtCurrencyRate));
+  txtCurrencyRate->setValidator(new TNumberValidator(txtCurrencyRate));
 
   lblLastUpdated = new QLabel(GroupBox1);
   lblLastUpdated->setObjectName(QStringLiteral("lblLastUpdated"));
@@ -77,7 +78,8 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
 
 void TfrmCurrencyItemEdit::btnSaveClick() {
   const QString rate = txtCurrencyRate->text();
-  if (!IsNumber(rate) || Money::Parse(rate).IsZero()) {
+  // A rate at or below zero would turn the sign of every total in the currency.
+  if (!IsNumber(rate) || Money::Parse(rate) <= Money()) {
     txtCurrencyRate->setFocus(Qt::OtherFocusReason);
     ShowUserMessage(QStringLiteral("Please set proper currency rate."), TMessageKind::Warning);
     return;

@@ -2,6 +2,8 @@
 
 #include "engine/usetupstore.h"
 #include "ui/uwidgets.h"
+#include "store/uprompt.h"
+#include "store/usettings.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -64,6 +66,7 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
   sky.setColor(QPalette::Base, QColor(166, 202, 240));
   txtAmt->setPalette(sky);
   txtAmt->installEventFilter(new TNumberKeyFilter(txtAmt));
+  txtAmt->setValidator(new TNumberValidator(txtAmt));
 
   cmbFrequency = new QComboBox(this);
   cmbFrequency->setObjectName(QStringLiteral("cmbFrequency"));
@@ -99,6 +102,20 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
 
 void TfrmItemSetup::btnOKClick() {
   if (txtAmt->text().isEmpty()) txtAmt->setText(QStringLiteral("0"));
+  // The box may hold a text the program put there; what is saved is checked.
+  bool valid = IsNumber(txtAmt->text());
+  if (valid) {
+    try {
+      valid = Money::Parse(txtAmt->text()) >= Money();
+    } catch (const EConvertError&) {
+      valid = false;
+    }
+  }
+  if (!valid) {
+    txtAmt->setFocus(Qt::OtherFocusReason);
+    ShowUserMessage(QStringLiteral("Please set a proper budget amount."), TMessageKind::Warning);
+    return;
+  }
   AcceptSaved();
 }
 

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QWindow>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 TCalcState& CalcState() {
   static TCalcState state;
@@ -144,17 +147,21 @@ void TCalcForm::DecimalClick() {
   Entry->setFocus(Qt::OtherFocusReason);
 }
 
-double TCalcForm::ReadDisplay() const {
+long double TCalcForm::ReadDisplay() const {
   bool ok = false;
   const double value = Entry->text().toDouble(&ok);
   if (!ok || !std::isfinite(value))
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value")
                             .arg(Entry->text())
                             .toStdString());
-  return value;
+  // Read again at full width: a double keeps only 15 to 16 digits.
+  const QByteArray text = Entry->text().trimmed().toLatin1();
+  char* end = nullptr;
+  const long double wide = std::strtold(text.constData(), &end);
+  return end && *end == '\0' && std::isfinite(wide) ? wide : value;
 }
 
-void TCalcForm::ApplyOperator(QChar op, double x) {
+void TCalcForm::ApplyOperator(QChar op, long double x) {
   TCalcState& s = CalcState();
   // Right after another operator only the pending operator changes.
   if (!s.freshEntry || s.accumulator == 0) {
@@ -167,7 +174,9 @@ void TCalcForm::ApplyOperator(QChar op, double x) {
           s.accumulator /= x;
         } else {
           Entry->setText(QStringLiteral("Division by Zero!"));
+          m_pausing = true;
           WaitWithMessages(3000);
+          m_pausing = false;
         }
         break;
     }
@@ -177,10 +186,17 @@ void TCalcForm::ApplyOperator(QChar op, double x) {
 }
 
 void TCalcForm::OperatorClick(QChar op) {
-  const double x = ReadDisplay();
+  const long double x = ReadDisplay();
   ApplyOperator(op, x);
   Display();
   Entry->setFocus(Qt::OtherFocusReason);
+  CloseIfEscaped();
+}
+
+void TCalcForm::CloseIfEscaped() {
+  if (!m_escapedDuringPause) return;
+  m_escapedDuringPause = false;
+  reject();
 }
 
 void TCalcForm::PlusClick() { OperatorClick(QLatin1Char('+')); }
@@ -189,12 +205,13 @@ void TCalcForm::MultiplyClick() { OperatorClick(QLatin1Char('x')); }
 void TCalcForm::DivideClick() { OperatorClick(QLatin1Char('/')); }
 
 void TCalcForm::EqualClick() {
-  const double x = ReadDisplay();
+  const long double x = ReadDisplay();
   ApplyOperator(QLatin1Char('+'), x);
   Display();
   CalcState().freshEntry = true;
   CalcState().accumulator = 0;
   Entry->setFocus(Qt::OtherFocusReason);
+  CloseIfEscaped();
 }
 
 void TCalcForm::ClearClick() {
@@ -220,7 +237,15 @@ int TCalcForm::DisplayDigits() const {
 }
 
 void TCalcForm::Display() {
-  Entry->setText(Money::FromDouble(CalcState().accumulator).FormatMask(DisplayDigits()));
+  const long double scaled = CalcState().accumulator * Money::kScale;
+  if (!std::isfinite(scaled) ||
+      std::fabs(scaled) > static_cast<long double>(std::numeric_limits<std::int64_t>::max())) {
+    // Left as it is, the accumulator would raise the error again at every key.
+    ResetCalcState();
+    throw EConvertError("The amount is out of range.");
+  }
+  Entry->setText(Money::FromTicks(static_cast<std::int64_t>(std::nearbyint(scaled)))
+                     .FormatMask(DisplayDigits()));
 }
 
 void TCalcForm::EntryKeyPress(QKeyEvent* event) {
@@ -231,6 +256,12 @@ void TCalcForm::EntryKeyPress(QKeyEvent* event) {
       accept();
       return;
     case Qt::Key_Escape:
+      // During the division pause the calculation is under way: the window
+      // closes on its result once the pause is over.
+      if (m_pausing) {
+        m_escapedDuringPause = true;
+        return;
+      }
       Entry->setText(InitialText);
       reject();
       return;

@@ -11,7 +11,8 @@ class QLineEdit;
 class QPushButton;
 
 struct TCalcState {
-  double accumulator = 0;
+  // Wide enough for every amount a currency value holds, to the ten-thousandth.
+  long double accumulator = 0;
   QChar pendingOperator = QLatin1Char('+');  // '+', '-', 'x' or '/'
   bool freshEntry = true;  // the next digit or "." starts a new number
 };
@@ -78,7 +79,8 @@ class TCalcForm : public QDialog {
   void ClearClick();
   void AllClearClick();
   void ExitButtonClick();
-  // Shows the accumulator with DisplayFormat.
+  // Shows the accumulator with DisplayFormat. An accumulator beyond the range
+  // of a currency value throws EConvertError and starts the calculation afresh.
   void Display();
 
  public:
@@ -98,10 +100,14 @@ class TCalcForm : public QDialog {
                           int width = 25);
   void DigitClick(QChar digit);
   void OperatorClick(QChar op);
-  void ApplyOperator(QChar op, double x);
-  double ReadDisplay() const;
+  void ApplyOperator(QChar op, long double x);
+  long double ReadDisplay() const;
+  // After Esc pressed during the "Division by Zero!" pause: close on the result.
+  void CloseIfEscaped();
   int DisplayDigits() const;
 
+  bool m_pausing = false;
+  bool m_escapedDuringPause = false;
   bool m_dragging = false;
   QPoint m_dragOffset;
 };

@@ -36,6 +36,8 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent, Qt::Tool) {
   txtPassword->setObjectName(QStringLiteral("txtPassword"));
   txtPassword->setMaxLength(kMaxLength);
   txtPassword->setEchoMode(QLineEdit::Password);
+  // Each typed character shows as "*" (the style's own mark is a bullet).
+  txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
   txtPassword->setToolTip(QStringLiteral("Enter your password here"));
   // No predictive input or IME history may see the password.
   txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |

@@ -94,6 +94,22 @@ bool TNumberKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+TNumberValidator::TNumberValidator(QObject* parent, std::function<bool()> allowMinus,
+                                   bool allowPoint)
+    : QValidator(parent), m_allowMinus(std::move(allowMinus)), m_allowPoint(allowPoint) {}
+
+QValidator::State TNumberValidator::validate(QString& input, int&) const {
+  const bool minus = m_allowMinus && m_allowMinus();
+  int points = 0;
+  for (const QChar c : input) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) continue;
+    if (c == QLatin1Char('.') && m_allowPoint && ++points == 1) continue;
+    if (c == QLatin1Char('-') && minus) continue;
+    return Invalid;
+  }
+  return Acceptable;
+}
+
 void SetLimitedText(QLineEdit* box, const QString& text, int limit) {
   box->setMaxLength(text.size() > limit ? text.size() : limit);
   box->setText(text);

@@ -3,6 +3,7 @@
 // list box, the number-key filter of the rate and amount boxes, placing.
 #include <QObject>
 #include <QString>
+#include <QValidator>
 #include <QStringList>
 #include <functional>
 
@@ -53,6 +54,20 @@ class TNumberKeyFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The same rule for every way text gets into a box (typing, paste, the
+// context menu, a middle click, a drop): digits and at most one ".", and "-"
+// only while `allowMinus` says so. A text the program sets is not checked.
+class TNumberValidator : public QValidator {
+ public:
+  explicit TNumberValidator(QObject* parent, std::function<bool()> allowMinus = {},
+                            bool allowPoint = true);
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  std::function<bool()> m_allowMinus;
+  bool m_allowPoint;
 };
 
 // Puts `text` into `box` whose typing limit is `limit` characters. A stored

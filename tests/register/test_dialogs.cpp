@@ -6,6 +6,8 @@
 #include "register/ubackupform.h"
 #include "register/ufilenotfound.h"
 #include "register/usplash.h"
+#include "ui/upassword.h"
+#include "ui/uvistadlg.h"
 #include "store/uclock.h"
 #include "store/usettings.h"
 
@@ -85,6 +87,37 @@ TEST(Splash, ShowsVersionBusyCursorAndClosesOnItsTimer) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
   tw::SetTimeScale(1);
+}
+
+// A question or message at start-up never stands behind the splash: the
+// splash closes as soon as any dialog shows; the main window leaves it up.
+TEST(Splash, GivesWayToTheFirstDialog) {
+  struct Case {
+    const char* name;
+    std::function<QDialog*()> make;
+  };
+  const Case cases[] = {
+      {"password", [] { return static_cast<QDialog*>(new TfrmPassword); }},
+      {"file not found", [] { return static_cast<QDialog*>(new TfrmFileNotFound); }},
+      {"message", [] { return static_cast<QDialog*>(new TfrmVistaDlg); }},
+      {"plain dialog", [] { return new QDialog; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmSplash splash;
+    splash.show();
+    splash.Timer1->start();
+    QWidget main;
+    main.show();
+    splash.raise();
+    EXPECT_TRUE(splash.isVisible());  // the main window does not close it
+    std::unique_ptr<QDialog> dialog(c.make());
+    dialog->open();
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(splash.Timer1->isActive());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    dialog->close();
+  }
 }
 
 // ---- TfrmBackup ------------------------------------------------------------

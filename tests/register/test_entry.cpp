@@ -3,6 +3,7 @@
 // toolbar and menu clicks, keys typed into the boxes, modal windows answered
 // while they are up, questions answered by the scripted prompt.
 #include "common/modal.h"
+#include "common/pasteroutes.h"
 #include "register/mainfixture.h"
 #include "ui/uregistermodel.h"
 #include "setup/uaccountedit.h"
@@ -11,6 +12,7 @@
 #include "setup/ueditform.h"
 #include "setup/uitemsetup.h"
 #include "setup/uoptions.h"
+#include "ui/upassword.h"
 #include "store/uclock.h"
 #include "store/uprompt.h"
 #include "store/ustore.h"
@@ -21,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -41,6 +44,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -463,7 +467,8 @@ TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
     Type(w->txtAmt, QLatin1String(c.typed));
     EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.shown));
   }
-  // Backspace and editing keys pass; a paste does not go around the rules.
+  // Backspace and editing keys pass; a paste meets the same rules (the
+  // amount box's validator), so digits come in and a "-" does not.
   Tab(0);
   w->txtAmt->setText(QStringLiteral("12"));
   w->txtAmt->setFocus();
@@ -473,7 +478,10 @@ TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
   w->txtAmt->copy();
   QTest::keyClick(w->txtAmt, Qt::Key_End);
   QTest::keySequence(w->txtAmt, QKeySequence::Paste);
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("1"));
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("11"));
+  QApplication::clipboard()->setText(QStringLiteral("-1"));
+  QTest::keySequence(w->txtAmt, QKeySequence::Paste);
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("11"));
 
   // Double quotes become spaces, with the message.
   prompt->Clear();
@@ -950,7 +958,8 @@ TEST_F(TEntryTest, MarkCommandsStoreTheirStatusAndChangeNothingWhileEntering) {
   EXPECT_FALSE(DM().InStoreTransaction());
 }
 
-TEST_F(TEntryTest, MarkingAfterARateChangeStoresTheNewRate) {
+// Marking changes the status only: the row keeps the rate it was saved with.
+TEST_F(TEntryTest, MarkingAfterARateChangeKeepsTheStoredRate) {
   const auto euro = AddCurrency(QStringLiteral("€"), QStringLiteral("EUR"), 1.5);
   AddAccount(QStringLiteral("Euro Account"), euro);
   const auto id = Add(QDate(2023, 5, 1), "-3", QStringLiteral("Euro Account"));
@@ -962,7 +971,8 @@ TEST_F(TEntryTest, MarkingAfterARateChangeStoresTheNewRate) {
                     w->strGridTransactions->visualRect(w->RegisterModel()->index(0, 1)).center());
   ASSERT_EQ(w->CurrentTransaction(), id);
   w->MarkedAsCleared1->trigger();
-  EXPECT_DOUBLE_EQ(Stored(id).CurrencyRate, 1.25);
+  EXPECT_EQ(Stored(id).Status, QStringLiteral("Cleared"));
+  EXPECT_DOUBLE_EQ(Stored(id).CurrencyRate, 1.5);
 }
 
 // ---------------------------------------------------------------- the calculator
@@ -1038,20 +1048,21 @@ TEST_F(TCalcEntryTest, WorkedExamplesComeBackIntoTheAmountBox) {
          Click(c->ExitButton);
        },
        "8.00", "8.00"},
-      {"a result too long for the box is refused", "999999999",
+      // The typing limit of ten characters does not cut a result.
+      {"a result longer than the typing limit comes in whole", "999999999",
        [](TCalcForm* c) {
          QTest::keyClicks(c->Entry, "*99");
          Click(c->Equal);
          Click(c->ExitButton);
        },
-       "98999999901.00", "999999999"},
-      {"trailing zeros make room", "9999999",
+       "98999999901.00", "98999999901.00"},
+      {"with its decimals", "9999999",
        [](TCalcForm* c) {
          QTest::keyClicks(c->Entry, "*99");
          Click(c->Equal);
          Click(c->ExitButton);
        },
-       "989999901.00", "989999901"},
+       "989999901.00", "989999901.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1062,10 +1073,29 @@ TEST_F(TCalcEntryTest, WorkedExamplesComeBackIntoTheAmountBox) {
     EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.amount));
     EXPECT_EQ(w->tbPayReceive->currentIndex(), 0);
     EXPECT_TRUE(ErrorDetails(*prompt).isEmpty());
-    const bool refused = QLatin1String(c.name).contains(QLatin1String("refused"));
-    EXPECT_EQ(prompt->BarTexts(0),
-              refused ? QStringList{"The result is too large for the amount box."} : QStringList{});
+    EXPECT_EQ(prompt->BarTexts(0), QStringList{});
   }
+}
+
+// Esc during the "Division by Zero!" pause: the amount box takes the result
+// of the calculation so far, not the text the calculator opened with.
+TEST_F(TCalcEntryTest, EscDuringTheDivisionPauseGivesThePartialResult) {
+  Start();
+  Enter(QDate(2023, 5, 1), QString(), QString(), QStringLiteral("50.00"));
+  tw::SetTimeScale(0.05);  // a pause long enough for the key
+  const QString shown = Calculate([](TCalcForm* c) {
+    bool escaped = false;
+    QObject::connect(c->Entry, &QLineEdit::textChanged, c, [c, &escaped](const QString& t) {
+      if (t == QLatin1String("Division by Zero!") && !escaped) {
+        escaped = true;
+        QTimer::singleShot(0, c, [c] { QTest::keyClick(c->Entry, Qt::Key_Escape); });
+      }
+    });
+    QTest::keyClicks(c->Entry, "+8/0+");
+    EXPECT_TRUE(escaped);
+  });
+  EXPECT_EQ(shown, QStringLiteral("58.00"));
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("58.00"));
 }
 
 TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
@@ -1307,6 +1337,7 @@ TEST_F(TCalcEntryTest, Screenshots) {
     Add(QDate(2024, 3, 1 + 2 * i), i % 4 == 3 ? "310.25" : "-23.40", QStringLiteral("Cash"),
         QStringLiteral("Greengrocer"), QStringLiteral("Groceries"));
   InsertTransaction(Transfer(QStringLiteral("Cash"), 3, QDate(2024, 3, 27), "200"));
+  const auto large = Add(QDate(2024, 3, 30), "-12345678901.5");
   Start(3, 2024);
   tw::SetTimeScale(1.0);  // the bar stays up for the picture
   w->resize(1000, 700);
@@ -1348,4 +1379,324 @@ TEST_F(TCalcEntryTest, Screenshots) {
   Click(w->btnCalculator);
   Save();
   shot(QStringLiteral("saved"));
+  // An amount longer than the typing limit, shown whole.
+  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
+                    w->strGridTransactions->visualRect(
+                        w->RegisterModel()->index(w->RegisterModel()->RowOf(large), 1)).center());
+  shot(QStringLiteral("long_amount"));
+  TfrmPassword password;
+  password.show();
+  QTest::keyClicks(password.txtPassword, "s3cret");
+  QApplication::processEvents();
+  EXPECT_TRUE(password.grab().save(shots + QStringLiteral("/password.png")));
+}
+
+// ---------------------------------------------------------------- amounts as stored
+
+namespace {
+
+void ClickRow(TfrmMain* w, std::int32_t id) {
+  const int r = w->RegisterModel()->RowOf(id);
+  ASSERT_GE(r, 0) << id;
+  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
+                    w->strGridTransactions->visualRect(w->RegisterModel()->index(r, 1)).center());
+  ASSERT_EQ(w->CurrentTransaction(), id);
+}
+
+}  // namespace
+
+TEST_F(TEntryTest, StoredAmountsShowWholeAndAnEditThatLeavesTheAmountKeepsIt) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"-12345678901", "12345678901.00"},  // longer than the typing limit
+      {"98765432.1251", "98765432.13"},    // a receipt, rounded on screen
+      {"-12.3456", "12.35"},               // four decimals, two shown
+  };
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(Add(QDate(2023, 5, 1 + i), cases[i].stored));
+  Start();
+  for (int i = 0; i < 3; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.stored);
+    ClickRow(w.get(), ids[i]);
+    EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.shown));
+    // Every character in sight, not scrolled out of the box.
+    EXPECT_LE(QFontMetrics(w->txtAmt->font()).horizontalAdvance(w->txtAmt->text()),
+              w->txtAmt->contentsRect().width());
+    // Edit the note only.
+    Tool(w->tbEdit);
+    ASSERT_EQ(w->EditMode(), TEditMode::Edit);
+    w->memoNote->setFocus();
+    Type(w->memoNote, QStringLiteral("seen"));
+    prompt->Clear();
+    Save();
+    EXPECT_EQ(prompt->BarTexts(2), QStringList{"Transaction has been saved."});
+    EXPECT_EQ(Stored(ids[i]).Amount, Money::Parse(c.stored));
+    EXPECT_EQ(Stored(ids[i]).strNote, QStringLiteral("seen"));
+  }
+  // Typing stays limited to ten characters, also in a box that showed more.
+  ClickRow(w.get(), ids[0]);
+  Tool(w->tbEdit);
+  w->txtAmt->setFocus();
+  w->txtAmt->selectAll();
+  Type(w->txtAmt, QStringLiteral("123456789012"));
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("1234567890"));
+  Save();
+  EXPECT_EQ(Stored(ids[0]).Amount, Money::Parse("-1234567890"));
+
+  // A transfer's source half shows its sign and every digit.
+  Enter(QDate(2023, 5, 20), QString(), QString(), QStringLiteral("1234567.5"), 2);
+  Choose(w->cmbTransferTo, QStringLiteral("Savings"));
+  Save();
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("-1234567.50"));
+  EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-1234567.5"));
+}
+
+TEST_F(TEntryTest, MarkingChangesOnlyTheStatusOfBothHalves) {
+  const auto three = AddCurrency(QStringLiteral("T"), QStringLiteral("TTT"), 3);
+  const auto euro = AddCurrency(QStringLiteral("€"), QStringLiteral("EUR"), 0.9);
+  AddAccount(QStringLiteral("Three"), three);
+  AddAccount(QStringLiteral("Euro"), euro);
+  Start();
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* amount;
+    const char* rateChange;  // run after the save
+    bool markSource;
+    QAction* TfrmMain::*mark;
+    const char* status;
+    const char* sourceAmount;
+    const char* destAmount;
+  };
+  const Case cases[] = {
+      // Unchanged rates: 1 at rate 3 arrives as 0.3333; marking the arriving
+      // half must not turn the leaving half into -0.9999.
+      {"Three", "Cash", "1", nullptr, false, &TfrmMain::MarkedAsCleared1, "Cleared", "-1",
+       "0.3333"},
+      // After a rate change the other half keeps its amount and rate.
+      {"Cash", "Euro", "100", "UPDATE tbCurrency SET CurrencyRate=0.95 WHERE CurrencyID=%1", true,
+       &TfrmMain::MarkasReconciled1, "Reconciled", "-100", "90"},
+      {"Cash", "Euro", "100", "UPDATE tbCurrency SET CurrencyRate=0.5 WHERE CurrencyID=%1", false,
+       &TfrmMain::MarkAsCleared1, "Void", "-100", "90"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " " + c.status);
+    DM().Exec(QStringLiteral("UPDATE tbCurrency SET CurrencyRate=0.9 WHERE CurrencyID=%1")
+                  .arg(euro)
+                  .toStdString());
+    Choose(w->cmbAccounts, QLatin1String(c.from));
+    Enter(QDate(2023, 5, 20), QString(), QString(), QLatin1String(c.amount), 2);
+    Choose(w->cmbTransferTo, QLatin1String(c.to));
+    Save();
+    const std::int32_t source = w->CurrentTransaction();
+    const TTransaction s = Stored(source);
+    const TTransaction d = Stored(s.LinkedTransactionID);
+    ASSERT_EQ(d.Amount, Money::Parse(c.destAmount));
+    if (c.rateChange) DM().Exec(QString::fromLatin1(c.rateChange).arg(euro).toStdString());
+
+    if (!c.markSource) Choose(w->cmbAccounts, QLatin1String(c.to));
+    ClickRow(w.get(), c.markSource ? source : d.TransactionID);
+    (w.get()->*c.mark)->trigger();
+    const TTransaction s2 = Stored(source);
+    const TTransaction d2 = Stored(d.TransactionID);
+    EXPECT_EQ(s2.Status, QLatin1String(c.status));
+    EXPECT_EQ(d2.Status, QLatin1String(c.status));
+    EXPECT_EQ(s2.Amount, Money::Parse(c.sourceAmount));
+    EXPECT_EQ(d2.Amount, Money::Parse(c.destAmount));
+    EXPECT_DOUBLE_EQ(s2.CurrencyRate, s.CurrencyRate);
+    EXPECT_DOUBLE_EQ(d2.CurrencyRate, d.CurrencyRate);
+    EXPECT_EQ(s2.LinkedTransactionID, d.TransactionID);
+    EXPECT_EQ(d2.LinkedTransactionID, source);
+    EXPECT_FALSE(DM().InStoreTransaction());
+  }
+}
+
+TEST_F(TEntryTest, AMinusTypedOnTransferGoesWhenTheTabChanges) {
+  Start();
+  struct Case {
+    int tab;
+    const char* typed;
+    const char* stored;
+  };
+  for (const Case& c : {Case{1, "-5", "5"}, Case{0, "-5", "-5"}, Case{1, "--7.5", "7.5"}}) {
+    SCOPED_TRACE(std::to_string(c.tab) + " " + c.typed);
+    Tool(w->tbNew);
+    Tab(2);
+    Type(w->txtAmt, QLatin1String(c.typed));
+    ASSERT_EQ(w->txtAmt->text(), QLatin1String(c.typed));
+    Tab(c.tab);
+    EXPECT_FALSE(w->txtAmt->text().contains(QLatin1Char('-')));
+    prompt->Clear();
+    Save();
+    EXPECT_EQ(prompt->BarTexts(2), QStringList{"Transaction has been saved."});
+    EXPECT_TRUE(ErrorDetails(*prompt).isEmpty());
+    EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse(c.stored));
+  }
+  // A negative amount that arrives another way is refused on both tabs.
+  const int rows = RowCount();
+  for (int tab : {0, 1}) {
+    SCOPED_TRACE(tab);
+    Tool(w->tbNew);
+    Tab(tab);
+    w->txtAmt->setText(QStringLiteral("-5"));
+    prompt->Clear();
+    Save();
+    EXPECT_EQ(prompt->BarTexts(0), QStringList{"Transaction amount cannot be negative"});
+    EXPECT_TRUE(ErrorDetails(*prompt).isEmpty());
+    EXPECT_EQ(w->EditMode(), TEditMode::New);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtAmt);
+    Click(w->btnCancel);
+  }
+  EXPECT_EQ(RowCount(), rows);
+}
+
+TEST_F(TEntryTest, APressOnTheWarningBarIsTheBarsOwn) {
+  Add(QDate(2023, 5, 1), "-1");
+  Start();
+  tw::SetTimeScale(1);  // the bar's five seconds, so it is still up when clicked
+  // Entering: the red message of a refused save; the typed entry stays.
+  Tool(w->tbNew);
+  Type(w->cmbPayee, QStringLiteral("Grocer"));
+  Type(w->txtAmt, QStringLiteral("0"));
+  Save();
+  ASSERT_TRUE(w->pnlWarning->isVisible());
+  w->WarningTimer->stop();  // the bar stays while it is clicked
+  for (QWidget* target : {static_cast<QWidget*>(w->WarningBar), static_cast<QWidget*>(w->picCross),
+                          static_cast<QWidget*>(w->pnlWarning)}) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
+    EXPECT_EQ(w->EditMode(), TEditMode::New);
+    EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Grocer"));
+    EXPECT_EQ(w->txtAmt->text(), QStringLiteral("0"));
+  }
+  Click(w->btnCancel);
+
+  // Browsing: a green confirmation does not start a new transaction either.
+  const std::int32_t current = w->CurrentTransaction();
+  ShowUserMessage(QStringLiteral("Backup complete."), 2);
+  ASSERT_TRUE(w->WarningBar->isVisible());
+  w->WarningTimer->stop();
+  for (QWidget* target : {static_cast<QWidget*>(w->WarningBar), static_cast<QWidget*>(w->picInfo)}) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
+    EXPECT_EQ(w->EditMode(), TEditMode::Browse);
+    EXPECT_EQ(w->CurrentTransaction(), current);
+  }
+  // The bare strip between the tabs and the bar still starts one.
+  const QPoint bare(w->tbPayReceive->geometry().right() + 3, w->pnlPayReceive->height() / 2);
+  ASSERT_EQ(w->pnlPayReceive->childAt(bare), nullptr);
+  QTest::mouseClick(w->pnlPayReceive, Qt::LeftButton, {}, bare);
+  EXPECT_EQ(w->EditMode(), TEditMode::New);
+}
+
+TEST_F(TEntryTest, TheAmountBoxTakesByEveryRouteOnlyWhatTheKeyFilterTakes) {
+  Start();
+  Tool(w->tbNew);
+  struct Case {
+    int tab;
+    const char* start;
+    const char* pasted;
+    const char* after;
+  };
+  const Case cases[] = {
+      {0, "", "-0.8", ""},       // no "-" on "Pay / Buy"
+      {1, "1", "-2", "1"},       // nor on "Receive / Sell"
+      {0, "1", "2abc,5", "1"},   // nothing but digits and "."
+      {1, "1.5", ".5", "1.5"},   // a second "."
+      {0, "1", "2.5", "12.5"},   // digits and one "." come in
+      {2, "", "-5", "-5"},       // "-" on "Transfer"
+      {2, "1", "x", "1"},
+  };
+  for (const TPasteRoute route : kPasteRoutes) {
+    if (!RouteAvailable(route)) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(RouteName(route)) + " " + std::to_string(c.tab) + " " + c.pasted);
+      Tab(c.tab);
+      w->txtAmt->setText(QLatin1String(c.start));
+      PasteInto(w->txtAmt, QLatin1String(c.pasted), route);
+      EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.after));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- keyboard
+
+TEST_F(TEntryTest, TabStopsOncePerControlInTheDescribedOrder) {
+  Start();
+  Tool(w->tbNew);
+  Tab(2);
+  const QList<QWidget*> order = {w->txtTrnNumber, w->TrnDate,      w->cmbPayee,     w->btnPayee1,
+                                 w->cmbCategory,  w->btnCategory1, w->memoNote,     w->txtAmt,
+                                 w->cmbTransferTo, w->btnSave,     w->btnCancel,    w->cmbReconciled};
+  // The control a focus widget belongs to (the date box's edit, a list's edit).
+  const auto owner = [&](QWidget* f) -> QWidget* {
+    for (QWidget* p = f; p; p = p->parentWidget())
+      if (order.contains(p)) return p;
+    return f;
+  };
+  w->txtTrnNumber->setFocus(Qt::TabFocusReason);
+  QStringList visited{w->txtTrnNumber->objectName()};
+  for (int i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* f = owner(QApplication::focusWidget());
+    visited << (f ? f->objectName() : QStringLiteral("none"));
+  }
+  QStringList expected;
+  for (QWidget* o : order) expected << o->objectName();
+  EXPECT_EQ(visited, expected);
+  // Shift+Tab goes back through the date box in one step too.
+  w->cmbPayee->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(owner(QApplication::focusWidget()), w->TrnDate);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(owner(QApplication::focusWidget()), w->txtTrnNumber);
+  EXPECT_EQ(w->btnCalculator->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(TEntryTest, KeysOnTheGridSelectTheOnlyRowOfAMonth) {
+  const auto id = Add(QDate(2023, 5, 9), "-4");
+  Start();
+  for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_Space}) {
+    SCOPED_TRACE(key);
+    w->SetMonth(5, 2023);  // loaded again: nothing current
+    ASSERT_EQ(w->CurrentTransaction(), -1);
+    w->strGridTransactions->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w->strGridTransactions, key);
+    EXPECT_EQ(w->CurrentTransaction(), id);
+    EXPECT_EQ(w->txtAmt->text(), QStringLiteral("4.00"));
+  }
+}
+
+TEST_F(TEntryTest, ToolbarMnemonicsAndTheNewFileHint) {
+  const auto id = Add(QDate(2023, 5, 9), "-4");
+  Add(QDate(2023, 5, 10), "-5");
+  Start();
+  for (QAction* a : {w->tbNew, w->tbEdit, w->tbDelete}) {
+    auto* button = qobject_cast<QToolButton*>(w->tbUserOptions->widgetForAction(a));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), a->text());  // the "&" stays: the letter is underlined
+  }
+  // A mnemonic clicks its button a moment later, as the button shows the press.
+  QTest::keyClick(w->strGridTransactions, Qt::Key_N, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return w->EditMode() == TEditMode::New; }, 3000));
+  Click(w->btnCancel);
+  ClickRow(w.get(), id);
+  QTest::keyClick(w->strGridTransactions, Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return w->EditMode() == TEditMode::Edit; }, 3000));
+  Click(w->btnCancel);
+  ClickRow(w.get(), id);
+  prompt->Clear();
+  prompt->AnswerYes();
+  QTest::keyClick(w->strGridTransactions, Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return !TransactionExists(id); }, 3000));
+  EXPECT_EQ(prompt->Texts(), QStringList{QStringLiteral("Delete Transaction [%1]?").arg(id)});
+
+  EXPECT_EQ(w->NewTillwickfile1->toolTip(),
+            QStringLiteral("Create a new Tillwick file where you may store your transactions\n\n"
+                           "<Hint>\nIf you wish to skip the Wizard click cancel, in the Wizard "
+                           "Dialog, after you save the file."));
 }

@@ -1,6 +1,7 @@
 // The setup windows driven as a user would: clicks and keys, rows picked with
 // the mouse, questions answered by the scripted prompt.
 #include "common/modal.h"
+#include "common/pasteroutes.h"
 #include "common/bookfixture.h"
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
@@ -14,6 +15,7 @@
 #include "setup/uitemsetup.h"
 #include "setup/umoveto.h"
 #include "setup/usetupcommands.h"
+#include "ui/uerrors.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -157,7 +159,9 @@ TEST_F(SetupWindows, CurrencyDialogControlsAndKeyFilters) {
 TEST_F(SetupWindows, CurrencyDialogSaveRefusesZeroAndEmptyRates) {
   struct Case { QString rate; bool accepted; } cases[] = {
       {"", false}, {"0", false}, {"0.00004", false}, {".", false}, {"0.000", false},
-      {"0.0001", true}, {"1.25", true}, {"1e-05", false}};
+      {"0.0001", true}, {"1.25", true}, {"1e-05", false},
+      // A rate below zero (one arriving other than by typing) is refused too.
+      {"-0.8", false}, {"-1", false}, {"-0.0001", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate.toStdString());
     prompt->Clear();
@@ -174,6 +178,85 @@ TEST_F(SetupWindows, CurrencyDialogSaveRefusesZeroAndEmptyRates) {
       EXPECT_EQ(dlg.focusWidget(), dlg.txtCurrencyRate);
     }
   }
+}
+
+// The rate and budget boxes take by paste, context menu, middle click and drop
+// only what their key filter takes; their saves check the value again.
+TEST_F(SetupWindows, RateAndBudgetBoxesTakeOnlyNumbersByEveryRoute) {
+  TfrmCurrencyItemEdit currency;
+  currency.show();
+  TfrmItemSetup item;
+  item.show();
+  struct Case {
+    const char* start;
+    const char* pasted;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"", "-0.8", ""},          // no minus
+      {"1", "2abc,5", "1"},      // nothing but digits and "."
+      {"1", "e3", "1"},
+      {"1.5", ".5", "1.5"},      // a second "."
+      {"1", "2.5", "12.5"},      // digits and one "." come in
+      {"", "0.8", "0.8"},
+  };
+  for (QLineEdit* box : {currency.txtCurrencyRate, item.txtAmt}) {
+    for (const TPasteRoute route : kPasteRoutes) {
+      if (!RouteAvailable(route)) continue;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(box->objectName().toStdString() + " " + RouteName(route) + " " + c.pasted);
+        box->setText(QLatin1String(c.start));
+        PasteInto(box, QLatin1String(c.pasted), route);
+        EXPECT_EQ(box->text(), QLatin1String(c.after));
+      }
+    }
+  }
+}
+
+TEST_F(SetupWindows, BudgetSavesRefuseWhatIsNoBudget) {
+  // The dialog: a text that is no amount, or one below zero, keeps it open.
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"12abc,5", false}, Case{"-5", false}, Case{"-0.0001", false},
+                        Case{".", false}, Case{"0", true}, Case{"", true}, Case{"12.5", true}}) {
+    SCOPED_TRACE(c.text);
+    prompt->Clear();
+    TfrmItemSetup d;
+    d.show();
+    d.txtAmt->setText(QLatin1String(c.text));
+    Click(d.btnOK);
+    EXPECT_EQ(d.isVisible(), !c.accepted);
+    EXPECT_EQ(d.Cancelled, !c.accepted);
+    EXPECT_EQ(prompt->Texts(),
+              c.accepted ? QStringList{} : QStringList{"Please set a proper budget amount."});
+    if (!c.accepted) EXPECT_EQ(d.focusWidget(), d.txtAmt);
+  }
+  // The store: no negative budget and no rate at or below zero is ever written.
+  const TItemTable payees = ItemTable(TItemKind::Payee);
+  prompt->Clear();
+  EXPECT_FALSE(ShowRefusal(InsertItem(payees.table, payees.nameColumn, "Rent", "", Money::Parse("-5"), true)));
+  EXPECT_EQ(Count("tbPayee", "PayeeName='Rent'"), 0);
+  ASSERT_TRUE(InsertItem(payees.table, payees.nameColumn, "Rent", "", Money::Parse("5"), true));
+  EXPECT_FALSE(ShowRefusal(UpdateItem(payees.table, payees.nameColumn, "Rent", "", Money::Parse("-1"),
+                                      true, "Rent")));
+  EXPECT_EQ(Count("tbPayee", "PayeeName='Rent' AND Amt=50000"), 1);
+  for (const char* rate : {"-0.8", "0", "-1e3"}) {
+    EXPECT_FALSE(ShowRefusal(SaveCurrency(TDetailsMode::New, QLatin1String(rate), "NEG", "n", ""))) << rate;
+    EXPECT_FALSE(ShowRefusal(SaveCurrency(TDetailsMode::Edit, QLatin1String(rate), "USD", "$", "USD")))
+        << rate;
+  }
+  EXPECT_EQ(Count("tbCurrency", "InternationalCurrencySymbol='NEG'"), 0);
+  EXPECT_EQ(Count("tbCurrency", "CurrencyRate<=0"), 0);
+  EXPECT_EQ(prompt->Texts(), QStringList({"Please set a proper budget amount.",
+                                          "Please set a proper budget amount.",
+                                          "Please set proper currency rate.",
+                                          "Please set proper currency rate.",
+                                          "Please set proper currency rate.",
+                                          "Please set proper currency rate.",
+                                          "Please set proper currency rate.",
+                                          "Please set proper currency rate."}));
 }
 
 TEST_F(SetupWindows, CurrencyListNewEditAndRefusals) {
@@ -590,17 +673,22 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
   }
   EXPECT_EQ(Rows(w.lstItems), QStringList({"Grocer|Income|0| ", "Zoë|Income|0| "}));
 
-  // A "." alone is no amount: the error is reported and nothing is stored.
+  // A "." alone is no amount: Ok refuses it and the dialog stays open; after
+  // Cancel nothing is stored.
   prompt->Clear();
-  WhenModal<TfrmItemSetup>([](TfrmItemSetup* d) {
+  bool stayedOpen = false;
+  WhenModal<TfrmItemSetup>([&](TfrmItemSetup* d) {
     TypeText(d->edtName, "Dot");
     d->txtAmt->clear();
     TypeText(d->txtAmt, ".");
     Click(d->btnOK);
+    stayedOpen = d->isVisible();
+    Click(d->btnCancel);
   });
   Click(w.btnNew);
-  ASSERT_FALSE(prompt->shown.empty());
-  EXPECT_EQ(prompt->shown.back().text, "An error has occured, please re-try");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(prompt->Texts(), QStringList({"Please set a proper budget amount.",
+                                          "Enter item description please."}));
   EXPECT_EQ(Count("tbPayee"), 3);
   EXPECT_TRUE(w.isVisible());
 

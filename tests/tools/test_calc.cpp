@@ -172,3 +172,56 @@ TEST_F(Calc, LayoutAndDragByTheFace) {
 }
 
 }  // namespace
+
+// Every amount a currency value holds, not only half of them; an overflow is
+// reported once and the calculation starts afresh.
+TEST_F(Calc, TheWholeRangeOfAnAmountAndAFreshStartAfterAnOverflow) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"500000000000000+1=", "500000000000001.00"},
+      {"900000000000000*1=", "900000000000000.00"},
+      {"922337203685477.58+0=", "922337203685477.58"},
+      {"0-922337203685477.58=", "-922337203685477.58"},
+      {"461168601842738.79*2=", "922337203685477.58"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ResetCalcState();
+    auto calc = Open("0");
+    Play(*calc, c.keys);
+    EXPECT_EQ(calc->Entry->text(), c.shown);
+  }
+
+  ResetCalcState();
+  auto calc = Open("0");
+  Play(*calc, "922337203685477*2");
+  EXPECT_THROW(calc->EqualClick(), EConvertError);
+  EXPECT_EQ(CalcState().accumulator, 0);
+  EXPECT_EQ(CalcState().pendingOperator, QChar('+'));
+  EXPECT_TRUE(CalcState().freshEntry);
+  Play(*calc, "2+3=");
+  EXPECT_EQ(calc->Entry->text(), "5.00");
+  // In a later window too.
+  Play(*calc, "R");
+  auto later = Open("7.00");
+  Play(*later, "+1=");
+  EXPECT_EQ(later->Entry->text(), "8.00");
+}
+
+TEST_F(Calc, EscDuringTheDivisionPauseClosesOnThePartialResult) {
+  auto calc = Open("50.00");
+  bool escaped = false;
+  QObject::connect(calc->Entry, &QLineEdit::textChanged, [&](const QString& t) {
+    if (t == "Division by Zero!" && !escaped) {
+      escaped = true;
+      QTimer::singleShot(0, [&] { QTest::keyClick(calc->Entry, Qt::Key_Escape); });
+    }
+  });
+  Play(*calc, "+8/0+");
+  EXPECT_TRUE(escaped);
+  EXPECT_FALSE(calc->isVisible());
+  EXPECT_EQ(calc->Text(), "58.00");
+}

@@ -203,6 +203,14 @@ TEST(VistaDlg, UserMessageKindsOpenTheDialogOrTheBar) {
 
 // ---- TfrmPassword ----------------------------------------------------------
 
+TEST(PasswordDialog, EachCharacterShowsAsAStar) {
+  TfrmPassword d;
+  d.show();
+  QTest::keyClicks(d.txtPassword, "s3cret");
+  EXPECT_EQ(d.txtPassword->text(), "s3cret");
+  EXPECT_EQ(d.txtPassword->displayText(), "******");
+}
+
 TEST(PasswordDialog, ResultAfterOkCancelOrClose) {
   QtPromptInstalled qt;
   struct Case {
