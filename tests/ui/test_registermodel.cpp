@@ -5,6 +5,8 @@
 #include "ui/uregistermodel.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
+#include <vector>
 #include <QBrush>
 #include <QGuiApplication>
 #include <QPalette>
@@ -179,4 +181,40 @@ TEST(RegisterModel, SearchKeepsMatchingRowsWithTheirBalances) {
     EXPECT_EQ(balances, c.balances);
     EXPECT_EQ(kept, m.TransactionCount());
   }
+}
+
+// With equally wide digits the widest text of a number, date or amount column
+// is among the candidate rows: the longest text of every column is found there.
+TEST(RegisterModelWidths, TheWidestTextIsAmongTheCandidateRows) {
+  TRegisterModel m;
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const char* amounts[] = {"-5", "-1234.5", "-999.99", "7", "12345.67", "0", "-0.01", "880"};
+  std::vector<TTransaction> rows;
+  int id = 3;
+  for (const char* a : amounts) {
+    TTransaction t;
+    t.TransactionID = id;
+    id = id * 7 + 1;  // numbers of several lengths
+    t.TransactionDate = QDate(2023, 5, 1 + id % 28);
+    t.Amount = Money::Parse(QLatin1String(a));
+    t.PayeeName = QString(id % 13, QLatin1Char('p'));
+    t.Status = id % 2 ? QStringLiteral("Void") : QStringLiteral(" ");
+    rows.push_back(t);
+  }
+  m.SetRows(rows);
+  for (const Money opening : {Money::Parse("100"), Money::Parse("-20000")}) {
+    m.FillRunningBalances(opening);
+    for (int c = 0; c < M::ColumnCount; ++c) {
+      int longest = 0, candidate = 0;
+      for (int r = 0; r < m.rowCount(); ++r) longest = std::max<int>(longest, m.CellText(r, c).size());
+      for (const int r : m.WidestCandidateRows(c))
+        candidate = std::max<int>(candidate, m.CellText(r, c).size());
+      EXPECT_EQ(candidate, longest) << "column " << c;
+    }
+  }
+  // An empty register: its one row still shows the opening balance.
+  m.SetRows({});
+  m.FillRunningBalances(Money::Parse("-3"));
+  EXPECT_EQ(m.WidestCandidateRows(M::colBalance), std::vector<int>{0});
+  EXPECT_TRUE(m.WidestCandidateRows(M::colPay).empty());
 }

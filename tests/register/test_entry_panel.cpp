@@ -1,0 +1,349 @@
+// The entry panel's controls, looks, key filters and keyboard.
+#include "register/entryfixture.h"
+
+// ---------------------------------------------------------------- controls
+
+TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
+  Start();
+  struct Control {
+    QWidget* widget;
+    const char* name;
+    QString hint;
+  };
+  const Control controls[] = {
+      {w->tbPayReceive, "tbPayReceive", "Choose the transaction type."},
+      {w->txtTrnNumber, "txtTrnNumber",
+       "The transaction number is automatically generated and can be used as your reference."},
+      {w->TrnDate, "TrnDate", "This is the date when the transaction will be effected."},
+      {w->cmbPayee, "cmbPayee", "Type your new Payee or select one from the drop down list."},
+      {w->btnPayee1, "btnPayee1", "Create/Edit a Payee"},
+      {w->cmbCategory, "cmbCategory", "Type your new Category or select one from the drop down list."},
+      {w->btnCategory1, "btnCategory1", "Create/Edit a Category"},
+      {w->memoNote, "memoNote", "Type a note as further reference for your transaction."},
+      {w->txtAmt, "txtAmt", "Enter the amount for the transaction."},
+      {w->btnCalculator, "btnCalculator", "Click this button to launch the calculator."},
+      {w->cmbReconciled, "cmbReconciled", "Set the type of the transaction."},
+      {w->cmbTransferTo, "cmbTransferTo", "Which account do you wish to transfer the money to."},
+      {w->btnSave, "btnSave", "Save the current entry posting for the transaction."},
+      {w->btnCancel, "btnCancel",
+       "Cancel the current entry posting for the transaction.\nYou will loose all the information "
+       "that you have entered for this transaction."},
+      {w->btnNewAccount, "btnNewAccount", "Create/Edit account lists"},
+  };
+  for (const Control& c : controls) {
+    EXPECT_EQ(c.widget->objectName(), QLatin1String(c.name));
+    EXPECT_EQ(c.widget->toolTip(), c.hint) << c.name;
+  }
+  // Every button that opens something is there to be used.
+  for (QWidget* b : {static_cast<QWidget*>(w->btnPayee1), static_cast<QWidget*>(w->btnCategory1),
+                     static_cast<QWidget*>(w->btnNewAccount), static_cast<QWidget*>(w->tbUserOptions)})
+    EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+  EXPECT_EQ(w->cmbPayee->lineEdit()->maxLength(), 75);
+  EXPECT_EQ(w->cmbCategory->lineEdit()->maxLength(), 75);
+  EXPECT_EQ(w->txtAmt->maxLength(), 10);
+  EXPECT_TRUE(w->txtTrnNumber->isReadOnly());
+  EXPECT_EQ(w->TrnDate->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+  EXPECT_EQ(Entries(w->cmbReconciled), QStringList({" ", "Void", "Cleared", "Reconciled"}));
+  EXPECT_EQ(w->tbPayReceive->tabText(0), QStringLiteral("Pay / Buy"));
+  EXPECT_EQ(w->tbPayReceive->tabText(1), QStringLiteral("Receive / Sell"));
+  EXPECT_EQ(w->tbPayReceive->tabText(2), QStringLiteral("Transfer"));
+  for (const char* label : {"lblPayee", "lblCategory"})
+    EXPECT_NE(w->findChild<QLabel*>(QLatin1String(label)), nullptr);
+  EXPECT_EQ(w->findChild<QLabel*>("lblPayee")->text(), QStringLiteral("&Payee"));
+  EXPECT_EQ(w->findChild<QLabel*>("lblCategory")->text(), QStringLiteral("Cate&gory"));
+  EXPECT_EQ(w->lblAmount->text(), QStringLiteral("&Amount $"));
+
+  // The commands, their captions and keys.
+  struct Command {
+    QAction* action;
+    const char* name;
+    const char* text;
+    QKeySequence key;
+  };
+  const Command commands[] = {
+      {w->tbNew, "tbNew", "&New Transaction", {}},
+      {w->tbEdit, "tbEdit", "&Edit Transaction", {}},
+      {w->tbDelete, "tbDelete", "&Delete Transaction", {}},
+      {w->NewTransaction1, "NewTransaction1", "New Transaction", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {w->EditTransaction1, "EditTransaction1", "Edit Transaction", QKeySequence(Qt::CTRL | Qt::Key_E)},
+      {w->DeleteTransaction1, "DeleteTransaction1", "Delete Transaction",
+       QKeySequence(Qt::CTRL | Qt::Key_D)},
+      {w->MarkAsUnset, "MarkAsUnset", "Mark as Unset", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
+      {w->MarkAsCleared1, "MarkAsCleared1", "Mark as Void", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+      {w->MarkedAsCleared1, "MarkedAsCleared1", "Mark as Cleared",
+       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+      {w->MarkasReconciled1, "MarkasReconciled1", "Mark as Reconciled",
+       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+      {w->Currencylist1, "Currencylist1", "Currencies", {}},
+      {w->Accounts1, "Accounts1", "Accounts", {}},
+      {w->PAyee1, "PAyee1", "Payees and Budgets", {}},
+      {w->Categories1, "Categories1", "Categories and Budgets", {}},
+      {w->Programoptions1, "Programoptions1", "Program options", {}},
+      {w->Passwordprotectthisfile1, "Passwordprotectthisfile1", "Password protection", {}},
+  };
+  for (const Command& c : commands) {
+    EXPECT_EQ(c.action->objectName(), QLatin1String(c.name));
+    EXPECT_EQ(c.action->text(), QLatin1String(c.text)) << c.name;
+    EXPECT_EQ(c.action->shortcut(), c.key) << c.name;
+  }
+  EXPECT_EQ(w->tbDelete->toolTip(), QStringLiteral("Deletes a selected transaction."));
+  EXPECT_TRUE(w->tbNew->toolTip().contains(QStringLiteral("double-click")));
+  QStringList menus;
+  for (QAction* a : w->menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, QStringList({"&File", "&Setup", "&Options", "&Tools", "&Misc", "&Help"}));
+  // The four marks, then Find under a separator.
+  QList<QAction*> misc = w->Misc1->actions();
+  ASSERT_EQ(misc.size(), 6);
+  EXPECT_TRUE(misc.takeAt(4)->isSeparator());
+  EXPECT_EQ(misc, (QList<QAction*>{w->MarkAsUnset, w->MarkAsCleared1, w->MarkedAsCleared1,
+                                   w->MarkasReconciled1, w->Find1}));
+
+  // Tab order through the panel.
+  Tool(w->tbNew);
+  Tab(2);
+  const QList<QWidget*> order = {w->txtTrnNumber, w->TrnDate,   w->cmbPayee,     w->btnPayee1,
+                                 w->cmbCategory,  w->btnCategory1, w->memoNote, w->txtAmt,
+                                 w->cmbTransferTo, w->btnSave,  w->btnCancel,    w->cmbReconciled};
+  for (int i = 0; i + 1 < order.size(); ++i) {
+    QWidget* next = order[i]->nextInFocusChain();
+    // Skip the inner parts of a compound control (the date box's edit, a list's
+    // edit) and what takes no focus from the Tab key (labels, scroll bars).
+    while (next && next != order[i + 1] &&
+           (order[i]->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) ||
+            !next->isVisibleTo(w.get())))
+      next = next->nextInFocusChain();
+    EXPECT_EQ(next, order[i + 1]) << order[i]->objectName().toStdString() << " -> "
+                                  << (next ? next->objectName().toStdString() : "none") << " "
+                                  << (next ? next->metaObject()->className() : "");
+  }
+
+  // Alt+P, Alt+G and Alt+A put the focus in the payee, category and amount boxes.
+  struct Accel {
+    Qt::Key key;
+    QWidget* target;
+  };
+  for (const Accel& a : {Accel{Qt::Key_G, w->cmbCategory}, Accel{Qt::Key_A, w->txtAmt},
+                         Accel{Qt::Key_P, w->cmbPayee}}) {
+    QTest::keyClick(QApplication::focusWidget(), a.key, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), a.target) << a.target->objectName().toStdString();
+  }
+}
+
+TEST_F(TEntryTest, EachTypeHasItsLookAndTheTransferListNeverHoldsTheOwnAccount) {
+  AddAccount(QStringLiteral("Holiday"), 1);
+  Start();
+  Tool(w->tbNew);
+  struct Look {
+    int tab;
+    QColor colour;
+    const char* save;
+    bool transfer;
+  };
+  const Look looks[] = {{1, QColor(192, 220, 192), "Save", false},
+                        {2, QColor(255, 255, 0), "Transfer", true},
+                        {0, QColor(166, 202, 240), "Save", false}};
+  for (const Look& l : looks) {
+    SCOPED_TRACE(l.tab);
+    Tab(l.tab);
+    EXPECT_EQ(w->tbPayReceive->currentIndex(), l.tab);
+    EXPECT_EQ(w->txtAmt->palette().color(QPalette::Base), l.colour);
+    EXPECT_EQ(w->btnSave->text(), QLatin1String(l.save));
+    EXPECT_EQ(w->cmbTransferTo->isVisible(), l.transfer);
+    EXPECT_EQ(w->lblTransferText->isVisible(), l.transfer);
+    if (l.transfer) {
+      EXPECT_EQ(w->lblTransferText->text(), QStringLiteral("Transfer To"));
+      EXPECT_EQ(w->cmbTransferTo->currentIndex(), -1);  // nothing chosen until the user picks
+      EXPECT_EQ(Entries(w->cmbTransferTo), QStringList({"Holiday", "Savings"}));
+      // Wide while the list is open, 124 pixels when it has closed.
+      w->cmbTransferTo->showPopup();
+      EXPECT_GE(w->cmbTransferTo->view()->width(), 250);
+      w->cmbTransferTo->hidePopup();
+      QApplication::processEvents();
+      EXPECT_EQ(w->cmbTransferTo->width(), 124);
+    }
+  }
+  // Another account's register never offers that account.
+  Click(w->btnCancel);
+  Choose(w->cmbAccounts, QStringLiteral("Savings"));
+  Tool(w->tbNew);
+  Tab(2);
+  EXPECT_EQ(Entries(w->cmbTransferTo), QStringList({"Cash", "Holiday"}));
+}
+
+TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
+  Start();
+  Tool(w->tbNew);
+  struct Case {
+    int tab;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, "-12.3.4", "12.34"},    // no "-" on Pay / Buy, a second "." ignored
+      {1, "-7a,b 5.5", "75.5"},   // nor on Receive / Sell; other characters dropped
+      {2, "-12.5.0", "-12.50"},   // "-" passes on Transfer
+      {2, "1-2", "1-2"},          // also inside the digits (refused later, when read)
+      {0, "12345678901", "1234567890"},  // at most 10 characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Tab(c.tab);
+    w->txtAmt->clear();
+    Type(w->txtAmt, QLatin1String(c.typed));
+    EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.shown));
+  }
+  // Backspace and editing keys pass; a paste meets the same rules (the
+  // amount box's validator), so digits come in and a "-" does not.
+  Tab(0);
+  w->txtAmt->setText(QStringLiteral("12"));
+  w->txtAmt->setFocus();
+  QTest::keyClick(w->txtAmt, Qt::Key_Backspace);
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("1"));
+  w->txtAmt->selectAll();
+  w->txtAmt->copy();
+  QTest::keyClick(w->txtAmt, Qt::Key_End);
+  QTest::keySequence(w->txtAmt, QKeySequence::Paste);
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("11"));
+  QApplication::clipboard()->setText(QStringLiteral("-1"));
+  QTest::keySequence(w->txtAmt, QKeySequence::Paste);
+  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("11"));
+
+  // Double quotes become spaces, with the message.
+  prompt->Clear();
+  w->cmbPayee->setFocus();
+  Type(w->cmbPayee, QStringLiteral("A\"B"));
+  w->cmbCategory->setFocus();
+  Type(w->cmbCategory, QStringLiteral("C\""));
+  w->memoNote->setFocus();
+  Type(w->memoNote, QStringLiteral("\"n"));
+  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("A B"));
+  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("C "));
+  EXPECT_EQ(w->memoNote->toPlainText(), QStringLiteral(" n"));
+  EXPECT_EQ(prompt->BarTexts(0), QStringList({"You cannot use \"\" quotes in the name.",
+                                              "You cannot use \"\" quotes in the name.",
+                                              "You cannot use \"\" quotes in the note."}));
+}
+
+TEST_F(TEntryTest, UsualCategoryOnLeavingThePayeeBox) {
+  AddPayee(QStringLiteral("Baker"));
+  AddCategory(QStringLiteral("Bread"));
+  AddCategory(QStringLiteral("Cakes"));
+  Add(QDate(2023, 5, 2), "-3", QStringLiteral("Cash"), QStringLiteral("Baker"), QStringLiteral("Cakes"));
+  Add(QDate(2023, 5, 1), "-2", QStringLiteral("Cash"), QStringLiteral("Baker"), QStringLiteral("Bread"));
+  Start();
+  struct Case {
+    bool autoTransaction;
+    const char* payee;
+    const char* typedCategory;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, "Baker", "", "Bread"},       // the payee's newest transaction
+      {true, "baker", "", "Bread"},       // names compare without regard to case
+      {true, "Baker", "Own", "Own"},      // a category already typed is left alone
+      {true, "Stranger", "", ""},         // not a listed payee
+      {false, "Baker", "", ""},           // the switch is off
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.payee) + (c.autoTransaction ? " on" : " off"));
+    DM().SetAutoTransaction(c.autoTransaction);
+    Tool(w->tbNew);
+    Type(w->cmbCategory, QLatin1String(c.typedCategory));
+    w->cmbPayee->setFocus();
+    Type(w->cmbPayee, QLatin1String(c.payee));
+    QTest::keyClick(w->cmbPayee, Qt::Key_Tab);  // leave the box
+    EXPECT_NE(QApplication::focusWidget(), w->cmbPayee);
+    EXPECT_EQ(w->cmbCategory->currentText(), QLatin1String(c.expected));
+    Click(w->btnCancel);
+  }
+  DM().SetAutoTransaction(true);
+}
+
+TEST_F(TEntryTest, TheFirstNewTransactionIsDatedTodayLaterOnesKeepTheDate) {
+  Start(6, 2031);  // an empty month: nothing is shown in the panel
+  w->TrnDate->setDate(QDate(2020, 1, 1));
+  Tool(w->tbNew);
+  EXPECT_EQ(w->TrnDate->date(), QDate::currentDate());
+  w->TrnDate->setDate(QDate(2021, 2, 2));
+  Click(w->btnCancel);
+  Tool(w->tbNew);
+  EXPECT_EQ(w->TrnDate->date(), QDate(2021, 2, 2));
+}
+
+// ---------------------------------------------------------------- keyboard
+
+TEST_F(TEntryTest, TabStopsOncePerControlInTheDescribedOrder) {
+  Start();
+  Tool(w->tbNew);
+  Tab(2);
+  const QList<QWidget*> order = {w->txtTrnNumber, w->TrnDate,      w->cmbPayee,     w->btnPayee1,
+                                 w->cmbCategory,  w->btnCategory1, w->memoNote,     w->txtAmt,
+                                 w->cmbTransferTo, w->btnSave,     w->btnCancel,    w->cmbReconciled};
+  // The control a focus widget belongs to (the date box's edit, a list's edit).
+  const auto owner = [&](QWidget* f) -> QWidget* {
+    for (QWidget* p = f; p; p = p->parentWidget())
+      if (order.contains(p)) return p;
+    return f;
+  };
+  w->txtTrnNumber->setFocus(Qt::TabFocusReason);
+  QStringList visited{w->txtTrnNumber->objectName()};
+  for (int i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* f = owner(QApplication::focusWidget());
+    visited << (f ? f->objectName() : QStringLiteral("none"));
+  }
+  QStringList expected;
+  for (QWidget* o : order) expected << o->objectName();
+  EXPECT_EQ(visited, expected);
+  // Shift+Tab goes back through the date box in one step too.
+  w->cmbPayee->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(owner(QApplication::focusWidget()), w->TrnDate);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(owner(QApplication::focusWidget()), w->txtTrnNumber);
+  EXPECT_EQ(w->btnCalculator->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(TEntryTest, KeysOnTheGridSelectTheOnlyRowOfAMonth) {
+  const auto id = Add(QDate(2023, 5, 9), "-4");
+  Start();
+  for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_Space}) {
+    SCOPED_TRACE(key);
+    w->SetMonth(5, 2023);  // loaded again: nothing current
+    ASSERT_EQ(w->CurrentTransaction(), -1);
+    w->strGridTransactions->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w->strGridTransactions, key);
+    EXPECT_EQ(w->CurrentTransaction(), id);
+    EXPECT_EQ(w->txtAmt->text(), QStringLiteral("4.00"));
+  }
+}
+
+TEST_F(TEntryTest, ToolbarMnemonicsAndTheNewFileHint) {
+  const auto id = Add(QDate(2023, 5, 9), "-4");
+  Add(QDate(2023, 5, 10), "-5");
+  Start();
+  for (QAction* a : {w->tbNew, w->tbEdit, w->tbDelete}) {
+    auto* button = qobject_cast<QToolButton*>(w->tbUserOptions->widgetForAction(a));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), a->text());  // the "&" stays: the letter is underlined
+  }
+  // A mnemonic clicks its button a moment later, as the button shows the press.
+  QTest::keyClick(w->strGridTransactions, Qt::Key_N, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return w->EditMode() == TEditMode::New; }, 3000));
+  Click(w->btnCancel);
+  ClickRow(w.get(), id);
+  QTest::keyClick(w->strGridTransactions, Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return w->EditMode() == TEditMode::Edit; }, 3000));
+  Click(w->btnCancel);
+  ClickRow(w.get(), id);
+  prompt->Clear();
+  prompt->AnswerYes();
+  QTest::keyClick(w->strGridTransactions, Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return !TransactionExists(id); }, 3000));
+  EXPECT_EQ(prompt->Texts(), QStringList{QStringLiteral("Delete Transaction [%1]?").arg(id)});
+
+  EXPECT_EQ(w->NewTillwickfile1->toolTip(),
+            QStringLiteral("Create a new Tillwick file where you may store your transactions\n\n"
+                           "<Hint>\nIf you wish to skip the Wizard click cancel, in the Wizard "
+                           "Dialog, after you save the file."));
+}
