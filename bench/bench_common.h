@@ -37,6 +37,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // The time of one measurement in nanoseconds; 0 when it was not measured.
+  double Nanoseconds(const std::string& name) const {
+    const auto it = m_ns.find(name);
+    return it == m_ns.end() ? 0 : it->second;
+  }
+
   // Prints "what  a/b  (goal <= limit)" when both were measured.
   void PrintRatio(const char* what, const char* a, const char* b, double limit) const {
     const auto x = m_ns.find(a), y = m_ns.find(b);

@@ -12,10 +12,14 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick python3 python3-xlrd
   fonts-dejavu-core
+  # Printed reports are checked as text read back from their PDF.
+  poppler-utils
   # Installing and packaging, and their tests: desktop entry, AppStream data,
   # file type (xdg-mime answers through File::MimeInfo), the Debian package.
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   dpkg-dev file binutils
+  # The QIF parser's fuzz test: clang with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()

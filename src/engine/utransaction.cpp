@@ -24,11 +24,6 @@ constexpr const char* kUpdateSql =
     "CurrencyID=:CurrencyID, CurrencyRate=:CurrencyRate "
     "WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId";
 
-struct TAccountCurrency {
-  std::int32_t id;
-  double rate;
-};
-
 TAccountCurrency CurrencyOf(std::int32_t accountId) {
   const std::int32_t id = AccountCurrencyId(accountId);
   return {id, CurrencyRateById(id)};
@@ -118,20 +113,25 @@ void ResolveTransactionNames(TTransaction& t) {
                                   QStringLiteral("AccountId"), t.AccountId);
 }
 
+TAccountCurrency AccountCurrencyOf(std::int32_t accountId) { return CurrencyOf(accountId); }
+
 std::int32_t InsertTransaction(TTransaction t) {
   ResolveTransactionIds(t);
   const TAccountCurrency cur = CurrencyOf(t.AccountId);
-  TRowValues source = ValuesOf(t, cur);
-  if (!t.IsTransfer()) return InsertRow(source);
-
+  if (!t.IsTransfer()) return InsertResolvedTransaction(t, cur, cur, Money());
   // A transfer moves the magnitude from the record's account to the other,
   // whatever the sign handed over.
-  const Money magnitude = t.Amount.Abs();
-  source.amount = -magnitude;
-  const std::int32_t firstId = InsertRow(source);
   const TAccountCurrency otherCur = CurrencyOf(t.OtherAccountID);
-  const Money converted = magnitude.Converted(cur.rate, otherCur.rate);
-  const std::int32_t secondId = InsertRow(OtherHalf(source, firstId, otherCur, converted));
+  return InsertResolvedTransaction(t, cur, otherCur, t.Amount.Abs().Converted(cur.rate, otherCur.rate));
+}
+
+std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurrency& cur,
+                                       const TAccountCurrency& otherCur, Money otherAmount) {
+  TRowValues source = ValuesOf(t, cur);
+  if (!t.IsTransfer()) return InsertRow(source);
+  source.amount = -t.Amount.Abs();
+  const std::int32_t firstId = InsertRow(source);
+  const std::int32_t secondId = InsertRow(OtherHalf(source, firstId, otherCur, otherAmount.Abs()));
 
   TQuery link = DM().Query(
       "UPDATE tbTransactions SET LinkedTransactionID=:LinkedTransactionID "

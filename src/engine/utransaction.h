@@ -43,9 +43,25 @@ void ResolveTransactionIds(TTransaction& t);
 // Sets the three names from the stored ids (empty when an id matches nothing).
 void ResolveTransactionNames(TTransaction& t);
 
+// The currency of an account and that currency's present rate, as every
+// write copies them into the row (currency 1 and rate 1 when not found).
+struct TAccountCurrency {
+  std::int32_t id = 1;
+  double rate = 1.0;
+};
+TAccountCurrency AccountCurrencyOf(std::int32_t accountId);
+
 // Stores a new transaction (two rows for a transfer); returns the id of the
 // first row stored (the source half of a transfer).
 std::int32_t InsertTransaction(TTransaction t);
+// The write of InsertTransaction for a record whose PayeeId, CategoryId and
+// AccountId are already resolved, with the currencies given (bulk writers
+// resolve each name once). A transfer's source half gets minus the magnitude
+// of t.Amount in t.AccountId, its destination half the magnitude of
+// `otherAmount` in t.OtherAccountID; `otherCur` and `otherAmount` are not
+// used for an ordinary row.
+std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurrency& cur,
+                                       const TAccountCurrency& otherCur, Money otherAmount);
 // Rewrites the row of t.TransactionID (and the other half of a transfer).
 bool UpdateTransaction(TTransaction t);
 // Deletes the row of t.TransactionID (and, for a transfer, t.LinkedTransactionID).

@@ -1,0 +1,229 @@
+// Report benchmarks. On the generated 1,000,000-row book: the payee and
+// category totals over all years and the account summary against the bare
+// SQL GROUP BY statements that compute them. Without a book: the listing
+// report written to PDF at 100 and at 1,000 pages, compared per page. Each
+// side runs several times; the ratios use the fastest run of each.
+#include "bench_common.h"
+#include "generate_book.h"
+
+#include "engine/ureportqueries.h"
+#include "reports/pagelayout/ureportlayouts.h"
+#include "store/udatamodule.h"
+#include "store/ustore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <algorithm>
+#include <random>
+
+namespace {
+
+constexpr long long kBookRows = 1000000;
+// Every date of the book lies inside.
+const TDateRange kAllYears{QDate(1900, 1, 1), QDate(2999, 12, 31)};
+const char* const kAllFrom = "1900-01-01";
+const char* const kAllTo = "2999-12-31";
+
+void Open() {
+  const QString path = BenchBookPath(kBookRows);
+  if (DM().Connected() && DM().ConnectionPath() == path) return;
+  if (!OpenDataFile(path)) throw std::runtime_error("cannot open " + path.toStdString());
+}
+
+// ------------------------------------------------------------- totals
+
+void Totals(benchmark::State& state, TTotalsKind kind) {
+  Open();
+  size_t groups = 0;
+  for (auto _ : state) {
+    const auto totals = NameTotals(kind, kAllYears);
+    groups = totals.size();
+    benchmark::DoNotOptimize(totals.data());
+  }
+  state.counters["groups"] = static_cast<double>(groups);
+}
+
+// The statement the totals report describes: one group per name, summed by SQLite.
+void BareGroupBy(benchmark::State& state, const char* sql) {
+  Open();
+  SQLite::Statement q(DM().Db(), sql);
+  size_t groups = 0;
+  for (auto _ : state) {
+    q.bind(1, kAllFrom);
+    q.bind(2, kAllTo);
+    groups = 0;
+    double sum = 0;
+    while (q.executeStep()) {
+      benchmark::DoNotOptimize(q.getColumn(0).getText());
+      sum += q.getColumn(1).getDouble();
+      ++groups;
+    }
+    q.reset();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["groups"] = static_cast<double>(groups);
+}
+
+void BM_PayeeTotals(benchmark::State& state) { Totals(state, TTotalsKind::Payees); }
+void BM_BarePayeeGroupBy(benchmark::State& state) {
+  BareGroupBy(state,
+              "SELECT PayeeName,Sum(Amount/CurrencyRate) As AmountSum FROM tbTransactions,tbPayee "
+              "WHERE tbTransactions.PayeeId=tbPayee.PayeeId "
+              "AND (tbTransactions.TransactionDate BETWEEN ?1 AND ?2) Group By PayeeName");
+}
+void BM_CategoryTotals(benchmark::State& state) { Totals(state, TTotalsKind::Categories); }
+void BM_BareCategoryGroupBy(benchmark::State& state) {
+  BareGroupBy(state,
+              "SELECT CategoryDescription,Sum(Amount/CurrencyRate) As AmountSum FROM tbTransactions,tbCategory "
+              "WHERE tbTransactions.CategoryId=tbCategory.CategoryId "
+              "AND (tbTransactions.TransactionDate BETWEEN ?1 AND ?2) Group By CategoryDescription");
+}
+
+// ------------------------------------------------------------- account summary
+
+void BM_AccountSummary(benchmark::State& state) {
+  Open();
+  for (auto _ : state) {
+    const TAccountSummary s = AccountSummary();
+    benchmark::DoNotOptimize(s.Total);
+  }
+}
+
+// The window's two statements: per account name, then the grand total.
+void BM_BareAccountSummary(benchmark::State& state) {
+  Open();
+  SQLite::Statement lines(DM().Db(),
+                          "Select AccountDescription,Sum(Amount/CurrencyRate) as Balance from tbTransactions,tbAccount "
+                          "WHERE tbTransactions.Accountid=tbAccount.AccountID group by AccountDescription");
+  SQLite::Statement total(DM().Db(), "Select Sum(Amount/CurrencyRate) as Balance from tbTransactions");
+  for (auto _ : state) {
+    double sum = 0;
+    while (lines.executeStep()) {
+      benchmark::DoNotOptimize(lines.getColumn(0).getText());
+      sum += lines.getColumn(1).getDouble();
+    }
+    lines.reset();
+    total.executeStep();
+    sum += total.getColumn(0).getDouble();
+    total.reset();
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// ------------------------------------------------------------- listing PDF
+
+// Rows as a busy account's year shows them: names from the book's ranges, a
+// note on one row in three, running balances.
+QString Amount(long long cents) {
+  const long long a = cents < 0 ? -cents : cents;
+  return (cents < 0 ? QStringLiteral("-") : QString()) +
+         QStringLiteral("%1.%2").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::vector<TReportRow> ListingRows(int count) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> payee(1, 2000), category(1, 200), cents(1, 500000);
+  std::vector<TReportRow> rows;
+  rows.reserve(static_cast<size_t>(count));
+  long long balance = 100000000;
+  for (int i = 0; i < count; ++i) {
+    const bool pay = i % 4 != 0;
+    // Receipts three times the size of payments keep the balance about level.
+    const long long amount = pay ? cents(rng) : 3LL * cents(rng);
+    balance += pay ? -amount : amount;
+    rows.push_back(TReportRow{
+        {QString::number(100000 + i), QDate(2024, 1, 1).addDays(i / 55).toString(QStringLiteral("dd/MM/yyyy")),
+         QStringLiteral("Payee %1").arg(payee(rng), 4, 10, QLatin1Char('0')),
+         QStringLiteral("Category %1").arg(category(rng), 3, 10, QLatin1Char('0')),
+         i % 3 == 0 ? QStringLiteral("Note for entry %1").arg(i) : QString(), QStringLiteral("C"),
+         i % 50 == 0 ? QStringLiteral("T") : QString(), pay ? Amount(amount) : QString(),
+         pay ? QString() : Amount(amount), Amount(balance)},
+        false});
+  }
+  return rows;
+}
+
+// The number of rows that fill exactly `pages` pages.
+int RowsForPages(int pages) {
+  TReportLayout probe = ListingLayout(QStringLiteral("Account 1 account"), QStringLiteral("x"), QStringLiteral("y"));
+  probe.rows = ListingRows(400);
+  const TReportDocument doc(probe);
+  const int first = static_cast<int>(doc.Page(0).rows.size());
+  const int later = static_cast<int>(doc.Page(1).rows.size());
+  return first + later * (pages - 1);
+}
+
+std::map<int, int> g_pages;
+
+void ListingPdf(benchmark::State& state, int pages) {
+  const int rows = RowsForPages(pages);
+  TReportLayout layout = ListingLayout(QStringLiteral("Account 1 account"),
+                                       QStringLiteral("Account 1 account transactions from 01/01/2024 to 31/12/2024"),
+                                       QStringLiteral("Tillwick - https://tillwick.example/"));
+  layout.rows = ListingRows(rows);
+  const QString path = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/listing-%1.pdf").arg(pages);
+  int made = 0;
+  for (auto _ : state) {
+    const TReportDocument doc(layout);
+    WriteReportPdf(doc, path);
+    made = doc.PageCount();
+  }
+  g_pages[pages] = made;
+  state.counters["pages"] = made;
+  state.counters["rows"] = rows;
+}
+
+void BM_ListingPdf100Pages(benchmark::State& state) { ListingPdf(state, 100); }
+void BM_ListingPdf1000Pages(benchmark::State& state) { ListingPdf(state, 1000); }
+
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+}  // namespace
+
+#define TW_REPORT_BENCHMARK(name, repetitions)                                                   \
+  BENCHMARK(name)->Iterations(1)->Repetitions(repetitions)->ReportAggregatesOnly(true)         \
+      ->ComputeStatistics("min", Fastest)->Unit(benchmark::kMillisecond)
+TW_REPORT_BENCHMARK(BM_PayeeTotals, 5);
+TW_REPORT_BENCHMARK(BM_BarePayeeGroupBy, 5);
+TW_REPORT_BENCHMARK(BM_CategoryTotals, 5);
+TW_REPORT_BENCHMARK(BM_BareCategoryGroupBy, 5);
+TW_REPORT_BENCHMARK(BM_AccountSummary, 5);
+TW_REPORT_BENCHMARK(BM_BareAccountSummary, 5);
+TW_REPORT_BENCHMARK(BM_ListingPdf100Pages, 5);
+TW_REPORT_BENCHMARK(BM_ListingPdf1000Pages, 3);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  TMyDataModule dm;
+  try {
+    EnsureBenchBook(kBookRows);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cannot make the book: %s\n", e.what());
+    return 1;
+  }
+  QDir().mkpath(QStringLiteral(TW_BENCH_DATA));
+  TRatioReporter reporter(true);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nRatios (fastest run of each)\n");
+  reporter.PrintRatio("payee totals, all years, 1M book: NameTotals / bare GROUP BY", "BM_PayeeTotals",
+                      "BM_BarePayeeGroupBy", 1.5);
+  reporter.PrintRatio("category totals, all years, 1M book: NameTotals / bare GROUP BY", "BM_CategoryTotals",
+                      "BM_BareCategoryGroupBy", 1.5);
+  reporter.PrintRatio("account summary, 1M book: AccountSummary / bare statements", "BM_AccountSummary",
+                      "BM_BareAccountSummary", 1.5);
+  const double small = reporter.Nanoseconds("BM_ListingPdf100Pages");
+  const double large = reporter.Nanoseconds("BM_ListingPdf1000Pages");
+  if (small > 0 && large > 0 && g_pages[100] > 0 && g_pages[1000] > 0) {
+    const double perSmall = small / g_pages[100], perLarge = large / g_pages[1000];
+    std::printf("%-62s %6.2f  (goal <= %.1f)\n", "listing PDF, time per page: 1,000 pages / 100 pages",
+                perLarge / perSmall, 1.2);
+    std::printf("  (%.2f ms per page at 100 pages, %.2f ms at 1,000)\n", perSmall / 1e6, perLarge / 1e6);
+  }
+  return 0;
+}

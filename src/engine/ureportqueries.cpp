@@ -1,0 +1,200 @@
+#include "engine/ureportqueries.h"
+
+#include "engine/ulookups.h"
+#include "store/udatamodule.h"
+#include "store/uschema.h"
+#include "store/usettings.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+std::string IsoDate(const QDate& d) {
+  if (!d.isValid()) throw EConvertError("Invalid date.");
+  return d.toString(Qt::ISODate).toStdString();
+}
+
+// A row's value in the base currency: Amount / CurrencyRate to the nearest
+// ten-thousandth, ties to even.
+inline Money BaseValue(std::int64_t ticks, double rate) {
+  if (rate == 1.0) return Money::FromTicks(ticks);
+  if (!(rate > 0)) throw EConvertError("A transaction has a currency rate that is not above zero.");
+  return Money::FromTicks(ticks).DividedBy(rate);
+}
+
+// Maps the ids of a small table to a slot. The ids are usually dense, so a
+// plain vector serves; sparse ids fall back to a hash map.
+class TIdSlots {
+ public:
+  void Add(std::int64_t id, int slot) { m_pairs.emplace_back(id, slot); }
+  void Build() {
+    std::int64_t maxId = -1;
+    bool dense = true;
+    for (const auto& [id, slot] : m_pairs) {
+      if (id < 0) dense = false;
+      maxId = std::max(maxId, id);
+    }
+    dense = dense && maxId < static_cast<std::int64_t>(m_pairs.size()) * 8 + 4096;
+    if (dense) {
+      m_dense.assign(static_cast<size_t>(maxId + 1), -1);
+      for (const auto& [id, slot] : m_pairs) m_dense[static_cast<size_t>(id)] = slot;
+    } else {
+      m_useMap = true;
+      for (const auto& [id, slot] : m_pairs) m_map.emplace(id, slot);
+    }
+    m_pairs.clear();
+  }
+  // -1 when the id is not in the table.
+  int Slot(std::int64_t id) const {
+    if (!m_useMap) return id >= 0 && id < static_cast<std::int64_t>(m_dense.size()) ? m_dense[static_cast<size_t>(id)] : -1;
+    const auto it = m_map.find(id);
+    return it == m_map.end() ? -1 : it->second;
+  }
+
+ private:
+  std::vector<std::pair<std::int64_t, int>> m_pairs;
+  std::vector<int> m_dense;
+  std::unordered_map<std::int64_t, int> m_map;
+  bool m_useMap = false;
+};
+
+struct TGroup {
+  QString name;
+  Money total;
+  bool used = false;
+};
+
+}  // namespace
+
+std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range) {
+  const bool payees = kind == TTotalsKind::Payees;
+  // Group the item rows by name key (names are the identity of payees and
+  // categories); the first stored row gives the group its name.
+  std::vector<TGroup> groups;
+  TIdSlots idSlots;
+  {
+    TQuery q = DM().Query(payees ? "SELECT PayeeId, PayeeName FROM tbPayee ORDER BY PayeeId"
+                                 : "SELECT CategoryId, CategoryDescription FROM tbCategory ORDER BY CategoryId");
+    std::unordered_map<QString, int> byKey;
+    while (q->executeStep()) {
+      const QString name = ColumnText(q->getColumn(1));
+      const auto [it, added] = byKey.emplace(NameKey(name), static_cast<int>(groups.size()));
+      if (added) groups.push_back(TGroup{name, Money(), false});
+      idSlots.Add(q->getColumn(0).getInt64(), it->second);
+    }
+  }
+  idSlots.Build();
+
+  // One pass over the transactions, each converted on its own, then summed.
+  std::string sql = payees ? "SELECT PayeeId, Amount, CurrencyRate FROM tbTransactions"
+                           : "SELECT CategoryId, Amount, CurrencyRate FROM tbTransactions";
+  if (range.Limits()) sql += " WHERE TransactionDate BETWEEN :FromDate AND :ToDate";
+  TQuery q = DM().Query(sql);
+  if (range.Limits()) {
+    q->bind(":FromDate", IsoDate(range.From));
+    q->bind(":ToDate", IsoDate(range.To));
+  }
+  while (q->executeStep()) {
+    const int slot = idSlots.Slot(q->getColumn(0).getInt64());
+    if (slot < 0) continue;
+    TGroup& g = groups[static_cast<size_t>(slot)];
+    g.total += BaseValue(ColumnMoney(q->getColumn(1)).Ticks(), q->getColumn(2).getDouble());
+    g.used = true;
+  }
+
+  std::vector<TNameTotal> out;
+  for (auto& g : groups)
+    if (g.used) out.push_back(TNameTotal{std::move(g.name), g.total});
+  std::sort(out.begin(), out.end(), [](const TNameTotal& a, const TNameTotal& b) {
+    const int c = CompareNames(a.Name, b.Name);
+    return c != 0 ? c < 0 : a.Name < b.Name;
+  });
+  return out;
+}
+
+TAccountSummary AccountSummary() {
+  struct TLine {
+    TAccountBalance balance;
+    bool used = false;
+  };
+  std::vector<TLine> lines;
+  TIdSlots idSlots;
+  {
+    TQuery q = DM().Query("SELECT AccountId, AccountDescription FROM tbAccount ORDER BY AccountId");
+    while (q->executeStep()) {
+      const std::int64_t id = q->getColumn(0).getInt64();
+      idSlots.Add(id, static_cast<int>(lines.size()));
+      lines.push_back(TLine{TAccountBalance{static_cast<std::int32_t>(id), ColumnText(q->getColumn(1)), Money()}, false});
+    }
+  }
+  idSlots.Build();
+
+  TAccountSummary summary;
+  TQuery q = DM().Query("SELECT AccountId, Amount, CurrencyRate FROM tbTransactions");
+  while (q->executeStep()) {
+    const Money value = BaseValue(ColumnMoney(q->getColumn(1)).Ticks(), q->getColumn(2).getDouble());
+    summary.Total += value;
+    const int slot = idSlots.Slot(q->getColumn(0).getInt64());
+    if (slot < 0) continue;  // a row whose account is gone counts in the total only
+    lines[static_cast<size_t>(slot)].balance.Balance += value;
+    lines[static_cast<size_t>(slot)].used = true;
+  }
+  for (auto& l : lines)
+    if (l.used) summary.Lines.push_back(std::move(l.balance));
+  std::stable_sort(summary.Lines.begin(), summary.Lines.end(),
+                   [](const TAccountBalance& a, const TAccountBalance& b) {
+                     const int c = CompareNames(a.Name, b.Name);
+                     return c != 0 ? c < 0 : a.AccountId < b.AccountId;
+                   });
+  return summary;
+}
+
+Money ListingOpeningBalance(std::int32_t accountId, const QDate& from) {
+  if (!from.isValid()) throw EConvertError("Invalid date.");
+  return PreviousBalance(accountId, from.addDays(-1));
+}
+
+// ---------------------------------------------------------------- texts
+
+TTotalsLine TotalsLineTexts(TTotalsKind kind, const TNameTotal& total, int digits) {
+  TTotalsLine line;
+  line.Name = !total.Name.isEmpty() ? total.Name
+              : kind == TTotalsKind::Payees ? QStringLiteral("(Payee name not set)")
+                                            : QStringLiteral("(Category name not set)");
+  if (total.Total < Money())
+    line.Pay = RemoveCharacter(total.Total.Format(digits), QStringLiteral("-"));
+  else if (total.Total > Money())
+    line.Receive = total.Total.Format(digits);
+  else
+    line.Receive = QStringLiteral("(Settled)");
+  return line;
+}
+
+QString ReportDateText(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString TotalsPageTitle(TTotalsKind kind, const TDateRange& range) {
+  return (kind == TTotalsKind::Payees ? QStringLiteral("Payee transactions from ")
+                                      : QStringLiteral("Category transactions from ")) +
+         ReportDateText(range.From) + QStringLiteral(" to ") + ReportDateText(range.To);
+}
+
+QString TotalsTitle(TTotalsKind kind) {
+  return kind == TTotalsKind::Payees ? QStringLiteral("Payee transactions list (All accounts)")
+                                     : QStringLiteral("Category transactions list (All accounts)");
+}
+
+QString ListingPageTitle(const QString& accountName, const TDateRange& range) {
+  return accountName + QStringLiteral(" account ") + QStringLiteral("transactions from ") +
+         ReportDateText(range.From) + QStringLiteral(" to ") + ReportDateText(range.To);
+}
+
+QString ListingTitle(const QString& accountName) { return accountName + QStringLiteral(" account"); }
+
+QString SummaryNameText(const QString& accountName) { return QStringLiteral("  ") + accountName; }
+
+QString SummaryAmountText(const Money& amount, int digits) {
+  return QStringLiteral("  ") + amount.Format(digits);
+}
+
+QString ReportFooterText() { return QStringLiteral("Tillwick - ") + VendorSite(); }
