@@ -21,11 +21,11 @@ QDate ParseIso(const char* s) {
 
 }  // namespace
 
-std::vector<TTransaction> LoadAccountRows(std::int32_t accountId, const QString& accountName,
-                                          const QDate& first, const QDate& last) {
-  if (!first.isValid() || !last.isValid()) throw EConvertError("Invalid month.");
-  // Inner joins: a row whose payee or category row is gone is not shown.
-  TQuery q = DM().Query(
+std::vector<TTransaction> LoadRegisterRows(const TRegisterFilter& filter) {
+  if (!filter.from.isValid() || !filter.to.isValid()) throw EConvertError("Invalid month.");
+  // Inner joins: a row whose payee or category row is gone is not shown. The
+  // optional conditions are our own text; their values are bound.
+  std::string sql =
       "SELECT t.TransactionId, t.TransactionDate, p.PayeeName, p.PayeeId, "
       "c.CategoryDescription, c.CategoryId, t.strNote, t.Amount, t.AccountId, "
       "t.LinkedTransactionID, t.InternalDescription, t.OtherAccountID, t.CurrencyID, "
@@ -34,12 +34,17 @@ std::vector<TTransaction> LoadAccountRows(std::int32_t accountId, const QString&
       "JOIN tbPayee p ON t.PayeeId=p.PayeeId "
       "JOIN tbCategory c ON t.CategoryId=c.CategoryId "
       "WHERE t.CompanyId=:CompanyId AND t.AccountId=:AccountId "
-      "AND t.TransactionDate>=:StartDate AND t.TransactionDate<=:EndDate "
-      "ORDER BY t.TransactionDate, t.TransactionId");
+      "AND t.TransactionDate>=:StartDate AND t.TransactionDate<=:EndDate ";
+  if (filter.payeeId) sql += "AND t.PayeeId=:PayeeId ";
+  if (filter.categoryId) sql += "AND t.CategoryId=:CategoryId ";
+  sql += "ORDER BY t.TransactionDate, t.TransactionId";
+  TQuery q = DM().Query(sql);
   q->bind(":CompanyId", 1);
-  q->bind(":AccountId", accountId);
-  q->bind(":StartDate", first.toString(Qt::ISODate).toStdString());
-  q->bind(":EndDate", last.toString(Qt::ISODate).toStdString());
+  q->bind(":AccountId", filter.accountId);
+  q->bind(":StartDate", filter.from.toString(Qt::ISODate).toStdString());
+  q->bind(":EndDate", filter.to.toString(Qt::ISODate).toStdString());
+  if (filter.payeeId) q->bind(":PayeeId", *filter.payeeId);
+  if (filter.categoryId) q->bind(":CategoryId", *filter.categoryId);
   std::vector<TTransaction> rows;
   while (q->executeStep()) {
     TTransaction t;
@@ -58,17 +63,26 @@ std::vector<TTransaction> LoadAccountRows(std::int32_t accountId, const QString&
     t.CurrencyID = q->getColumn(12).getInt();
     t.CurrencyRate = q->getColumn(13).getDouble();
     t.Status = ColumnText(q->getColumn(14));
-    t.AccountDescription = accountName;
+    t.AccountDescription = filter.accountName;
     rows.push_back(std::move(t));
   }
   return rows;
 }
 
+TMonthLoad LoadRegisterMonth(const TRegisterFilter& filter) {
+  TMonthLoad load;
+  load.rows = LoadRegisterRows(filter);
+  load.opening = PreviousBalance(filter.accountId, filter.from.addDays(-1));
+  load.current = CurrentBalance(filter.accountId);
+  return load;
+}
+
+std::vector<TTransaction> LoadAccountRows(std::int32_t accountId, const QString& accountName,
+                                          const QDate& first, const QDate& last) {
+  return LoadRegisterRows({accountId, accountName, std::nullopt, std::nullopt, first, last});
+}
+
 TMonthLoad LoadAccountMonth(std::int32_t accountId, const QString& accountName, const QDate& first,
                             const QDate& last) {
-  TMonthLoad load;
-  load.rows = LoadAccountRows(accountId, accountName, first, last);
-  load.opening = PreviousBalance(accountId, first.addDays(-1));
-  load.current = CurrentBalance(accountId);
-  return load;
+  return LoadRegisterMonth({accountId, accountName, std::nullopt, std::nullopt, first, last});
 }

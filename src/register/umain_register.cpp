@@ -262,9 +262,9 @@ void TfrmMain::LoadRegister() {
     m_model->SetDigits(DM().Digits());
     accountId = SelectedAccountId();
     // One query for the rows, the month totals for both balances.
-    load = LoadAccountMonth(accountId, account, FirstDayOfShownMonth(), LastDayOfShownMonth());
-    const bool any = !load.rows.empty();
-    m_model->SetRows(std::move(load.rows));
+    load = ::LoadRegister(*m_model, {accountId, account, std::nullopt, std::nullopt,
+                                     FirstDayOfShownMonth(), LastDayOfShownMonth()});
+    const bool any = m_model->Row(0).filled;
     tbEdit->setEnabled(any);
     tbDelete->setEnabled(any);
     QWidget* shown = any ? static_cast<QWidget*>(strGridTransactions)
@@ -276,7 +276,6 @@ void TfrmMain::LoadRegister() {
     strGridTransactions->setEnabled(m_mode == TEditMode::Browse);
     throw;
   }
-  FillRunningBalances(load.opening);
   const QString symbol = AccountCurrencySymbol(account);
   lblAccountStatus->setText(symbol + QLatin1Char(' ') + load.current.Format(DM().Digits()));
   FitRegisterColumns();

@@ -110,6 +110,30 @@ Money TRegisterModel::FillRunningBalances(Money opening) {
   return balance;
 }
 
+int TRegisterModel::KeepRowsContaining(int column, const QString& text) {
+  std::vector<TRegisterRow> kept;
+  if (!text.isEmpty()) {
+    for (int r = 0; r < rowCount(); ++r)
+      if (m_rows[static_cast<size_t>(r)].filled && CellText(r, column).contains(text, Qt::CaseSensitive))
+        kept.push_back(m_rows[static_cast<size_t>(r)]);
+  }
+  const int count = static_cast<int>(kept.size());
+  beginResetModel();
+  m_rows = std::move(kept);
+  m_firstRow = m_rows.empty();
+  if (m_firstRow) m_rows.emplace_back();
+  endResetModel();
+  return count;
+}
+
+TMonthLoad LoadRegister(TRegisterModel& model, const TRegisterFilter& filter) {
+  TMonthLoad load = LoadRegisterMonth(filter);
+  model.SetRows(std::move(load.rows));
+  load.rows.clear();
+  model.FillRunningBalances(load.opening);
+  return load;
+}
+
 int TRegisterModel::RowOf(std::int32_t id) const {
   for (size_t i = 0; i < m_rows.size(); ++i)
     if (m_rows[i].filled && m_rows[i].t.TransactionID == id) return static_cast<int>(i);

@@ -3,6 +3,7 @@
 // balance) behind the ten register columns. Texts, alignment and row colours
 // come from data(); balances are computed from the amounts, never from texts.
 // The report centre, the exports and the printable listing read the same model.
+#include "engine/uregisterquery.h"
 #include "engine/utransaction.h"
 
 #include <QAbstractTableModel>
@@ -67,6 +68,11 @@ class TRegisterModel : public QAbstractTableModel {
   // Writes opening + amounts row by row into the balance column; empty rows
   // keep the balance and still show it. Returns the final balance.
   Money FillRunningBalances(Money opening);
+  // The search: keeps, in their order, the rows whose text in `column`
+  // contains `text` (case-sensitive; an empty text is in no cell) and drops the
+  // others. Each kept row keeps the balance it had. Returns the rows kept; with
+  // none the model holds its one empty row.
+  int KeepRowsContaining(int column, const QString& text);
 
   // --- Reading ---------------------------------------------------------
   const TRegisterRow& Row(int row) const { return m_rows.at(static_cast<size_t>(row)); }
@@ -104,6 +110,11 @@ class TRegisterModel : public QAbstractTableModel {
   int m_digits = 2;
   std::int32_t m_current = -1;
 };
+
+// LoadRegister(grid, filter): the filter's rows into `model` with running
+// balances from the opening balance. Returns the load (its rows moved into the
+// model) for the balances it read.
+TMonthLoad LoadRegister(TRegisterModel& model, const TRegisterFilter& filter);
 
 // The arithmetic of FitRegisterColumns. `widest` holds each column's widest
 // text in pixels (header included), `current` the widths the grid has now and

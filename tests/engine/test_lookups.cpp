@@ -163,6 +163,45 @@ TEST_F(Lookups, MonthLoadJoinsNamesAndOrdersByDateThenNumber) {
   EXPECT_EQ(m.current, Money::Parse("93.5"));
 }
 
+TEST_F(Lookups, RegisterFilterNarrowsToPayeeAndCategoryButNotTheOpeningBalance) {
+  DM().Exec("INSERT INTO tbPayee (PayeeName, Type) VALUES ('Rent Co', 'Expense'), ('Shop', 'Expense')");
+  DM().Exec("INSERT INTO tbCategory (CategoryDescription, Type) VALUES ('Home', 'Expense')");
+  const std::int32_t rentCo = IdByName(NameTables::Payees, "Rent Co");
+  const std::int32_t home = IdByName(NameTables::Categories, "Home");
+  InsertTransaction(Entry("Cash", QDate(2024, 2, 1), "100", "Rent Co"));  // before the range
+  const auto first = InsertTransaction(Entry("Cash", QDate(2024, 3, 5), "-10", "Rent Co", "Home"));
+  const auto shop = InsertTransaction(Entry("Cash", QDate(2024, 3, 6), "-40", "Shop", "Home"));
+  const auto second = InsertTransaction(Entry("Cash", QDate(2024, 3, 7), "-10", "Rent Co"));
+  InsertTransaction(Entry("Savings", QDate(2024, 3, 8), "-1", "Rent Co", "Home"));
+  InsertTransaction(Entry("Cash", QDate(2024, 4, 1), "-3", "Rent Co", "Home"));  // after it
+
+  struct Case {
+    const char* name;
+    std::optional<std::int32_t> payee, category;
+    std::vector<std::int32_t> ids;
+  };
+  const std::optional<std::int32_t> all;
+  const Case cases[] = {
+      {"no filter", all, all, {first, shop, second}},
+      {"payee", rentCo, all, {first, second}},
+      {"category", all, home, {first, shop}},
+      {"both", rentCo, home, {first}},
+      {"a payee with no rows", IdByName(NameTables::Payees, ""), home, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TMonthLoad m =
+        LoadRegisterMonth({1, "Cash", c.payee, c.category, QDate(2024, 3, 1), QDate(2024, 3, 31)});
+    std::vector<std::int32_t> ids;
+    for (const TTransaction& t : m.rows) ids.push_back(t.TransactionID);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(m.opening, Money::Parse("100"));  // the whole account before the range
+    EXPECT_EQ(m.current, Money::Parse("37"));
+  }
+  // A name with SQL in it is only ever a value.
+  EXPECT_EQ(IdByName(NameTables::Payees, "x' OR '1'='1"), -1);
+}
+
 TEST(SmallRoutines, TextHelpers) {
   EXPECT_EQ(RemoveCharacter("1,234,567.00", ","), "1234567.00");
   EXPECT_EQ(StripSpacing(" 1 2\r\n3 "), "123");

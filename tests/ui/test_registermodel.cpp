@@ -140,3 +140,43 @@ TEST(FitRegisterColumns, WidthsCapsAndSpareWidth) {
     EXPECT_EQ(FitColumnWidths(c.widest, W{}, c.gridWidth), c.expected);
   }
 }
+
+TEST(RegisterModel, SearchKeepsMatchingRowsWithTheirBalances) {
+  TRegisterModel m;
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  m.SetDigits(2);
+  std::vector<TTransaction> rows;
+  const char* payees[] = {"Rent", "rent", "Shop", "Rent Co"};
+  const char* amounts[] = {"-10", "-20", "-30", "-40"};
+  for (int i = 0; i < 4; ++i) {
+    rows.push_back(Row(i + 1, QDate(2024, 3, 1 + i), amounts[i]));
+    rows.back().PayeeName = QString::fromLatin1(payees[i]);
+  }
+  struct Case {
+    const char* name;
+    int column;
+    QString text;
+    QStringList payees;
+    QStringList balances;
+  };
+  const Case cases[] = {
+      {"case-sensitive substring, order kept", M::colPayee, "Rent", {"Rent", "Rent Co"}, {"90.00", "0.00"}},
+      {"another column", M::colPay, "30", {"Shop"}, {"40.00"}},
+      {"an empty text keeps none", M::colPayee, "", {""}, {""}},
+      {"no match keeps none", M::colPayee, "zzz", {""}, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.SetRows(rows);
+    m.FillRunningBalances(Money::Parse("100"));
+    const int kept = m.KeepRowsContaining(c.column, c.text);
+    QStringList payeesShown, balances;
+    for (int r = 0; r < m.rowCount(); ++r) {
+      payeesShown << m.CellText(r, M::colPayee);
+      balances << m.CellText(r, M::colBalance);
+    }
+    EXPECT_EQ(payeesShown, c.payees);
+    EXPECT_EQ(balances, c.balances);
+    EXPECT_EQ(kept, m.TransactionCount());
+  }
+}
