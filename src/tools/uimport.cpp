@@ -135,14 +135,20 @@ TfrmImport::TfrmImport(std::function<bool()> editing, std::function<void()> goTo
   top->addWidget(GroupBox1, 1);
   top->addLayout(buttons);
 
-  auto* status = new QVBoxLayout;
+  // The status lines come and go; their room stays so the window keeps its size.
+  auto* statusArea = new QWidget(this);
+  auto* status = new QVBoxLayout(statusArea);
+  status->setContentsMargins(0, 0, 0, 0);
   status->addWidget(ProgressBar1);
   status->addWidget(lblReady);
   status->addWidget(lblResult);
+  status->addStretch();
+  statusArea->setMinimumHeight(ProgressBar1->sizeHint().height() +
+                               2 * lblReady->sizeHint().height() + 2 * status->spacing());
 
   auto* main = new QVBoxLayout(this);
   main->addLayout(top, 1);
-  main->addLayout(status);
+  main->addWidget(statusArea);
 
   const auto on = [this](auto* sender, auto signal, void (TfrmImport::*handler)()) {
     connect(sender, signal, this, [this, handler] { ReportErrors([this, handler] { (this->*handler)(); }); });
