@@ -221,7 +221,8 @@ void TfrmMain::BuildMenus() {
   OpenTillwickfile1 = Named(File1->addAction(QStringLiteral("Open a Tillwick file ...")),
                             "OpenTillwickfile1");
   OpenTillwickfile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  File1->addSeparator();
+  Import1 = Named(File1->addAction(QStringLiteral("Import ...")), "Import1");
+  N4 = Named(File1->addSeparator(), "N4");
   MRU1 = Named(File1->addMenu(QStringLiteral("Recently opened files")), "MRU1");
   File1->addSeparator();
   Exit1 = Named(File1->addAction(QStringLiteral("E&xit")), "Exit1");
@@ -758,6 +759,7 @@ void TfrmMain::ConnectCommands() {
   on(MarkedAsCleared1, &QAction::triggered, &TfrmMain::MarkedAsCleared1Click);
   on(MarkasReconciled1, &QAction::triggered, &TfrmMain::MarkasReconciled1Click);
   on(Find1, &QAction::triggered, &TfrmMain::Find1Click);
+  on(Import1, &QAction::triggered, &TfrmMain::Import1Click);
   // The grid's pop-up menu; a register without transactions shows one empty row.
   TExportMenu::Install(strGridTransactions,
                        [this] { return m_model->IsEmpty() ? 0 : m_model->rowCount(); });

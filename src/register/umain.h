@@ -109,6 +109,8 @@ class TfrmMain : public QMainWindow {
   QAction* DeleteTransaction1 = nullptr;
   QAction* NewTillwickfile1 = nullptr;
   QAction* OpenTillwickfile1 = nullptr;
+  QAction* Import1 = nullptr;
+  QAction* N4 = nullptr;  // the separator under Import1
   QMenu* MRU1 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Setup1 = nullptr;
@@ -233,6 +235,7 @@ class TfrmMain : public QMainWindow {
   void NewTillwickfile1Click();
   void OpenTillwickfile1Click();
   void RegMru1ItemClick(const QString& path);
+  void Import1Click();
   void Exit1Click();
   // Tools menu
   void CompactRepair1Click();

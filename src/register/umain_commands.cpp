@@ -9,6 +9,7 @@
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
 #include "tools/ufind.h"
+#include "tools/uimport.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -137,4 +138,13 @@ void TfrmMain::Passwordprotectthisfile1Click() { RunPasswordProtection(this); }
 
 void TfrmMain::Find1Click() {
   TFind::Execute(strGridTransactions, [this] { return m_mode != TEditMode::Browse; }, this);
+}
+
+// ---------------------------------------------------------------- Import
+
+void TfrmMain::Import1Click() {
+  const bool imported = TfrmImport::Execute([this] { return m_mode != TEditMode::Browse; },
+                                            [this] { btnTodayClick(); }, this);
+  // New payees and categories belong in the entry panel's lists.
+  if (imported) ReloadLists();
 }

@@ -1,0 +1,83 @@
+#pragma once
+// TfrmImport: the QIF import window. Browse chooses a file, Import reads it
+// (engine/uqifimport.h does all reading and writing), a double-click links
+// each account the file names to an account of the data file, Process writes
+// the records in one store transaction while the progress bar moves; Cancel
+// during Process rolls everything back.
+#include "engine/uqifimport.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TfrmImport : public QDialog {
+  Q_OBJECT
+ public:
+  // `editing` tells whether a transaction is being entered in the main window
+  // (Browse then refuses); `goToToday` is the main window's "Today" command,
+  // run after a successful Process. Either may be empty.
+  explicit TfrmImport(std::function<bool()> editing = {}, std::function<void()> goToToday = {},
+                      QWidget* parent = nullptr);
+  ~TfrmImport() override;
+
+  // Creates the window, shows it modally and frees it. True when a file was
+  // imported (the caller reloads its lists).
+  static bool Execute(std::function<bool()> editing, std::function<void()> goToToday,
+                      QWidget* parent);
+
+  bool Imported() const { return m_imported; }
+  bool Processing() const { return m_import.Running(); }
+  const TQifImport& Importer() const { return m_import; }
+
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* lblChooseFile = nullptr;
+  QLineEdit* edtImport = nullptr;
+  QPushButton* btnBrowse = nullptr;
+  QLabel* lblSetAccount = nullptr;
+  QTreeWidget* lstAccountList = nullptr;
+  QLabel* lblDateOrder = nullptr;
+  QRadioButton* rdMonthFirst = nullptr;
+  QRadioButton* rdDayFirst = nullptr;
+  QCheckBox* chkSkipDuplicates = nullptr;
+  QPushButton* btnProcess = nullptr;
+  QPushButton* btnImport = nullptr;
+  QPushButton* btnClose = nullptr;
+  QPushButton* btnCancel = nullptr;  // shown while Process runs
+  QProgressBar* ProgressBar1 = nullptr;
+  QLabel* lblReady = nullptr;
+  QLabel* lblResult = nullptr;
+
+ public Q_SLOTS:
+  void btnBrowseClick();
+  void btnImportClick();
+  void lstAccountListDblClick();
+  void btnProcessClick();
+  void btnCancelClick();
+  void btnCloseClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void FillLinkList();
+  // Enables what may be used while Process runs (Cancel only) or afterwards.
+  void SetRunning(bool running);
+
+  TQifImport m_import;
+  std::function<bool()> m_editing;
+  std::function<void()> m_goToToday;
+  bool m_cancelRequested = false;
+  bool m_imported = false;
+  bool m_processReady = false;  // Process may be pressed once the run ends
+};
