@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,6 +56,19 @@ void FillWithAll(QComboBox* combo, const TNameTable& table) {
 }
 
 constexpr int kButtonWidth = 75;
+
+// The report grid's own cell alignment over the register model's colours.
+class TReportCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment =
+        TfrmReportCentre::strGridTransactionsGetAlignment(index.column()) | Qt::AlignVCenter;
+  }
+};
 
 }  // namespace
 
@@ -136,6 +150,7 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
   strGridTransactions->setObjectName(QStringLiteral("strGridTransactions"));
   QTableView* grid = strGridTransactions;
   grid->setModel(m_model);
+  grid->setItemDelegate(new TReportCellDelegate(grid));
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(8);
   grid->setFont(font);
@@ -225,6 +240,11 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
 
   resize(960, 600);
   FormResize();
+}
+
+Qt::Alignment TfrmReportCentre::strGridTransactionsGetAlignment(int column) {
+  return column >= TRegisterModel::colPay && column <= TRegisterModel::colBalance ? Qt::AlignRight
+                                                                                   : Qt::AlignLeft;
 }
 
 void TfrmReportCentre::SetStartingAccount(std::int32_t id, const QString& name) {

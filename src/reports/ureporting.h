@@ -33,6 +33,9 @@ class TfrmReportCentre : public QDialog {
   // is unknown). Every value travels to SQLite as a bound parameter.
   TRegisterFilter GetFilter() const;
   TRegisterModel* Model() const { return m_model; }
+  // The grid's cell alignment: "Pay - ", "Receive + " and "Balance " right,
+  // every other column left (the register centres "C" and "T").
+  static Qt::Alignment strGridTransactionsGetAlignment(int column);
 
   // --- Controls (objectName = member name) ---------------------------------
   QLabel* Label4 = nullptr;
