@@ -75,6 +75,18 @@ void BM_ReportCentreYear(benchmark::State& state) {
   state.counters["rows"] = w->Model()->TransactionCount();
 }
 
+// The engine and model part alone: LoadRegister into a model without a view.
+void BM_LoadRegisterYear(benchmark::State& state) {
+  Open();
+  TRegisterModel model;
+  const TRegisterFilter filter{g_choice.accountId, g_choice.accountName, std::nullopt, std::nullopt,
+                               QDate(g_choice.year, 1, 1), QDate(g_choice.year, 12, 31)};
+  for (auto _ : state) {
+    ::LoadRegister(model, filter);
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+}
+
 // The same rows with their payee and category names in date, then number
 // order, every column read, and the opening balance as a plain sum.
 void BareYear(benchmark::State& state, bool withOpening) {
@@ -129,6 +141,7 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
   BENCHMARK(name)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)                   \
       ->ComputeStatistics("min", Fastest)->Unit(benchmark::kMillisecond)
 TW_CENTRE_BENCHMARK(BM_ReportCentreYear);
+TW_CENTRE_BENCHMARK(BM_LoadRegisterYear);
 TW_CENTRE_BENCHMARK(BM_BareReportCentreYear);
 TW_CENTRE_BENCHMARK(BM_BareRowsOnly);
 

@@ -9,6 +9,7 @@
 #include "tools/ugridexport.h"
 #include "ui/ucombo.h"
 #include "ui/uregistermodel.h"
+#include "ui/utextwidth.h"
 #include "ui/uwidgets.h"
 
 #include <QComboBox>
@@ -247,6 +248,8 @@ Qt::Alignment TfrmReportCentre::strGridTransactionsGetAlignment(int column) {
                                                                                    : Qt::AlignLeft;
 }
 
+TfrmReportCentre::~TfrmReportCentre() = default;
+
 void TfrmReportCentre::SetStartingAccount(std::int32_t id, const QString& name) {
   m_startId = id;
   m_startName = name;
@@ -309,22 +312,19 @@ void TfrmReportCentre::PopulateReport() {
 
 void TfrmReportCentre::FitColumns() {
   QTableView* g = strGridTransactions;
-  const QFontMetrics fm(g->font());
-  std::array<int, TRegisterModel::ColumnCount> widest{};
-  std::array<int, TRegisterModel::ColumnCount> current{};
+  if (!m_textWidth || m_textWidth->Font() != g->font()) m_textWidth = std::make_unique<TTextWidth>(g->font());
+  TTextWidth& measure = *m_textWidth;
   // Only when every digit is equally wide can the widest text be found from
   // the rows with the most digits.
-  bool tabular = true;
-  for (char d = '1'; d <= '9'; ++d)
-    tabular = tabular && fm.horizontalAdvance(QLatin1Char(d)) == fm.horizontalAdvance(QLatin1Char('0'));
+  const bool tabular = measure.TabularDigits();
+  std::array<int, TRegisterModel::ColumnCount> widest{};
+  std::array<int, TRegisterModel::ColumnCount> current{};
   for (int c = 0; c < TRegisterModel::ColumnCount; ++c) {
-    int w = fm.horizontalAdvance(TRegisterModel::Headers().at(c));
+    int w = measure(TRegisterModel::Headers().at(c));
     if (tabular) {
-      for (const int r : m_model->WidestCandidateRows(c))
-        w = std::max(w, fm.horizontalAdvance(m_model->CellText(r, c)));
+      for (const int r : m_model->WidestCandidateRows(c)) w = std::max(w, measure(m_model->CellText(r, c)));
     } else {
-      for (int r = 0; r < m_model->rowCount(); ++r)
-        w = std::max(w, fm.horizontalAdvance(m_model->CellText(r, c)));
+      for (int r = 0; r < m_model->rowCount(); ++r) w = std::max(w, measure(m_model->CellText(r, c)));
     }
     widest[c] = w;
     current[c] = g->columnWidth(c);

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -19,12 +20,14 @@ class QTableView;
 class QWidget;
 class TExportMenu;
 class TRegisterModel;
+class TTextWidth;
 
 class TfrmReportCentre : public QDialog {
   Q_OBJECT
  public:
   // `today` decides the year of the opening dates (tests give their own day).
   explicit TfrmReportCentre(QWidget* parent = nullptr, QDate today = QDate::currentDate());
+  ~TfrmReportCentre() override;
 
   // The main window's account, set before the window is shown.
   void SetStartingAccount(std::int32_t id, const QString& name);
@@ -91,6 +94,7 @@ class TfrmReportCentre : public QDialog {
   QDate m_today;
   std::int32_t m_startId = -1;
   QString m_startName;
+  std::unique_ptr<TTextWidth> m_textWidth;  // characters' advances, kept between fills
   bool m_activated = false;
   bool m_filling = false;
 };
