@@ -42,11 +42,11 @@ class ReportWindows : public TReportsTest {
         Click(d->btnClose);
         return;
       }
-      WhenShown<TReportPreview>([&](TReportPreview* p) {
+      WhenShown<TReportPreview>([&, kind, fromYear](TReportPreview* p) {
         previewed = true;
         p->SaveAsPdfAction()->trigger();
         p->resize(1100, 800);
-        Shot(p, QStringLiteral("preview-totals"));
+        Shot(p, QStringLiteral("preview-totals-%1-%2").arg(int(kind)).arg(fromYear));
         p->reject();
       });
       Click(d->btnPreview);
