@@ -13,6 +13,7 @@
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
+#include "tools/ucellhint.h"
 #include "tools/ugridexport.h"
 
 #include <QAction>
@@ -152,6 +153,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   BuildAccountPanel(central);
   v->addWidget(Panel5);
   BuildToolbar(central);
+  BuildReports();
   v->addWidget(tbUserOptions);
   v->addSpacing(8);
   BuildRegister(central);
@@ -430,6 +432,7 @@ void TfrmMain::BuildRegister(QWidget* parent) {
   g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   g->horizontalHeader()->setMinimumSectionSize(10);
   g->horizontalHeader()->setFixedHeight(20);
+  InstallCellHint(g);
 
   lblNoTransactions = NewLabel(
       QStringLiteral("No Transactions are present in this account or during this month."), parent,
@@ -785,7 +788,8 @@ void TfrmMain::ConnectCommands() {
 void TfrmMain::SetEditMode(TEditMode mode) {
   m_mode = mode;
   const bool browse = mode == TEditMode::Browse;
-  for (QAction* a : {tbNew, tbEdit, tbDelete, NewTransaction1, EditTransaction1, DeleteTransaction1})
+  for (QAction* a : {tbNew, tbEdit, tbDelete, tbReports, NewTransaction1, EditTransaction1,
+                     DeleteTransaction1})
     a->setEnabled(browse);
   btnNewAccount->setEnabled(browse);
   cmbAccounts->setEnabled(browse);

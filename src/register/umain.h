@@ -157,6 +157,18 @@ class TfrmMain : public QMainWindow {
   QAction* tbNew = nullptr;
   QAction* tbEdit = nullptr;
   QAction* tbDelete = nullptr;
+  // Reports: the toolbar button with its drop-down and the Reports menu
+  QAction* tbReports = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* ReportCentre1 = nullptr;
+  QAction* ViewAccountSummary1 = nullptr;
+  QAction* PayeeList1 = nullptr;
+  QAction* CategoryList1 = nullptr;
+  QMenu* Reports1 = nullptr;
+  QAction* ReportCentre2 = nullptr;
+  QAction* ViewAccountSummary2 = nullptr;
+  QAction* PayeeList2 = nullptr;
+  QAction* CategoryList2 = nullptr;
   // Register
   QTableView* strGridTransactions = nullptr;
   QLabel* lblNoTransactions = nullptr;
@@ -243,6 +255,16 @@ class TfrmMain : public QMainWindow {
   void Restore1Click();
   void RestoreasStartup1Click();
   void Restoreaslastclose1Click();
+  // Reports (toolbar button, its drop-down and the Reports menu)
+  void tbReportsClick();
+  void tbReports1Click();
+  void ReportCentre2Click();
+  void ViewAccountSummary1Click();
+  void ViewAccountSummary2Click();
+  void PayeeList1Click();
+  void PayeeList2Click();
+  void CategoryList1Click();
+  void CategoryList2Click();
   // Help menu
   void Help2Click();
   void CheckforUpdates1Click();
@@ -318,6 +340,9 @@ class TfrmMain : public QMainWindow {
   void RefreshTransferList();
   // The Setup menu's reload: the register in Browse mode; an entry under way is kept.
   void ReloadAfterSetup();
+
+  // The Reports menu, the toolbar's Reports button and their drop-down.
+  void BuildReports();
 
   // Register helpers.
   void MoveGridCursor(int row);  // runs the row selection when the row changes

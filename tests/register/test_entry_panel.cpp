@@ -90,7 +90,7 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   EXPECT_TRUE(w->tbNew->toolTip().contains(QStringLiteral("double-click")));
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"&File", "&Setup", "&Options", "&Tools", "&Misc", "&Help"}));
+  EXPECT_EQ(menus, QStringList({"&File", "&Setup", "&Options", "&Tools", "&Misc", "&Reports", "&Help"}));
   // The four marks, then Find under a separator.
   QList<QAction*> misc = w->Misc1->actions();
   ASSERT_EQ(misc.size(), 6);

@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <algorithm>
 
 TReportPreview::TReportPreview(TReportDocument document, QWidget* parent, TPreviewOptions options)
     : QPrintPreviewDialog(parent), m_document(std::move(document)), m_options(std::move(options)) {
@@ -69,5 +72,10 @@ void TReportPreview::SaveAsPdfTriggered() {
 
 void ShowReportPreview(const TReportDocument& document, QWidget* parent, TPreviewOptions options) {
   TReportPreview preview(document, parent, std::move(options));
+  // Big enough to read a landscape page, within the screen.
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size() * 9 / 10;
+    preview.resize(std::min(1100, room.width()), std::min(800, room.height()));
+  }
   preview.exec();
 }
