@@ -14,6 +14,7 @@
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
 #include "engine/utransaction.h"
+#include "register/uentrypanel.h"
 #include "register/umain.h"
 #include "ui/uregistermodel.h"
 #include "store/udatamodule.h"
@@ -77,14 +78,14 @@ void BM_WindowSave(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w.tbNewClick();
-    w.TrnDate->setDate(kSaveDate);
-    w.cmbPayee->setEditText(QStringLiteral("Payee 0001"));
-    w.cmbCategory->setEditText(QStringLiteral("Category 001"));
-    w.txtAmt->setText(QStringLiteral("12.50"));
+    w.entry->TrnDate->setDate(kSaveDate);
+    w.entry->cmbPayee->setEditText(QStringLiteral("Payee 0001"));
+    w.entry->cmbCategory->setEditText(QStringLiteral("Category 001"));
+    w.entry->txtAmt->setText(QStringLiteral("12.50"));
     state.ResumeTiming();
     // What a mouse release on the button does; click() would also repaint
     // the button at once, which a real click leaves to the event loop.
-    Q_EMIT w.btnSave->clicked();
+    Q_EMIT w.entry->btnSave->clicked();
     state.PauseTiming();
     const std::int32_t id = w.CurrentTransaction();
     if (w.EditMode() != TEditMode::Browse || id <= 0 ||

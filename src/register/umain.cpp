@@ -4,6 +4,7 @@
 #include "register/umain.h"
 #include "ui/upictures.h"
 
+#include "register/uentrypanel.h"
 #include "register/umainapp.h"
 #include "ui/uerrors.h"
 #include "ui/uregistermodel.h"
@@ -94,16 +95,6 @@ class TRegisterDelegate : public QStyledItemDelegate {
   }
 };
 
-// The date box is one stop for Tab: the key leaves the box instead of walking
-// through day, month and year (the arrow keys and the mouse pick the part).
-class TDateBox : public QDateEdit {
- public:
-  using QDateEdit::QDateEdit;
-
- protected:
-  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
 // The register grid; `rowKey` runs after a key that moves or selects the
 // cursor row, so a key on the row the cursor already stands on selects it too.
 class TRegisterView : public QTableView {
@@ -159,15 +150,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   BuildRegister(central);
   v->addLayout(m_registerStack, 1);
   v->addSpacing(8);
-  BuildEntrySection(central);
-  v->addWidget(pnlSection);
+  BuildEntryPanel(central);
+  v->addWidget(entry->pnlSection);
   setCentralWidget(central);
-
-  WarningTimer = new QTimer(this);
-  WarningTimer->setObjectName(QStringLiteral("WarningTimer"));
-  WarningTimer->setSingleShot(true);
-  WarningTimer->setInterval(5000);
-  connect(WarningTimer, &QTimer::timeout, this, &TfrmMain::WarningTimerTimer);
 
   resize(900, 640);
   ReadWindowPosition();
@@ -186,7 +171,7 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::AttachPrompt() {
   // Bar messages of every window reach this window's warning bar.
   m_prompt = &UserPrompt();
-  m_prompt->BarSink = [this](const QString& shown, int kind) { ShowWarningBar(shown, kind); };
+  m_prompt->BarSink = [this](const QString& shown, int kind) { entry->ShowWarningBar(shown, kind); };
 }
 
 void TfrmMain::AttachDataModule() {
@@ -463,279 +448,28 @@ void TfrmMain::BuildRegister(QWidget* parent) {
   });
 }
 
-void TfrmMain::BuildEntrySection(QWidget* parent) {
-  pnlSection = Named(new QFrame(parent), "pnlSection");
-  pnlSection->setAutoFillBackground(true);
-  {
-    QPalette p = pnlSection->palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Button));
-    pnlSection->setPalette(p);
-  }
-  auto* v = new QVBoxLayout(pnlSection);
-  v->setContentsMargins(6, 4, 6, 6);
-  v->setSpacing(4);
-
-  // The top strip: type tabs left, warning bar right.
-  pnlPayReceive = Named(new QFrame(pnlSection), "pnlPayReceive");
-  pnlPayReceive->setFixedHeight(30);
-  auto* strip = new QHBoxLayout(pnlPayReceive);
-  strip->setContentsMargins(0, 0, 0, 0);
-  strip->setSpacing(8);
-  tbPayReceive = Named(new QTabBar(pnlPayReceive), "tbPayReceive");
-  tbPayReceive->addTab(QStringLiteral("Pay / Buy"));
-  tbPayReceive->addTab(QStringLiteral("Receive / Sell"));
-  tbPayReceive->addTab(QStringLiteral("Transfer"));
-  tbPayReceive->setExpanding(false);
-  tbPayReceive->setDrawBase(false);
-  tbPayReceive->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 100px; height: 24px; padding: 0 6px; }"));
-  tbPayReceive->setFixedWidth(350);
-  tbPayReceive->setToolTip(QStringLiteral("Choose the transaction type."));
-  strip->addWidget(tbPayReceive, 0, Qt::AlignLeft | Qt::AlignBottom);
-
-  pnlWarning = Named(new QFrame(pnlPayReceive), "pnlWarning");
-  pnlWarning->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  pnlWarning->setLineWidth(1);
-  pnlWarning->setAutoFillBackground(true);
-  {
-    QPalette p = pnlWarning->palette();
-    p.setColor(QPalette::Window, kCream);
-    pnlWarning->setPalette(p);
-  }
-  auto* w = new QHBoxLayout(pnlWarning);
-  w->setContentsMargins(3, 1, 3, 1);
-  w->setSpacing(2);
-  picInfo = NewLabel(QString(), pnlWarning, "picInfo");
-  picInfo->setPixmap(BarPicture(false));
-  picInfo->setFixedSize(24, 20);
-  picCross = NewLabel(QString(), pnlWarning, "picCross");
-  picCross->setPixmap(BarPicture(true));
-  picCross->setFixedSize(24, 20);
-  WarningBar = NewLabel(QStringLiteral("  Warning bar"), pnlWarning, "WarningBar");
-  WarningBar->setTextFormat(Qt::PlainText);
-  {
-    QFont f = WarningBar->font();
-    f.setPixelSize(16);
-    WarningBar->setFont(f);
-    WarningBar->setAutoFillBackground(true);
-    QPalette p = WarningBar->palette();
-    p.setColor(QPalette::Window, kCream);
-    WarningBar->setPalette(p);
-  }
-  w->addWidget(picInfo);
-  w->addWidget(picCross);
-  w->addWidget(WarningBar, 1);
-  pnlWarning->hide();
-  // A press on the bar (its labels pass presses on) is the bar's own: only the
-  // bare strip beside the tabs starts a new transaction.
-  pnlWarning->setAttribute(Qt::WA_NoMousePropagation);
-  strip->addWidget(pnlWarning, 1);
-  v->addWidget(pnlPayReceive);
-
-  GroupBoxTransaction =
-      Named(new QGroupBox(QStringLiteral("Transaction"), pnlSection), "GroupBoxTransaction");
-  QGroupBox* box = GroupBoxTransaction;
-  {
-    // Caption text: medium grey while the box is disabled (Browse), black when
-    // a transaction is entered or edited.
-    QPalette p = box->palette();
-    p.setColor(QPalette::Disabled, QPalette::WindowText, kCaptionGrey);
-    p.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
-    p.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
-    box->setPalette(p);
-  }
-  auto* grid = new QGridLayout(box);
-  grid->setContentsMargins(8, 6, 8, 8);
-  grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(5);
-
-  auto* lblTrnNumber = NewLabel(QStringLiteral("Transaction Number"), box, "lblTrnNumber");
-  txtTrnNumber = Named(new QLineEdit(box), "txtTrnNumber");
-  txtTrnNumber->setReadOnly(true);
-  txtTrnNumber->setFixedWidth(90);
-  txtTrnNumber->setToolTip(QStringLiteral(
-      "The transaction number is automatically generated and can be used as your reference."));
-  {
-    QPalette p = txtTrnNumber->palette();
-    p.setColor(QPalette::Base, QColor(212, 208, 200));
-    txtTrnNumber->setPalette(p);
-  }
-  auto* lblDate = NewLabel(QStringLiteral("Date"), box, "lblDate");
-  TrnDate = Named(static_cast<QDateEdit*>(new TDateBox(box)), "TrnDate");
-  TrnDate->setCalendarPopup(true);
-  TrnDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  TrnDate->setDate(QDate::currentDate());
-  TrnDate->setToolTip(QStringLiteral("This is the date when the transaction will be effected."));
-
-  auto* lblPayee = NewLabel(QStringLiteral("&Payee"), box, "lblPayee");
-  cmbPayee = Named(new QComboBox(box), "cmbPayee");
-  cmbPayee->setEditable(true);
-  cmbPayee->setInsertPolicy(QComboBox::NoInsert);
-  cmbPayee->lineEdit()->setMaxLength(75);
-  cmbPayee->setToolTip(
-      QStringLiteral("Type your new Payee or select one from the drop down list."));
-  lblPayee->setBuddy(cmbPayee);
-  btnPayee1 = Named(new QPushButton(QStringLiteral("..."), box), "btnPayee1");
-  btnPayee1->setToolTip(QStringLiteral("Create/Edit a Payee"));
-  btnPayee1->setFixedWidth(28);
-
-  auto* lblCategory = NewLabel(QStringLiteral("Cate&gory"), box, "lblCategory");
-  cmbCategory = Named(new QComboBox(box), "cmbCategory");
-  cmbCategory->setEditable(true);
-  cmbCategory->setInsertPolicy(QComboBox::NoInsert);
-  cmbCategory->lineEdit()->setMaxLength(75);
-  cmbCategory->setToolTip(
-      QStringLiteral("Type your new Category or select one from the drop down list."));
-  lblCategory->setBuddy(cmbCategory);
-  btnCategory1 = Named(new QPushButton(QStringLiteral("..."), box), "btnCategory1");
-  btnCategory1->setToolTip(QStringLiteral("Create/Edit a Category"));
-  btnCategory1->setFixedWidth(28);
-
-  auto* lblNote = NewLabel(QStringLiteral("Note"), box, "lblNote");
-  memoNote = Named(new QPlainTextEdit(box), "memoNote");
-  memoNote->setToolTip(QStringLiteral("Type a note as further reference for your transaction."));
-  memoNote->setTabChangesFocus(true);
-  memoNote->setFixedHeight(46);
-  connect(memoNote, &QPlainTextEdit::textChanged, this, [this] {
-    // At most 150 characters, like the edit's limit.
-    const QString text = memoNote->toPlainText();
-    if (text.size() <= 150) return;
-    QTextCursor c = memoNote->textCursor();
-    const int pos = std::min<int>(c.position(), 150);
-    memoNote->setPlainText(text.left(150));
-    c = memoNote->textCursor();
-    c.setPosition(pos);
-    memoNote->setTextCursor(c);
+void TfrmMain::BuildEntryPanel(QWidget* parent) {
+  TEntryPanel::THost host;
+  host.currentTransaction = [this] { return m_currentTransaction; };
+  host.accountName = [this] {
+    return cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
+  };
+  host.accountId = [this] { return SelectedAccountId(); };
+  host.applyTransferList = [this] { ApplyTransferList(); };
+  entry = new TEntryPanel(parent, std::move(host));
+  // The panel's handlers already report errors; these run inside them.
+  connect(entry, &TEntryPanel::Saved, this, &TfrmMain::ShowSavedEntry);
+  connect(entry, &TEntryPanel::Cancelled, this, [this] {
+    m_currentTransaction = -1;
+    m_model->SetCurrentTransaction(-1);
+    SetEditMode(TEditMode::Browse);
+    LoadRegister();
   });
-
-  lblTransferText = NewLabel(QStringLiteral("Transfer To"), box, "lblTransferText");
-  SetBold(lblTransferText);
-  cmbTransferTo = Named(new QComboBox(box), "cmbTransferTo");
-  cmbTransferTo->setEditable(false);
-  cmbTransferTo->setFixedWidth(124);
-  cmbTransferTo->setToolTip(
-      QStringLiteral("Which account do you wish to transfer the money to."));
-  cmbTransferTo->view()->setMinimumWidth(250);  // wide while the list is open
-  // The transfer row keeps its room when hidden, so the panel does not jump
-  // when the type changes.
-  for (QWidget* t : {static_cast<QWidget*>(lblTransferText), static_cast<QWidget*>(cmbTransferTo)}) {
-    QSizePolicy policy = t->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    t->setSizePolicy(policy);
-  }
-  lblTransferText->hide();
-  cmbTransferTo->hide();
-  txtOtherTransactionNo = Named(new QLineEdit(box), "txtOtherTransactionNo");
-  txtOtherTransactionNo->hide();
-
-  lblType = NewLabel(QStringLiteral("Type"), box, "lblType");
-  cmbReconciled = Named(new QComboBox(box), "cmbReconciled");
-  cmbReconciled->setEditable(false);
-  cmbReconciled->addItems({QStringLiteral(" "), QStringLiteral("Void"), QStringLiteral("Cleared"),
-                           QStringLiteral("Reconciled")});
-  cmbReconciled->setToolTip(QStringLiteral("Set the type of the transaction."));
-
-  lblAmount = NewLabel(QStringLiteral("&Amount "), box, "lblAmount");
-  txtAmt = Named(new QLineEdit(box), "txtAmt");
-  txtAmt->setMaxLength(10);
-  txtAmt->setToolTip(QStringLiteral("Enter the amount for the transaction."));
-  // Pastes, middle clicks and drops meet the key filter's rules: digits and
-  // one ".", and "-" on "Transfer" only.
-  txtAmt->setValidator(new tw::ui::TNumberValidator(
-      txtAmt, [this] { return tbPayReceive && tbPayReceive->currentIndex() == 2; }));
-  // The limit a long text set by the program raised falls back as the user edits.
-  connect(txtAmt, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (txtAmt->maxLength() > 10 && text.size() < txtAmt->maxLength())
-      txtAmt->setMaxLength(std::max<int>(10, text.size()));
-    FitAmountFont();
-  });
-  txtAmt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  {
-    QFont f = txtAmt->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    txtAmt->setFont(f);
-    txtAmt->setProperty("basePointSize", f.pointSizeF());
-    txtAmt->setAutoFillBackground(true);
-  }
-  txtAmt->setFixedWidth(160);
-  lblAmount->setBuddy(txtAmt);
-  btnCalculator = Named(new QToolButton(box), "btnCalculator");
-  btnCalculator->setAutoRaise(true);
-  btnCalculator->setIcon(CalculatorIcon());
-  btnCalculator->setToolTip(QStringLiteral("Click this button to launch the calculator."));
-  btnCalculator->setFocusPolicy(Qt::NoFocus);  // not a stop in the panel's Tab order
-
-  myLine = Named(new QFrame(box), "myLine");
-  myLine->setFrameShape(QFrame::HLine);
-  myLine->setFrameShadow(QFrame::Sunken);
-  btnSave = Named(new QPushButton(QStringLiteral("&Save"), box), "btnSave");
-  btnSave->setToolTip(QStringLiteral("Save the current entry posting for the transaction."));
-  btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), box), "btnCancel");
-  btnCancel->setToolTip(QStringLiteral(
-      "Cancel the current entry posting for the transaction.\nYou will loose all the "
-      "information that you have entered for this transaction."));
-  btnSave->setFixedWidth(80);
-  btnCancel->setFixedWidth(80);
-
-  // Left block: number and date, payee, category, note, transfer.
-  auto* numberRow = new QHBoxLayout;
-  numberRow->setSpacing(6);
-  numberRow->addWidget(txtTrnNumber);
-  numberRow->addSpacing(12);
-  numberRow->addWidget(lblDate);
-  numberRow->addWidget(TrnDate);
-  numberRow->addStretch(1);
-  grid->addWidget(lblTrnNumber, 0, 0);
-  grid->addLayout(numberRow, 0, 1, 1, 2);
-  grid->addWidget(lblPayee, 1, 0);
-  grid->addWidget(cmbPayee, 1, 1);
-  grid->addWidget(btnPayee1, 1, 2);
-  grid->addWidget(lblCategory, 2, 0);
-  grid->addWidget(cmbCategory, 2, 1);
-  grid->addWidget(btnCategory1, 2, 2);
-  grid->addWidget(lblNote, 3, 0, Qt::AlignTop);
-  grid->addWidget(memoNote, 3, 1, 2, 2);
-  auto* transferRow = new QHBoxLayout;
-  transferRow->addStretch(1);
-  transferRow->addWidget(lblTransferText);
-  transferRow->addWidget(cmbTransferTo);
-  grid->addLayout(transferRow, 5, 1, 1, 2);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnMinimumWidth(3, 10);
-
-  // Right block: type, amount with calculator, line, Save and Cancel.
-  grid->addWidget(lblType, 0, 4);
-  grid->addWidget(cmbReconciled, 0, 5, Qt::AlignLeft);
-  cmbReconciled->setFixedWidth(100);
-  grid->addWidget(lblAmount, 1, 4, 1, 2);
-  auto* amountRow = new QHBoxLayout;
-  amountRow->setSpacing(5);
-  amountRow->addWidget(txtAmt);
-  amountRow->addWidget(btnCalculator);
-  amountRow->addStretch(1);
-  grid->addLayout(amountRow, 2, 4, 1, 2);
-  grid->addWidget(myLine, 3, 4, 1, 2, Qt::AlignVCenter);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(5);
-  buttons->addWidget(btnSave);
-  buttons->addWidget(btnCancel);
-  buttons->addStretch(1);
-  grid->addLayout(buttons, 4, 4, 1, 2);
-  grid->setColumnMinimumWidth(4, 60);
-  v->addWidget(GroupBoxTransaction);
-
-  setTabOrder(txtTrnNumber, TrnDate);
-  setTabOrder(TrnDate, cmbPayee);
-  setTabOrder(cmbPayee, btnPayee1);
-  setTabOrder(btnPayee1, cmbCategory);
-  setTabOrder(cmbCategory, btnCategory1);
-  setTabOrder(btnCategory1, memoNote);
-  setTabOrder(memoNote, txtAmt);
-  setTabOrder(txtAmt, cmbTransferTo);
-  setTabOrder(cmbTransferTo, btnSave);
-  setTabOrder(btnSave, btnCancel);
-  setTabOrder(btnCancel, cmbReconciled);
-
+  connect(entry, &TEntryPanel::NewRequested, this, &TfrmMain::tbNewClick);
+  connect(entry, &TEntryPanel::EditRequested, this, &TfrmMain::tbEditClick);
+  connect(entry, &TEntryPanel::ItemEditorClosed, this, &TfrmMain::AfterItemEditor);
+  connect(entry, &TEntryPanel::WarningHidden, this,
+          [this] { strGridTransactions->viewport()->update(); });
 }
 
 void TfrmMain::ConnectCommands() {
@@ -751,12 +485,6 @@ void TfrmMain::ConnectCommands() {
   on(EditTransaction1, &QAction::triggered, &TfrmMain::EditTransaction1Click);
   on(DeleteTransaction1, &QAction::triggered, &TfrmMain::DeleteTransaction1Click);
   on(strGridTransactions, &QTableView::doubleClicked, &TfrmMain::strGridTransactionsDblClick);
-  on(btnSave, &QPushButton::clicked, &TfrmMain::btnSaveClick);
-  on(btnCancel, &QPushButton::clicked, &TfrmMain::btnCancelClick);
-  on(btnPayee1, &QPushButton::clicked, &TfrmMain::btnPayee1Click);
-  on(btnCategory1, &QPushButton::clicked, &TfrmMain::btnCategory1Click);
-  on(btnCalculator, &QToolButton::clicked, &TfrmMain::btnCalculatorClick);
-  on(tbPayReceive, &QTabBar::currentChanged, &TfrmMain::tbPayReceiveChange);
   on(MarkAsUnset, &QAction::triggered, &TfrmMain::MarkAsUnsetClick);
   on(MarkAsCleared1, &QAction::triggered, &TfrmMain::MarkAsCleared1Click);
   on(MarkedAsCleared1, &QAction::triggered, &TfrmMain::MarkedAsCleared1Click);
@@ -774,13 +502,6 @@ void TfrmMain::ConnectCommands() {
   on(Programoptions1, &QAction::triggered, &TfrmMain::Programoptions1Click);
   on(Passwordprotectthisfile1, &QAction::triggered, &TfrmMain::Passwordprotectthisfile1Click);
 
-  // Key filters, the payee box's exit, the presses on the entry section and
-  // the transfer-to list opening and closing.
-  for (QObject* o : std::initializer_list<QObject*>{
-           txtAmt, cmbPayee, cmbPayee->lineEdit(), cmbCategory, cmbCategory->lineEdit(), memoNote,
-           pnlSection, pnlPayReceive, cmbTransferTo->view()})
-    o->installEventFilter(this);
-  // Drops into the amount box meet its validator, as pastes do.
 }
 
 // ---------------------------------------------------------------- modes
@@ -795,41 +516,7 @@ void TfrmMain::SetEditMode(TEditMode mode) {
   cmbAccounts->setEnabled(browse);
   pnlMonth->setEnabled(browse);
   strGridTransactions->setEnabled(browse);
-  tbPayReceive->setEnabled(!browse);
-  GroupBoxTransaction->setEnabled(!browse);
-  btnSave->setEnabled(!browse);
-  btnCancel->setEnabled(!browse);
-  btnCalculator->setEnabled(!browse);
-  // The caption's grey in Browse comes with the group box's disabled state
-  // (its palette is set once, when it is built).
-  // The button-face colour of the section stays; typed selections are reset.
-  cmbPayee->lineEdit()->deselect();
-  cmbCategory->lineEdit()->deselect();
-}
-
-// ---------------------------------------------------------------- warning bar
-
-void TfrmMain::ShowWarningBar(const QString& shown, int kind) {
-  const bool error = kind == 0;
-  WarningBar->setText(shown);
-  QPalette p = WarningBar->palette();
-  p.setColor(QPalette::WindowText, error ? QColor(255, 0, 0) : QColor(0, 128, 0));
-  WarningBar->setPalette(p);
-  WarningBar->show();
-  picCross->setVisible(error);
-  picInfo->setVisible(!error);
-  pnlWarning->show();
-  // A running timer is not restarted: a second message goes when the first's
-  // five seconds are over.
-  if (!WarningTimer->isActive()) WarningTimer->start(tw::ScaledMs(5000));
-  QApplication::beep();
-}
-
-void TfrmMain::WarningTimerTimer() {
-  pnlWarning->hide();
-  WarningBar->hide();
-  WarningTimer->stop();
-  strGridTransactions->viewport()->update();
+  entry->SetEditMode(mode);
 }
 
 // ---------------------------------------------------------------- window events

@@ -5,6 +5,7 @@
 // File, Setup, Options, Tools, Misc and Help menus, start-up (first show) and
 // exit.
 #include "engine/utransaction.h"
+#include "register/ueditmode.h"
 
 #include <QDate>
 #include <QFont>
@@ -35,7 +36,7 @@ class QToolButton;
 class TRegisterModel;
 class TUserPrompt;
 
-enum class TEditMode { Browse = 0, New = 1, Edit = 2 };
+class TEntryPanel;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -89,17 +90,10 @@ class TfrmMain : public QMainWindow {
   void strGridTransactionsSelectCell(int column, int row);
   int GridCursorRow() const { return m_cursorRow; }
 
-  // --- Entry panel (fill and empty) --------------------------------------
-  void ShowTransactionInPanel(const TTransaction& t);
+  // --- Entry panel -------------------------------------------------------
+  TEntryPanel* entry = nullptr;
+  // Empties the panel; no transaction is current.
   void ClearEntryPanel();
-  void tbPayReceiveChange();
-  // The tab index of the transaction last shown in the panel.
-  int LoadedType() const { return m_loadedType; }
-
-  // --- Messages -----------------------------------------------------------
-  // The warning bar: kind 0 error look, kind 2 confirmation look (text as shown).
-  void ShowWarningBar(const QString& shown, int kind);
-  void WarningTimerTimer();
 
   // --- Controls (objectName = member name) --------------------------------
   // Menus
@@ -172,34 +166,6 @@ class TfrmMain : public QMainWindow {
   // Register
   QTableView* strGridTransactions = nullptr;
   QLabel* lblNoTransactions = nullptr;
-  // Entry section
-  QFrame* pnlSection = nullptr;
-  QFrame* pnlPayReceive = nullptr;
-  QTabBar* tbPayReceive = nullptr;
-  QFrame* pnlWarning = nullptr;
-  QLabel* picInfo = nullptr;
-  QLabel* picCross = nullptr;
-  QLabel* WarningBar = nullptr;
-  QTimer* WarningTimer = nullptr;
-  QGroupBox* GroupBoxTransaction = nullptr;
-  QLineEdit* txtTrnNumber = nullptr;
-  QDateEdit* TrnDate = nullptr;
-  QComboBox* cmbPayee = nullptr;
-  QPushButton* btnPayee1 = nullptr;
-  QComboBox* cmbCategory = nullptr;
-  QPushButton* btnCategory1 = nullptr;
-  QPlainTextEdit* memoNote = nullptr;
-  QLabel* lblAmount = nullptr;
-  QLineEdit* txtAmt = nullptr;
-  QToolButton* btnCalculator = nullptr;
-  QLabel* lblType = nullptr;
-  QComboBox* cmbReconciled = nullptr;
-  QLabel* lblTransferText = nullptr;
-  QComboBox* cmbTransferTo = nullptr;
-  QLineEdit* txtOtherTransactionNo = nullptr;
-  QFrame* myLine = nullptr;
-  QPushButton* btnSave = nullptr;
-  QPushButton* btnCancel = nullptr;
 
  Q_SIGNALS:
   // Start-up decided to end Tillwick, or the user left: the event loop should end.
@@ -217,17 +183,6 @@ class TfrmMain : public QMainWindow {
   void strGridTransactionsDblClick();
   void tbDeleteClick();
   void DeleteTransaction1Click();
-  // Entry panel
-  void btnSaveClick();
-  void btnCancelClick();
-  void cmbPayeeExit();
-  void btnPayee1Click();
-  void btnCategory1Click();
-  void btnCalculatorClick();
-  void pnlSectionDblClick();
-  void pnlPayReceiveMouseDown();
-  void cmbTransferToDropDown();
-  void cmbTransferToCloseUp();
   // Misc menu
   void MarkAsUnsetClick();
   void MarkAsCleared1Click();
@@ -281,16 +236,6 @@ class TfrmMain : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
   void resizeEvent(QResizeEvent* event) override;  // FormResize
-  // Key filters of the amount, payee, category and note boxes, the payee
-  // box's exit and the presses on the entry section.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- public:
-  // Key press handlers: true when the key is refused (dropped).
-  bool txtAmtKeyPress(QKeyEvent* event);
-  bool cmbPayeeKeyPress(QKeyEvent* event);
-  bool cmbCategoryKeyPress(QKeyEvent* event);
-  bool memoNoteKeyPress(QKeyEvent* event);
 
  private:
   // Construction, one part of the window each.
@@ -298,7 +243,11 @@ class TfrmMain : public QMainWindow {
   void BuildAccountPanel(QWidget* parent);
   void BuildToolbar(QWidget* parent);
   void BuildRegister(QWidget* parent);
-  void BuildEntrySection(QWidget* parent);
+  void BuildEntryPanel(QWidget* parent);
+  // The register moves to a saved entry and keeps it current.
+  void ShowSavedEntry(const TTransaction& t);
+  // After the payee or category editor closed.
+  void AfterItemEditor(bool newItem, const QString& shownNumber);
   void ConnectCommands();
   void AttachPrompt();
   void AttachDataModule();
@@ -333,7 +282,6 @@ class TfrmMain : public QMainWindow {
   // A current transaction whose row still exists.
   bool TransactionSelected() const;
   void MarkAs(const QString& status);
-  void RunItemButton(int kind);  // TItemKind
   // Refills cmbAccounts (alphabetical) and selects `name` (nothing when empty or gone).
   void FillAccountList(const QString& name);
   // Refills the transfer-to list, keeping the chosen account when it is still there.
@@ -350,12 +298,6 @@ class TfrmMain : public QMainWindow {
   void ShowBalanceLabel(std::int32_t accountId);
   void ApplyTransferList();
   std::int32_t SelectedAccountId() const;
-  // Puts a text the program made into the amount box whole: the box's
-  // 10-character limit is for typing.
-  void SetAmountText(const QString& text);
-  // A text wider than the amount box gets a smaller font, so every digit shows.
-  void FitAmountFont();
-
   TRegisterModel* m_model = nullptr;
   // Each column's widest text; measured again only when the rows change.
   std::array<int, 10> m_widest{};
@@ -374,11 +316,6 @@ class TfrmMain : public QMainWindow {
   QString m_startFile;
   QStringList m_recentFiles;
   int m_cursorRow = 0;
-  int m_loadedType = 0;
-  // The amount as stored and as shown when the panel was filled: an Edit that
-  // leaves the amount box alone saves the stored amount, not the shown one.
-  Money m_loadedAmount;
-  QString m_loadedAmountText;
   bool m_loading = false;
   bool m_firstShowDone = false;
   bool m_firstShowRunning = false;

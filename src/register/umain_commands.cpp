@@ -1,6 +1,7 @@
 // TfrmMain: the commands that act on the current transaction without opening
 // it (Delete, the four Mark commands), and the Setup and Options menus.
 #include "register/umain.h"
+#include "register/uentrypanel.h"
 
 #include "engine/ulookups.h"
 #include "ui/uregistermodel.h"
@@ -72,8 +73,8 @@ void TfrmMain::MarkAs(const QString& status) {
   tx.Commit();
   UpdateRegisterRow(t);
   {
-    const QSignalBlocker block(cmbReconciled);
-    cmbReconciled->setCurrentIndex(cmbReconciled->findText(status, Qt::MatchExactly));
+    const QSignalBlocker block(entry->cmbReconciled);
+    entry->cmbReconciled->setCurrentIndex(entry->cmbReconciled->findText(status, Qt::MatchExactly));
   }
   strGridTransactions->viewport()->update();
 }
@@ -91,7 +92,7 @@ void TfrmMain::ReloadAfterSetup() {
   // Cancel reload the register when the entry ends.
   if (m_mode == TEditMode::Browse) {
     LoadRegister();
-  } else if (tbPayReceive->currentIndex() == 2) {
+  } else if (entry->tbPayReceive->currentIndex() == 2) {
     RefreshTransferList();
   }
 }
@@ -114,12 +115,12 @@ void TfrmMain::btnNewAccountClick() {
 }
 
 void TfrmMain::PAyee1Click() {
-  btnPayee1Click();
+  entry->btnPayee1Click();
   ReloadAfterSetup();
 }
 
 void TfrmMain::Categories1Click() {
-  btnCategory1Click();
+  entry->btnCategory1Click();
   ReloadAfterSetup();
 }
 

@@ -1,6 +1,7 @@
 // TfrmMain: the first show and the reopening of the last data file, the File,
 // Tools and Help menus, the recently opened files list, and the exit.
 #include "register/umain.h"
+#include "register/uentrypanel.h"
 
 #include "engine/ulookups.h"
 #include "register/ubackupops.h"
@@ -105,13 +106,13 @@ void TfrmMain::FormShow() {
   if (!OpenLastDataFile()) return;  // Tillwick ends
 
   m_firstNew = true;
-  TrnDate->setDate(QDate::currentDate());
+  entry->TrnDate->setDate(QDate::currentDate());
   if (dm.AutoBackup())
     BackupDataFile(m_currentDataFile, m_currentDataFile + QStringLiteral(".before_startup.zip"));
   WaitWithMessages(500);
   if (m_registerStack->currentWidget() == strGridTransactions && m_currentTransaction >= 0) {
     TTransaction t;
-    if (FetchTransaction(m_currentTransaction, t)) ShowTransactionInPanel(t);
+    if (FetchTransaction(m_currentTransaction, t)) entry->ShowTransactionInPanel(t);
   }
   RunUpdateSchedule(QDate::currentDate());
 }
@@ -348,7 +349,7 @@ void TfrmMain::OpenFileFromOutside(const QString& path) {
     if (!AskYesNo(QStringLiteral("A transaction is being entered. Cancel it and open %1?")
                       .arg(QDir::toNativeSeparators(path))))
       return;
-    btnCancelClick();
+    entry->btnCancelClick();
   }
   if (CheckOutsideFile(path)) OpenChosenFile(path);
 }

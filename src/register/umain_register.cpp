@@ -1,6 +1,7 @@
 // TfrmMain: the register of one account and month: month panel, loading,
 // running balances, column widths, the row selection and the lists.
 #include "register/umain.h"
+#include "register/uentrypanel.h"
 
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
@@ -185,18 +186,18 @@ void TfrmMain::cmbAccountsChange() {
 // ---------------------------------------------------------------- lists
 
 void TfrmMain::ApplyTransferList() {
-  FillNameCombo(cmbTransferTo, NameTables::Accounts);
-  const int own = cmbTransferTo->findText(cmbAccounts->currentText(), Qt::MatchFixedString);
+  FillNameCombo(entry->cmbTransferTo, NameTables::Accounts);
+  const int own = entry->cmbTransferTo->findText(cmbAccounts->currentText(), Qt::MatchFixedString);
   if (own >= 0 && !cmbAccounts->currentText().isEmpty()) {
-    const QSignalBlocker block(cmbTransferTo);
-    cmbTransferTo->removeItem(own);
-    cmbTransferTo->setCurrentIndex(-1);
+    const QSignalBlocker block(entry->cmbTransferTo);
+    entry->cmbTransferTo->removeItem(own);
+    entry->cmbTransferTo->setCurrentIndex(-1);
   }
 }
 
 void TfrmMain::ReloadLists() {
-  FillNameCombo(cmbCategory, NameTables::Categories);
-  FillNameCombo(cmbPayee, NameTables::Payees);
+  FillNameCombo(entry->cmbCategory, NameTables::Categories);
+  FillNameCombo(entry->cmbPayee, NameTables::Payees);
   FillAccountList(QString());
   WaitWithMessages(10);
   const QString id = ReadSetting(SettingColumn::DefaultAccountId);
@@ -221,11 +222,11 @@ void TfrmMain::FillAccountList(const QString& name) {
 }
 
 void TfrmMain::RefreshTransferList() {
-  const QString chosen = cmbTransferTo->currentIndex() >= 0 ? cmbTransferTo->currentText() : QString();
+  const QString chosen = entry->cmbTransferTo->currentIndex() >= 0 ? entry->cmbTransferTo->currentText() : QString();
   ApplyTransferList();
   if (chosen.isEmpty()) return;
-  const QSignalBlocker block(cmbTransferTo);
-  cmbTransferTo->setCurrentIndex(cmbTransferTo->findText(chosen, Qt::MatchExactly));
+  const QSignalBlocker block(entry->cmbTransferTo);
+  entry->cmbTransferTo->setCurrentIndex(entry->cmbTransferTo->findText(chosen, Qt::MatchExactly));
 }
 
 std::int32_t TfrmMain::SelectedAccountId() const {
@@ -245,8 +246,8 @@ void TfrmMain::SetupRegisterGrid() {
 
 void TfrmMain::LoadRegister() {
   {
-    const QSignalBlocker block(cmbTransferTo);
-    cmbTransferTo->setCurrentIndex(-1);
+    const QSignalBlocker block(entry->cmbTransferTo);
+    entry->cmbTransferTo->setCurrentIndex(-1);
   }
   const QString account = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
   std::int32_t accountId = -1;
@@ -289,11 +290,11 @@ void TfrmMain::LoadRegister() {
     // The row selection has usually just shown it.
     TTransaction t;
     if (m_currentTransaction >= 0 &&
-        txtTrnNumber->text() != QString::number(m_currentTransaction) &&
+        entry->txtTrnNumber->text() != QString::number(m_currentTransaction) &&
         FetchTransaction(m_currentTransaction, t))
-      ShowTransactionInPanel(t);
+      entry->ShowTransactionInPanel(t);
   }
-  lblAmount->setText(QStringLiteral("&Amount ") + symbol);
+  entry->lblAmount->setText(QStringLiteral("&Amount ") + symbol);
   // The grid has just been shown: its size is known once the layout has run.
   ScrollToCursorLater();
 }
@@ -419,7 +420,7 @@ void TfrmMain::strGridTransactionsSelectCell(int column, int row) {
     m_currentTransaction = m_model->Row(row).t.TransactionID;
     m_model->SetCurrentTransaction(m_currentTransaction);
     TTransaction t;
-    if (FetchTransaction(m_currentTransaction, t)) ShowTransactionInPanel(t);
+    if (FetchTransaction(m_currentTransaction, t)) entry->ShowTransactionInPanel(t);
   }
   strGridTransactions->viewport()->update();
   SetEditMode(m_mode);

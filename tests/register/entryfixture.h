@@ -99,20 +99,20 @@ class TEntryTest : public TMainTest {
 
   void Tool(QAction* a) { Click(w->tbUserOptions->widgetForAction(a)); }
   void Tab(int index) {
-    QTest::mouseClick(w->tbPayReceive, Qt::LeftButton, {}, w->tbPayReceive->tabRect(index).center());
+    QTest::mouseClick(w->entry->tbPayReceive, Qt::LeftButton, {}, w->entry->tbPayReceive->tabRect(index).center());
   }
   void Type(QWidget* box, const QString& text) { QTest::keyClicks(box, text); }
-  void Save() { Click(w->btnSave); }
+  void Save() { Click(w->entry->btnSave); }
 
   // New on the shown tab with the given date, payee, category and amount.
   void Enter(const QDate& date, const QString& payee, const QString& category, const QString& amount,
              int tab = 0) {
     Tool(w->tbNew);
-    if (tab != w->tbPayReceive->currentIndex()) Tab(tab);
-    w->TrnDate->setDate(date);
-    Type(w->cmbPayee, payee);
-    Type(w->cmbCategory, category);
-    Type(w->txtAmt, amount);
+    if (tab != w->entry->tbPayReceive->currentIndex()) Tab(tab);
+    w->entry->TrnDate->setDate(date);
+    Type(w->entry->cmbPayee, payee);
+    Type(w->entry->cmbCategory, category);
+    Type(w->entry->txtAmt, amount);
   }
 
   TTransaction Stored(std::int32_t id) {
@@ -138,13 +138,13 @@ class TCalcEntryTest : public TEntryTest {
     QString display;
     WhenModal<TCalcForm>([&, keys](TCalcForm* calc) {
       // Placed over the amount box: its left edge, 100 pixels above it.
-      EXPECT_EQ(calc->pos(), w->txtAmt->mapToGlobal(QPoint(0, 0)) - QPoint(0, 100));
+      EXPECT_EQ(calc->pos(), w->entry->txtAmt->mapToGlobal(QPoint(0, 0)) - QPoint(0, 100));
       EXPECT_EQ(calc->DisplayFormat, QStringLiteral("0.00"));
       keys(calc);
       display = calc->Text();
       if (calc->isVisible()) calc->close();
     });
-    Click(w->btnCalculator);
+    Click(w->entry->btnCalculator);
     return display;
   }
 };

@@ -3,6 +3,7 @@
 // the documents folder and the recently opened files list all live in the
 // test's own folder. Pauses are scaled down to a thousandth.
 #include "common/bookfixture.h"
+#include "register/uentrypanel.h"
 #include "register/umain.h"
 
 #include <QString>

@@ -70,11 +70,11 @@ TEST_F(TCalcEntryTest, WorkedExamplesComeBackIntoTheAmountBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCalcState();
-    w->txtAmt->setText(QLatin1String(c.start));
+    w->entry->txtAmt->setText(QLatin1String(c.start));
     prompt->Clear();
     EXPECT_EQ(Calculate(c.keys), QLatin1String(c.shown));
-    EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.amount));
-    EXPECT_EQ(w->tbPayReceive->currentIndex(), 0);
+    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.amount));
+    EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 0);
     EXPECT_TRUE(ErrorDetails(*prompt).isEmpty());
     EXPECT_EQ(prompt->BarTexts(0), QStringList{});
   }
@@ -98,7 +98,7 @@ TEST_F(TCalcEntryTest, EscDuringTheDivisionPauseGivesThePartialResult) {
     EXPECT_TRUE(escaped);
   });
   EXPECT_EQ(shown, QStringLiteral("58.00"));
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("58.00"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("58.00"));
 }
 
 TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
@@ -129,35 +129,35 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
     ResetCalcState();
     Tool(w->tbNew);
     Tab(c.tab);
-    Type(w->txtAmt, QStringLiteral("7.00"));
+    Type(w->entry->txtAmt, QStringLiteral("7.00"));
     prompt->Clear();
     if (c.yes) prompt->AnswerYes(); else prompt->AnswerNo();
     Calculate(negativeTwenty);
     EXPECT_EQ(prompt->Texts(), QStringList{QLatin1String(c.question)});
-    EXPECT_EQ(w->tbPayReceive->currentIndex(), c.tabAfter);
-    EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.amountAfter));
+    EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), c.tabAfter);
+    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.amountAfter));
     const QColor colour = c.tabAfter == 0 ? QColor(166, 202, 240) : QColor(192, 220, 192);
-    EXPECT_EQ(w->txtAmt->palette().color(QPalette::Base), colour);
-    Click(w->btnCancel);
+    EXPECT_EQ(w->entry->txtAmt->palette().color(QPalette::Base), colour);
+    Click(w->entry->btnCancel);
   }
 
   // On "Transfer" a negative result is refused and nothing changes.
   ResetCalcState();
   Tool(w->tbNew);
   Tab(2);
-  Type(w->txtAmt, QStringLiteral("7.00"));
+  Type(w->entry->txtAmt, QStringLiteral("7.00"));
   prompt->Clear();
   Calculate(negativeTwenty);
   EXPECT_EQ(prompt->Texts(), QStringList{"A transfer cannot be a negative amount"});
-  EXPECT_EQ(w->tbPayReceive->currentIndex(), 2);
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("7.00"));
+  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 2);
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("7.00"));
   // A positive result on "Transfer" is taken as it is.
   Calculate([](TCalcForm* c) {
     QTest::keyClicks(c->Entry, "+1");
     Click(c->Equal);
     Click(c->ExitButton);
   });
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("8.00"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("8.00"));
 }
 
 // ---------------------------------------------------------------- screenshots
@@ -187,20 +187,20 @@ TEST_F(TCalcEntryTest, Screenshots) {
   };
   shot(QStringLiteral("browse_transfer"));
   Tool(w->tbNew);
-  Type(w->cmbPayee, QStringLiteral("Greengrocer"));
-  Type(w->txtAmt, QStringLiteral("12.50"));
+  Type(w->entry->cmbPayee, QStringLiteral("Greengrocer"));
+  Type(w->entry->txtAmt, QStringLiteral("12.50"));
   shot(QStringLiteral("new_pay"));
   Tab(1);
   shot(QStringLiteral("new_receive"));
   Tab(2);
-  Choose(w->cmbTransferTo, QStringLiteral("Euro Account"));
+  Choose(w->entry->cmbTransferTo, QStringLiteral("Euro Account"));
   shot(QStringLiteral("new_transfer"));
   Tab(0);
-  w->txtAmt->clear();
+  w->entry->txtAmt->clear();
   Save();
   shot(QStringLiteral("refused_blank"));
-  w->WarningTimerTimer();
-  Click(w->btnCancel);
+  w->entry->WarningTimerTimer();
+  Click(w->entry->btnCancel);
   QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
                     w->strGridTransactions->visualRect(w->RegisterModel()->index(2, 1)).center());
   Tool(w->tbEdit);
@@ -216,7 +216,7 @@ TEST_F(TCalcEntryTest, Screenshots) {
     EXPECT_TRUE(picture.save(shots + QStringLiteral("/entry_calculator.png")));
     QTest::keyClick(calc->Entry, Qt::Key_Escape);
   });
-  Click(w->btnCalculator);
+  Click(w->entry->btnCalculator);
   Save();
   shot(QStringLiteral("saved"));
   // An amount longer than the typing limit, shown whole.

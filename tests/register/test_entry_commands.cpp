@@ -46,7 +46,7 @@ TEST_F(TEntryTest, DeleteAsksAndReloadsAShortRegister) {
   EXPECT_EQ(w->RegisterModel()->TransactionCount(), 1);
   EXPECT_EQ(w->RegisterModel()->RowOf(first), 0);
   EXPECT_EQ(w->CurrentTransaction(), -1);
-  EXPECT_TRUE(w->txtTrnNumber->text().isEmpty());
+  EXPECT_TRUE(w->entry->txtTrnNumber->text().isEmpty());
   EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ -1.00"));
 }
 
@@ -96,7 +96,7 @@ TEST_F(TEntryTest, MarkCommandsStoreTheirStatusAndChangeNothingWhileEntering) {
     (w.get()->*c.command)->trigger();
     EXPECT_EQ(Stored(id).Status, QLatin1String(c.status));
     EXPECT_EQ(w->RegisterModel()->CellText(1, M::colStatus), QLatin1String(c.column));
-    EXPECT_EQ(w->cmbReconciled->currentIndex(), c.item);
+    EXPECT_EQ(w->entry->cmbReconciled->currentIndex(), c.item);
     EXPECT_FALSE(DM().InStoreTransaction());
     DM().Exec("UPDATE tbTransactions SET Status='?'");
     QTest::keyClick(w->strGridTransactions, c.key, Qt::ControlModifier | Qt::ShiftModifier);
@@ -110,7 +110,7 @@ TEST_F(TEntryTest, MarkCommandsStoreTheirStatusAndChangeNothingWhileEntering) {
   w->MarkedAsCleared1->trigger();
   EXPECT_EQ(prompt->BarTexts(0), QStringList{"Nothing Selected."});
   EXPECT_EQ(Stored(id).Status, QStringLiteral(" "));
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
   // While one is edited the command changes nothing either.
   Tool(w->tbEdit);
   ASSERT_EQ(w->EditMode(), TEditMode::Edit);
@@ -177,7 +177,7 @@ TEST_F(TEntryTest, SetupMenuOpensEachListInsideAStoreTransactionAndReloadsTheReg
   w->PAyee1->trigger();
   EXPECT_EQ(caption, QStringLiteral("Edit Payee"));
   EXPECT_EQ(Count("tbPayee", "PayeeName='Plumber'"), 1);
-  EXPECT_NE(w->cmbPayee->findText(QStringLiteral("Plumber")), -1);
+  EXPECT_NE(w->entry->cmbPayee->findText(QStringLiteral("Plumber")), -1);
   EXPECT_FALSE(DM().InStoreTransaction());
 
   // While a transaction is being entered the lists open too, and the entry
@@ -186,8 +186,8 @@ TEST_F(TEntryTest, SetupMenuOpensEachListInsideAStoreTransactionAndReloadsTheReg
   WhenModal<TfrmCurrencyEdit>([](TfrmCurrencyEdit* list) { Click(list->btnClose); });
   w->Currencylist1->trigger();
   EXPECT_EQ(w->EditMode(), TEditMode::New);
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("64"));
-  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Plumber"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("64"));
+  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Plumber"));
   Save();
   EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-64"));
 }
@@ -204,11 +204,11 @@ TEST_F(TEntryTest, PayeeButtonWhileEnteringSelectsTheNewItemAndKeepsTheEntry) {
     Click(list->btnNew);
     Click(list->btnClose);
   });
-  Click(w->btnPayee1);
+  Click(w->entry->btnPayee1);
   EXPECT_EQ(w->EditMode(), TEditMode::New);
-  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Electrician"));
-  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("Repairs"));
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("80"));
+  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Electrician"));
+  EXPECT_EQ(w->entry->cmbCategory->currentText(), QStringLiteral("Repairs"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("80"));
 
   // Renaming the category in the editor keeps it selected under its new name.
   WhenModal<TfrmEditForm>([](TfrmEditForm* list) {
@@ -223,9 +223,9 @@ TEST_F(TEntryTest, PayeeButtonWhileEnteringSelectsTheNewItemAndKeepsTheEntry) {
     Click(list->btnRename);
     Click(list->btnClose);
   });
-  Click(w->btnCategory1);
-  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("Home Repairs"));
-  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Electrician"));
+  Click(w->entry->btnCategory1);
+  EXPECT_EQ(w->entry->cmbCategory->currentText(), QStringLiteral("Home Repairs"));
+  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Electrician"));
   Save();
   const TTransaction t = Stored(w->CurrentTransaction());
   EXPECT_EQ(t.PayeeName, QStringLiteral("Electrician"));
@@ -264,7 +264,7 @@ TEST_F(TEntryTest, RenamingTheSelectedAccountKeepsItSelected) {
   EXPECT_EQ(Entries(w->cmbAccounts), QStringList({"Rainy Day", "Wallet"}));
   Tool(w->tbNew);
   Tab(2);
-  EXPECT_EQ(Entries(w->cmbTransferTo), QStringList{"Rainy Day"});
+  EXPECT_EQ(Entries(w->entry->cmbTransferTo), QStringList{"Rainy Day"});
 }
 
 TEST_F(TEntryTest, OptionsMenuRefusesWhileEnteringAndReloadsAfterwards) {
@@ -274,7 +274,7 @@ TEST_F(TEntryTest, OptionsMenuRefusesWhileEnteringAndReloadsAfterwards) {
   w->Programoptions1->trigger();  // no window shows: the test would hang otherwise
   EXPECT_EQ(prompt->BarTexts(0),
             QStringList{"Please Save or Cancel the current transaction to change program options."});
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
 
   // Three decimals, saved in the window, are in force in the register at once.
   Add(QDate(2023, 5, 8), "-1.5");

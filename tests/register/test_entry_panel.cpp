@@ -11,21 +11,21 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
     QString hint;
   };
   const Control controls[] = {
-      {w->tbPayReceive, "tbPayReceive", "Choose the transaction type."},
-      {w->txtTrnNumber, "txtTrnNumber",
+      {w->entry->tbPayReceive, "tbPayReceive", "Choose the transaction type."},
+      {w->entry->txtTrnNumber, "txtTrnNumber",
        "The transaction number is automatically generated and can be used as your reference."},
-      {w->TrnDate, "TrnDate", "This is the date when the transaction will be effected."},
-      {w->cmbPayee, "cmbPayee", "Type your new Payee or select one from the drop down list."},
-      {w->btnPayee1, "btnPayee1", "Create/Edit a Payee"},
-      {w->cmbCategory, "cmbCategory", "Type your new Category or select one from the drop down list."},
-      {w->btnCategory1, "btnCategory1", "Create/Edit a Category"},
-      {w->memoNote, "memoNote", "Type a note as further reference for your transaction."},
-      {w->txtAmt, "txtAmt", "Enter the amount for the transaction."},
-      {w->btnCalculator, "btnCalculator", "Click this button to launch the calculator."},
-      {w->cmbReconciled, "cmbReconciled", "Set the type of the transaction."},
-      {w->cmbTransferTo, "cmbTransferTo", "Which account do you wish to transfer the money to."},
-      {w->btnSave, "btnSave", "Save the current entry posting for the transaction."},
-      {w->btnCancel, "btnCancel",
+      {w->entry->TrnDate, "TrnDate", "This is the date when the transaction will be effected."},
+      {w->entry->cmbPayee, "cmbPayee", "Type your new Payee or select one from the drop down list."},
+      {w->entry->btnPayee1, "btnPayee1", "Create/Edit a Payee"},
+      {w->entry->cmbCategory, "cmbCategory", "Type your new Category or select one from the drop down list."},
+      {w->entry->btnCategory1, "btnCategory1", "Create/Edit a Category"},
+      {w->entry->memoNote, "memoNote", "Type a note as further reference for your transaction."},
+      {w->entry->txtAmt, "txtAmt", "Enter the amount for the transaction."},
+      {w->entry->btnCalculator, "btnCalculator", "Click this button to launch the calculator."},
+      {w->entry->cmbReconciled, "cmbReconciled", "Set the type of the transaction."},
+      {w->entry->cmbTransferTo, "cmbTransferTo", "Which account do you wish to transfer the money to."},
+      {w->entry->btnSave, "btnSave", "Save the current entry posting for the transaction."},
+      {w->entry->btnCancel, "btnCancel",
        "Cancel the current entry posting for the transaction.\nYou will loose all the information "
        "that you have entered for this transaction."},
       {w->btnNewAccount, "btnNewAccount", "Create/Edit account lists"},
@@ -35,23 +35,23 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
     EXPECT_EQ(c.widget->toolTip(), c.hint) << c.name;
   }
   // Every button that opens something is there to be used.
-  for (QWidget* b : {static_cast<QWidget*>(w->btnPayee1), static_cast<QWidget*>(w->btnCategory1),
+  for (QWidget* b : {static_cast<QWidget*>(w->entry->btnPayee1), static_cast<QWidget*>(w->entry->btnCategory1),
                      static_cast<QWidget*>(w->btnNewAccount), static_cast<QWidget*>(w->tbUserOptions)})
     EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
-  EXPECT_EQ(w->cmbPayee->lineEdit()->maxLength(), 75);
-  EXPECT_EQ(w->cmbCategory->lineEdit()->maxLength(), 75);
-  EXPECT_EQ(w->txtAmt->maxLength(), 10);
-  EXPECT_TRUE(w->txtTrnNumber->isReadOnly());
-  EXPECT_EQ(w->TrnDate->displayFormat(), QStringLiteral("dd/MM/yyyy"));
-  EXPECT_EQ(Entries(w->cmbReconciled), QStringList({" ", "Void", "Cleared", "Reconciled"}));
-  EXPECT_EQ(w->tbPayReceive->tabText(0), QStringLiteral("Pay / Buy"));
-  EXPECT_EQ(w->tbPayReceive->tabText(1), QStringLiteral("Receive / Sell"));
-  EXPECT_EQ(w->tbPayReceive->tabText(2), QStringLiteral("Transfer"));
+  EXPECT_EQ(w->entry->cmbPayee->lineEdit()->maxLength(), 75);
+  EXPECT_EQ(w->entry->cmbCategory->lineEdit()->maxLength(), 75);
+  EXPECT_EQ(w->entry->txtAmt->maxLength(), 10);
+  EXPECT_TRUE(w->entry->txtTrnNumber->isReadOnly());
+  EXPECT_EQ(w->entry->TrnDate->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+  EXPECT_EQ(Entries(w->entry->cmbReconciled), QStringList({" ", "Void", "Cleared", "Reconciled"}));
+  EXPECT_EQ(w->entry->tbPayReceive->tabText(0), QStringLiteral("Pay / Buy"));
+  EXPECT_EQ(w->entry->tbPayReceive->tabText(1), QStringLiteral("Receive / Sell"));
+  EXPECT_EQ(w->entry->tbPayReceive->tabText(2), QStringLiteral("Transfer"));
   for (const char* label : {"lblPayee", "lblCategory"})
     EXPECT_NE(w->findChild<QLabel*>(QLatin1String(label)), nullptr);
   EXPECT_EQ(w->findChild<QLabel*>("lblPayee")->text(), QStringLiteral("&Payee"));
   EXPECT_EQ(w->findChild<QLabel*>("lblCategory")->text(), QStringLiteral("Cate&gory"));
-  EXPECT_EQ(w->lblAmount->text(), QStringLiteral("&Amount $"));
+  EXPECT_EQ(w->entry->lblAmount->text(), QStringLiteral("&Amount $"));
 
   // The commands, their captions and keys.
   struct Command {
@@ -101,9 +101,9 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   // Tab order through the panel.
   Tool(w->tbNew);
   Tab(2);
-  const QList<QWidget*> order = {w->txtTrnNumber, w->TrnDate,   w->cmbPayee,     w->btnPayee1,
-                                 w->cmbCategory,  w->btnCategory1, w->memoNote, w->txtAmt,
-                                 w->cmbTransferTo, w->btnSave,  w->btnCancel,    w->cmbReconciled};
+  const QList<QWidget*> order = {w->entry->txtTrnNumber, w->entry->TrnDate,   w->entry->cmbPayee,     w->entry->btnPayee1,
+                                 w->entry->cmbCategory,  w->entry->btnCategory1, w->entry->memoNote, w->entry->txtAmt,
+                                 w->entry->cmbTransferTo, w->entry->btnSave,  w->entry->btnCancel,    w->entry->cmbReconciled};
   for (int i = 0; i + 1 < order.size(); ++i) {
     QWidget* next = order[i]->nextInFocusChain();
     // Skip the inner parts of a compound control (the date box's edit, a list's
@@ -122,8 +122,8 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
     Qt::Key key;
     QWidget* target;
   };
-  for (const Accel& a : {Accel{Qt::Key_G, w->cmbCategory}, Accel{Qt::Key_A, w->txtAmt},
-                         Accel{Qt::Key_P, w->cmbPayee}}) {
+  for (const Accel& a : {Accel{Qt::Key_G, w->entry->cmbCategory}, Accel{Qt::Key_A, w->entry->txtAmt},
+                         Accel{Qt::Key_P, w->entry->cmbPayee}}) {
     QTest::keyClick(QApplication::focusWidget(), a.key, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), a.target) << a.target->objectName().toStdString();
   }
@@ -145,29 +145,29 @@ TEST_F(TEntryTest, EachTypeHasItsLookAndTheTransferListNeverHoldsTheOwnAccount) 
   for (const Look& l : looks) {
     SCOPED_TRACE(l.tab);
     Tab(l.tab);
-    EXPECT_EQ(w->tbPayReceive->currentIndex(), l.tab);
-    EXPECT_EQ(w->txtAmt->palette().color(QPalette::Base), l.colour);
-    EXPECT_EQ(w->btnSave->text(), QLatin1String(l.save));
-    EXPECT_EQ(w->cmbTransferTo->isVisible(), l.transfer);
-    EXPECT_EQ(w->lblTransferText->isVisible(), l.transfer);
+    EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), l.tab);
+    EXPECT_EQ(w->entry->txtAmt->palette().color(QPalette::Base), l.colour);
+    EXPECT_EQ(w->entry->btnSave->text(), QLatin1String(l.save));
+    EXPECT_EQ(w->entry->cmbTransferTo->isVisible(), l.transfer);
+    EXPECT_EQ(w->entry->lblTransferText->isVisible(), l.transfer);
     if (l.transfer) {
-      EXPECT_EQ(w->lblTransferText->text(), QStringLiteral("Transfer To"));
-      EXPECT_EQ(w->cmbTransferTo->currentIndex(), -1);  // nothing chosen until the user picks
-      EXPECT_EQ(Entries(w->cmbTransferTo), QStringList({"Holiday", "Savings"}));
+      EXPECT_EQ(w->entry->lblTransferText->text(), QStringLiteral("Transfer To"));
+      EXPECT_EQ(w->entry->cmbTransferTo->currentIndex(), -1);  // nothing chosen until the user picks
+      EXPECT_EQ(Entries(w->entry->cmbTransferTo), QStringList({"Holiday", "Savings"}));
       // Wide while the list is open, 124 pixels when it has closed.
-      w->cmbTransferTo->showPopup();
-      EXPECT_GE(w->cmbTransferTo->view()->width(), 250);
-      w->cmbTransferTo->hidePopup();
+      w->entry->cmbTransferTo->showPopup();
+      EXPECT_GE(w->entry->cmbTransferTo->view()->width(), 250);
+      w->entry->cmbTransferTo->hidePopup();
       QApplication::processEvents();
-      EXPECT_EQ(w->cmbTransferTo->width(), 124);
+      EXPECT_EQ(w->entry->cmbTransferTo->width(), 124);
     }
   }
   // Another account's register never offers that account.
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
   Choose(w->cmbAccounts, QStringLiteral("Savings"));
   Tool(w->tbNew);
   Tab(2);
-  EXPECT_EQ(Entries(w->cmbTransferTo), QStringList({"Cash", "Holiday"}));
+  EXPECT_EQ(Entries(w->entry->cmbTransferTo), QStringList({"Cash", "Holiday"}));
 }
 
 TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
@@ -188,37 +188,37 @@ TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Tab(c.tab);
-    w->txtAmt->clear();
-    Type(w->txtAmt, QLatin1String(c.typed));
-    EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.shown));
+    w->entry->txtAmt->clear();
+    Type(w->entry->txtAmt, QLatin1String(c.typed));
+    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.shown));
   }
   // Backspace and editing keys pass; a paste meets the same rules (the
   // amount box's validator), so digits come in and a "-" does not.
   Tab(0);
-  w->txtAmt->setText(QStringLiteral("12"));
-  w->txtAmt->setFocus();
-  QTest::keyClick(w->txtAmt, Qt::Key_Backspace);
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("1"));
-  w->txtAmt->selectAll();
-  w->txtAmt->copy();
-  QTest::keyClick(w->txtAmt, Qt::Key_End);
-  QTest::keySequence(w->txtAmt, QKeySequence::Paste);
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("11"));
+  w->entry->txtAmt->setText(QStringLiteral("12"));
+  w->entry->txtAmt->setFocus();
+  QTest::keyClick(w->entry->txtAmt, Qt::Key_Backspace);
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("1"));
+  w->entry->txtAmt->selectAll();
+  w->entry->txtAmt->copy();
+  QTest::keyClick(w->entry->txtAmt, Qt::Key_End);
+  QTest::keySequence(w->entry->txtAmt, QKeySequence::Paste);
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("11"));
   QApplication::clipboard()->setText(QStringLiteral("-1"));
-  QTest::keySequence(w->txtAmt, QKeySequence::Paste);
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("11"));
+  QTest::keySequence(w->entry->txtAmt, QKeySequence::Paste);
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("11"));
 
   // Double quotes become spaces, with the message.
   prompt->Clear();
-  w->cmbPayee->setFocus();
-  Type(w->cmbPayee, QStringLiteral("A\"B"));
-  w->cmbCategory->setFocus();
-  Type(w->cmbCategory, QStringLiteral("C\""));
-  w->memoNote->setFocus();
-  Type(w->memoNote, QStringLiteral("\"n"));
-  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("A B"));
-  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("C "));
-  EXPECT_EQ(w->memoNote->toPlainText(), QStringLiteral(" n"));
+  w->entry->cmbPayee->setFocus();
+  Type(w->entry->cmbPayee, QStringLiteral("A\"B"));
+  w->entry->cmbCategory->setFocus();
+  Type(w->entry->cmbCategory, QStringLiteral("C\""));
+  w->entry->memoNote->setFocus();
+  Type(w->entry->memoNote, QStringLiteral("\"n"));
+  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("A B"));
+  EXPECT_EQ(w->entry->cmbCategory->currentText(), QStringLiteral("C "));
+  EXPECT_EQ(w->entry->memoNote->toPlainText(), QStringLiteral(" n"));
   EXPECT_EQ(prompt->BarTexts(0), QStringList({"You cannot use \"\" quotes in the name.",
                                               "You cannot use \"\" quotes in the name.",
                                               "You cannot use \"\" quotes in the note."}));
@@ -248,26 +248,26 @@ TEST_F(TEntryTest, UsualCategoryOnLeavingThePayeeBox) {
     SCOPED_TRACE(std::string(c.payee) + (c.autoTransaction ? " on" : " off"));
     DM().SetAutoTransaction(c.autoTransaction);
     Tool(w->tbNew);
-    Type(w->cmbCategory, QLatin1String(c.typedCategory));
-    w->cmbPayee->setFocus();
-    Type(w->cmbPayee, QLatin1String(c.payee));
-    QTest::keyClick(w->cmbPayee, Qt::Key_Tab);  // leave the box
-    EXPECT_NE(QApplication::focusWidget(), w->cmbPayee);
-    EXPECT_EQ(w->cmbCategory->currentText(), QLatin1String(c.expected));
-    Click(w->btnCancel);
+    Type(w->entry->cmbCategory, QLatin1String(c.typedCategory));
+    w->entry->cmbPayee->setFocus();
+    Type(w->entry->cmbPayee, QLatin1String(c.payee));
+    QTest::keyClick(w->entry->cmbPayee, Qt::Key_Tab);  // leave the box
+    EXPECT_NE(QApplication::focusWidget(), w->entry->cmbPayee);
+    EXPECT_EQ(w->entry->cmbCategory->currentText(), QLatin1String(c.expected));
+    Click(w->entry->btnCancel);
   }
   DM().SetAutoTransaction(true);
 }
 
 TEST_F(TEntryTest, TheFirstNewTransactionIsDatedTodayLaterOnesKeepTheDate) {
   Start(6, 2031);  // an empty month: nothing is shown in the panel
-  w->TrnDate->setDate(QDate(2020, 1, 1));
+  w->entry->TrnDate->setDate(QDate(2020, 1, 1));
   Tool(w->tbNew);
-  EXPECT_EQ(w->TrnDate->date(), QDate::currentDate());
-  w->TrnDate->setDate(QDate(2021, 2, 2));
-  Click(w->btnCancel);
+  EXPECT_EQ(w->entry->TrnDate->date(), QDate::currentDate());
+  w->entry->TrnDate->setDate(QDate(2021, 2, 2));
+  Click(w->entry->btnCancel);
   Tool(w->tbNew);
-  EXPECT_EQ(w->TrnDate->date(), QDate(2021, 2, 2));
+  EXPECT_EQ(w->entry->TrnDate->date(), QDate(2021, 2, 2));
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -276,17 +276,17 @@ TEST_F(TEntryTest, TabStopsOncePerControlInTheDescribedOrder) {
   Start();
   Tool(w->tbNew);
   Tab(2);
-  const QList<QWidget*> order = {w->txtTrnNumber, w->TrnDate,      w->cmbPayee,     w->btnPayee1,
-                                 w->cmbCategory,  w->btnCategory1, w->memoNote,     w->txtAmt,
-                                 w->cmbTransferTo, w->btnSave,     w->btnCancel,    w->cmbReconciled};
+  const QList<QWidget*> order = {w->entry->txtTrnNumber, w->entry->TrnDate,      w->entry->cmbPayee,     w->entry->btnPayee1,
+                                 w->entry->cmbCategory,  w->entry->btnCategory1, w->entry->memoNote,     w->entry->txtAmt,
+                                 w->entry->cmbTransferTo, w->entry->btnSave,     w->entry->btnCancel,    w->entry->cmbReconciled};
   // The control a focus widget belongs to (the date box's edit, a list's edit).
   const auto owner = [&](QWidget* f) -> QWidget* {
     for (QWidget* p = f; p; p = p->parentWidget())
       if (order.contains(p)) return p;
     return f;
   };
-  w->txtTrnNumber->setFocus(Qt::TabFocusReason);
-  QStringList visited{w->txtTrnNumber->objectName()};
+  w->entry->txtTrnNumber->setFocus(Qt::TabFocusReason);
+  QStringList visited{w->entry->txtTrnNumber->objectName()};
   for (int i = 1; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* f = owner(QApplication::focusWidget());
@@ -296,12 +296,12 @@ TEST_F(TEntryTest, TabStopsOncePerControlInTheDescribedOrder) {
   for (QWidget* o : order) expected << o->objectName();
   EXPECT_EQ(visited, expected);
   // Shift+Tab goes back through the date box in one step too.
-  w->cmbPayee->setFocus(Qt::TabFocusReason);
+  w->entry->cmbPayee->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(owner(QApplication::focusWidget()), w->TrnDate);
+  EXPECT_EQ(owner(QApplication::focusWidget()), w->entry->TrnDate);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(owner(QApplication::focusWidget()), w->txtTrnNumber);
-  EXPECT_EQ(w->btnCalculator->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(owner(QApplication::focusWidget()), w->entry->txtTrnNumber);
+  EXPECT_EQ(w->entry->btnCalculator->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(TEntryTest, KeysOnTheGridSelectTheOnlyRowOfAMonth) {
@@ -314,7 +314,7 @@ TEST_F(TEntryTest, KeysOnTheGridSelectTheOnlyRowOfAMonth) {
     w->strGridTransactions->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(w->strGridTransactions, key);
     EXPECT_EQ(w->CurrentTransaction(), id);
-    EXPECT_EQ(w->txtAmt->text(), QStringLiteral("4.00"));
+    EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("4.00"));
   }
 }
 
@@ -330,11 +330,11 @@ TEST_F(TEntryTest, ToolbarMnemonicsAndTheNewFileHint) {
   // A mnemonic clicks its button a moment later, as the button shows the press.
   QTest::keyClick(w->strGridTransactions, Qt::Key_N, Qt::AltModifier);
   EXPECT_TRUE(WaitFor([&] { return w->EditMode() == TEditMode::New; }, 3000));
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
   ClickRow(w.get(), id);
   QTest::keyClick(w->strGridTransactions, Qt::Key_E, Qt::AltModifier);
   EXPECT_TRUE(WaitFor([&] { return w->EditMode() == TEditMode::Edit; }, 3000));
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
   ClickRow(w.get(), id);
   prompt->Clear();
   prompt->AnswerYes();

@@ -10,8 +10,8 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   Enter(day, QStringLiteral("Corner Shop"), QStringLiteral("Groceries"), QStringLiteral("12.50"));
   EXPECT_EQ(w->EditMode(), TEditMode::New);
   EXPECT_EQ(prompt->BarTexts(2), QStringList{"New Transaction"});
-  w->memoNote->setFocus();
-  Type(w->memoNote, QStringLiteral("weekly shop"));
+  w->entry->memoNote->setFocus();
+  Type(w->entry->memoNote, QStringLiteral("weekly shop"));
   Save();
 
   EXPECT_EQ(prompt->BarTexts(2), QStringList({"New Transaction", "Transaction has been saved."}));
@@ -33,7 +33,7 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   // Payee and category made from the typed names: expenses on "Pay / Buy", no budget.
   EXPECT_EQ(Count("tbPayee", "PayeeName='Corner Shop' AND Type='Expense' AND Amt=0 AND Frequency=' '"), 1);
   EXPECT_EQ(Count("tbCategory", "CategoryDescription='Groceries' AND Type='Expense'"), 1);
-  EXPECT_NE(w->cmbPayee->findText(QStringLiteral("Corner Shop")), -1);
+  EXPECT_NE(w->entry->cmbPayee->findText(QStringLiteral("Corner Shop")), -1);
 
   // The register moved to August and shows the saved row as current.
   EXPECT_EQ(w->ShownMonth(), 8);
@@ -45,11 +45,11 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   EXPECT_EQ(m->CurrentTransaction(), id);
   EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ -12.50"));
   // The panel shows it again as a payment of 12.50.
-  EXPECT_EQ(w->txtTrnNumber->text(), QString::number(id));
-  EXPECT_EQ(w->tbPayReceive->currentIndex(), 0);
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("12.50"));
-  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Corner Shop"));
-  EXPECT_EQ(w->TrnDate->date(), day);
+  EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(id));
+  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 0);
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("12.50"));
+  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Corner Shop"));
+  EXPECT_EQ(w->entry->TrnDate->date(), day);
 
   // A receipt: the typed names become income items and the amount stays positive.
   prompt->Clear();
@@ -62,8 +62,8 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   // Earlier in the month: first in the register; the saved one stays current.
   EXPECT_EQ(m->RowOf(second), 0);
   EXPECT_EQ(m->CurrentTransaction(), second);
-  EXPECT_EQ(w->txtTrnNumber->text(), QString::number(second));
-  EXPECT_EQ(w->tbPayReceive->currentIndex(), 1);
+  EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(second));
+  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 1);
   EXPECT_EQ(m->CellText(1, M::colBalance), QStringLiteral("987.50"));
   EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ 987.50"));
 }
@@ -91,23 +91,23 @@ TEST_F(TEntryTest, SaveRefusalsStoreNothingAndKeepTheEntry) {
     SCOPED_TRACE(c.name);
     Tool(w->tbNew);
     Tab(c.tab);
-    Type(w->cmbPayee, QStringLiteral("Typed Payee"));
-    Type(w->txtAmt, c.amount);
-    if (c.chooseTarget) Choose(w->cmbTransferTo, QStringLiteral("Savings"));
+    Type(w->entry->cmbPayee, QStringLiteral("Typed Payee"));
+    Type(w->entry->txtAmt, c.amount);
+    if (c.chooseTarget) Choose(w->entry->cmbTransferTo, QStringLiteral("Savings"));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(0), QStringList{QLatin1String(c.message)});
     QWidget* focus = QLatin1String(c.message) == QLatin1String("Please choose an account to Transfer to")
-                         ? static_cast<QWidget*>(w->cmbTransferTo)
-                         : static_cast<QWidget*>(w->txtAmt);
+                         ? static_cast<QWidget*>(w->entry->cmbTransferTo)
+                         : static_cast<QWidget*>(w->entry->txtAmt);
     EXPECT_EQ(QApplication::focusWidget(), focus);
     EXPECT_EQ(w->EditMode(), TEditMode::New);
-    EXPECT_EQ(w->txtAmt->text(), c.amount);
-    EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Typed Payee"));
+    EXPECT_EQ(w->entry->txtAmt->text(), c.amount);
+    EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Typed Payee"));
     EXPECT_EQ(RowCount(), 0);
     EXPECT_EQ(Count("tbPayee", "PayeeName='Typed Payee'"), 0);
     EXPECT_FALSE(DM().InStoreTransaction());
-    Click(w->btnCancel);
+    Click(w->entry->btnCancel);
     EXPECT_EQ(w->EditMode(), TEditMode::Browse);
   }
   // No account chosen (the shown one was deleted): nowhere to store it.
@@ -131,17 +131,17 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
   Tool(w->tbEdit);
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   EXPECT_EQ(prompt->BarTexts(2), QStringList{"Edit Transaction"});
-  EXPECT_EQ(QApplication::focusWidget(), w->cmbPayee);
+  EXPECT_EQ(QApplication::focusWidget(), w->entry->cmbPayee);
   Tab(2);
-  EXPECT_EQ(w->tbPayReceive->currentIndex(), 0);
+  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 0);
   EXPECT_EQ(prompt->BarTexts(0),
             QStringList{"Cannot change a normal transaction to an account transfer."});
-  EXPECT_FALSE(w->cmbTransferTo->isVisible());
+  EXPECT_FALSE(w->entry->cmbTransferTo->isVisible());
   // A receipt now, of 15.
   Tab(1);
-  w->txtAmt->clear();
-  Type(w->txtAmt, QStringLiteral("15"));
-  Choose(w->cmbReconciled, QStringLiteral("Cleared"));
+  w->entry->txtAmt->clear();
+  Type(w->entry->txtAmt, QStringLiteral("15"));
+  Choose(w->entry->cmbReconciled, QStringLiteral("Cleared"));
   Save();
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
   EXPECT_EQ(RowCount(), 3);
@@ -178,7 +178,7 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
                      w->strGridTransactions->visualRect(w->RegisterModel()->index(row, 1)).center());
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   EXPECT_EQ(w->CurrentTransaction(), paid);
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
 
   // A row deleted behind the register's back: nothing selected.
   DeleteTransaction(Stored(paid));
@@ -192,41 +192,41 @@ TEST_F(TEntryTest, CancelAndTheShortcutsIntoNewAndEdit) {
   const auto id = Add(QDate(2023, 5, 3), "-8");
   Add(QDate(2023, 5, 4), "-9");
   Start();
-  QWidget* box = w->GroupBoxTransaction;
-  const QPoint inBox = box->mapTo(w->pnlSection, box->rect().center());
+  QWidget* box = w->entry->GroupBoxTransaction;
+  const QPoint inBox = box->mapTo(w->entry->pnlSection, box->rect().center());
 
   // A double-click on a filled panel edits what it shows.
-  ASSERT_FALSE(w->txtAmt->text().isEmpty());
-  QTest::mouseDClick(w->pnlSection, Qt::LeftButton, {}, inBox);
+  ASSERT_FALSE(w->entry->txtAmt->text().isEmpty());
+  QTest::mouseDClick(w->entry->pnlSection, Qt::LeftButton, {}, inBox);
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   // Cancel empties the panel and loads the register again.
-  Type(w->txtAmt, QStringLiteral("5"));
-  Click(w->btnCancel);
+  Type(w->entry->txtAmt, QStringLiteral("5"));
+  Click(w->entry->btnCancel);
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
   EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-9"));
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("9.00"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("9.00"));
 
   // On an empty panel it starts a new transaction.
   w->SetMonth(1, 2031);
-  ASSERT_TRUE(w->txtAmt->text().isEmpty());
-  QTest::mouseDClick(w->pnlSection, Qt::LeftButton, {}, inBox);
+  ASSERT_TRUE(w->entry->txtAmt->text().isEmpty());
+  QTest::mouseDClick(w->entry->pnlSection, Qt::LeftButton, {}, inBox);
   EXPECT_EQ(w->EditMode(), TEditMode::New);
   EXPECT_EQ(w->CurrentTransaction(), -1);
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
 
   // A press on the tab strip while browsing starts one too, on the shown tab.
   w->SetMonth(5, 2023);
   ASSERT_EQ(w->CurrentTransaction() >= 0, true);
-  QTest::mouseClick(w->tbPayReceive, Qt::LeftButton, {}, w->tbPayReceive->tabRect(1).center());
+  QTest::mouseClick(w->entry->tbPayReceive, Qt::LeftButton, {}, w->entry->tbPayReceive->tabRect(1).center());
   EXPECT_EQ(w->EditMode(), TEditMode::New);
-  EXPECT_TRUE(w->txtAmt->text().isEmpty());
+  EXPECT_TRUE(w->entry->txtAmt->text().isEmpty());
   EXPECT_EQ(w->CurrentTransaction(), -1);
   // While entering, the register, its month and account and the commands are locked.
   for (QAction* a : {w->tbNew, w->tbEdit, w->tbDelete, w->NewTransaction1, w->EditTransaction1,
                      w->DeleteTransaction1})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_FALSE(w->strGridTransactions->isEnabled());
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
   EXPECT_TRUE(TransactionExists(id));
   EXPECT_EQ(RowCount(), 2);
 }
@@ -241,7 +241,7 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
 
   // 100 from Cash ($, rate 1) to the euro account (rate 1.5).
   Enter(QDate(2023, 5, 20), QStringLiteral("Bureau"), QString(), QStringLiteral("100"), 2);
-  Choose(w->cmbTransferTo, QStringLiteral("Euro Account"));
+  Choose(w->entry->cmbTransferTo, QStringLiteral("Euro Account"));
   Save();
   ASSERT_EQ(RowCount(), 3);
   const std::int32_t source = w->CurrentTransaction();
@@ -259,9 +259,9 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   EXPECT_EQ(m->CellText(r, M::colPay), QStringLiteral("100.00"));
   EXPECT_EQ(m->CellText(r, M::colBalance), QStringLiteral("400.00"));
   EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ 400.00"));
-  EXPECT_EQ(w->tbPayReceive->currentIndex(), 2);
-  EXPECT_EQ(w->cmbTransferTo->currentText(), QStringLiteral("Euro Account"));
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("-100.00"));
+  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 2);
+  EXPECT_EQ(w->entry->cmbTransferTo->currentText(), QStringLiteral("Euro Account"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("-100.00"));
 
   Choose(w->cmbAccounts, QStringLiteral("Euro Account"));
   r = m->RowOf(d.TransactionID);
@@ -269,7 +269,7 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   EXPECT_EQ(m->CellText(r, M::colReceive), QStringLiteral("150.00"));
   EXPECT_EQ(m->CellText(r, M::colBalance), QStringLiteral("150.00"));
   EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("€ 150.00"));
-  EXPECT_EQ(w->lblAmount->text(), QStringLiteral("&Amount €"));
+  EXPECT_EQ(w->entry->lblAmount->text(), QStringLiteral("&Amount €"));
 
   // Marking the euro half marks both halves.
   ASSERT_EQ(w->CurrentTransaction(), -1);  // one row in the month: nothing current yet
@@ -281,7 +281,7 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   EXPECT_EQ(Stored(d.TransactionID).Status, QStringLiteral("Cleared"));
   EXPECT_EQ(Stored(source).Amount, Money::Parse("-100"));
   EXPECT_EQ(m->CellText(r, M::colStatus), QStringLiteral("C"));
-  EXPECT_EQ(w->cmbReconciled->currentText(), QStringLiteral("Cleared"));
+  EXPECT_EQ(w->entry->cmbReconciled->currentText(), QStringLiteral("Cleared"));
   Choose(w->cmbAccounts, QStringLiteral("Cash"));
   EXPECT_EQ(m->CellText(m->RowOf(source), M::colStatus), QStringLiteral("C"));
 
@@ -302,7 +302,7 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
 
   // Deleting the source half removes the destination half too.
   Enter(QDate(2023, 5, 21), QString(), QString(), QStringLiteral("10"), 2);
-  Choose(w->cmbTransferTo, QStringLiteral("Euro Account"));
+  Choose(w->entry->cmbTransferTo, QStringLiteral("Euro Account"));
   Save();
   ASSERT_EQ(RowCount(), 3);
   const std::int32_t second = w->CurrentTransaction();
@@ -333,10 +333,10 @@ TEST_F(TEntryTest, TheRateQuestionForANonBaseCurrencyAtRateOne) {
   EXPECT_EQ(Count("tbCategory", "CategoryDescription='Lunch'"), 0);
   EXPECT_FALSE(DM().InStoreTransaction());
   EXPECT_EQ(w->EditMode(), TEditMode::New);
-  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Noodle Bar"));
-  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("Lunch"));
-  EXPECT_EQ(w->cmbPayee->findText(QStringLiteral("Noodle Bar")), -1);
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("900"));
+  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Noodle Bar"));
+  EXPECT_EQ(w->entry->cmbCategory->currentText(), QStringLiteral("Lunch"));
+  EXPECT_EQ(w->entry->cmbPayee->findText(QStringLiteral("Noodle Bar")), -1);
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("900"));
 
   // Yes: stored.
   prompt->Clear();
@@ -375,7 +375,7 @@ TEST_F(TEntryTest, UnreadableAmountsAndDatesOutsideTheYearsAreReportedAndStoreNo
     SCOPED_TRACE(c.name);
     Enter(c.date, QStringLiteral("Fresh Payee"), QStringLiteral("Fresh Category"),
           QLatin1String(c.amount), c.tab);
-    if (c.tab == 2) Choose(w->cmbTransferTo, QStringLiteral("Savings"));
+    if (c.tab == 2) Choose(w->entry->cmbTransferTo, QStringLiteral("Savings"));
     prompt->Clear();
     Save();
     const QStringList details = ErrorDetails(*prompt);
@@ -388,10 +388,10 @@ TEST_F(TEntryTest, UnreadableAmountsAndDatesOutsideTheYearsAreReportedAndStoreNo
     EXPECT_FALSE(DM().InStoreTransaction());
     // The entry stays, so the user can put it right.
     EXPECT_EQ(w->EditMode(), TEditMode::New);
-    EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.amount));
-    EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Fresh Payee"));
-    EXPECT_EQ(w->cmbPayee->findText(QStringLiteral("Fresh Payee")), -1);
-    Click(w->btnCancel);
+    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.amount));
+    EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Fresh Payee"));
+    EXPECT_EQ(w->entry->cmbPayee->findText(QStringLiteral("Fresh Payee")), -1);
+    Click(w->entry->btnCancel);
   }
   // Tillwick goes on: a good save afterwards is stored.
   Enter(QDate(2023, 5, 5), QStringLiteral("Fresh Payee"), QString(), QStringLiteral("5"));
@@ -433,15 +433,15 @@ TEST_F(TEntryTest, StoredAmountsShowWholeAndAnEditThatLeavesTheAmountKeepsIt) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.stored);
     ClickRow(w.get(), ids[i]);
-    EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.shown));
+    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.shown));
     // Every character in sight, not scrolled out of the box.
-    EXPECT_LE(QFontMetrics(w->txtAmt->font()).horizontalAdvance(w->txtAmt->text()),
-              w->txtAmt->contentsRect().width());
+    EXPECT_LE(QFontMetrics(w->entry->txtAmt->font()).horizontalAdvance(w->entry->txtAmt->text()),
+              w->entry->txtAmt->contentsRect().width());
     // Edit the note only.
     Tool(w->tbEdit);
     ASSERT_EQ(w->EditMode(), TEditMode::Edit);
-    w->memoNote->setFocus();
-    Type(w->memoNote, QStringLiteral("seen"));
+    w->entry->memoNote->setFocus();
+    Type(w->entry->memoNote, QStringLiteral("seen"));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(2), QStringList{"Transaction has been saved."});
@@ -451,18 +451,18 @@ TEST_F(TEntryTest, StoredAmountsShowWholeAndAnEditThatLeavesTheAmountKeepsIt) {
   // Typing stays limited to ten characters, also in a box that showed more.
   ClickRow(w.get(), ids[0]);
   Tool(w->tbEdit);
-  w->txtAmt->setFocus();
-  w->txtAmt->selectAll();
-  Type(w->txtAmt, QStringLiteral("123456789012"));
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("1234567890"));
+  w->entry->txtAmt->setFocus();
+  w->entry->txtAmt->selectAll();
+  Type(w->entry->txtAmt, QStringLiteral("123456789012"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("1234567890"));
   Save();
   EXPECT_EQ(Stored(ids[0]).Amount, Money::Parse("-1234567890"));
 
   // A transfer's source half shows its sign and every digit.
   Enter(QDate(2023, 5, 20), QString(), QString(), QStringLiteral("1234567.5"), 2);
-  Choose(w->cmbTransferTo, QStringLiteral("Savings"));
+  Choose(w->entry->cmbTransferTo, QStringLiteral("Savings"));
   Save();
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("-1234567.50"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("-1234567.50"));
   EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-1234567.5"));
 }
 
@@ -501,7 +501,7 @@ TEST_F(TEntryTest, MarkingChangesOnlyTheStatusOfBothHalves) {
                   .toStdString());
     Choose(w->cmbAccounts, QLatin1String(c.from));
     Enter(QDate(2023, 5, 20), QString(), QString(), QLatin1String(c.amount), 2);
-    Choose(w->cmbTransferTo, QLatin1String(c.to));
+    Choose(w->entry->cmbTransferTo, QLatin1String(c.to));
     Save();
     const std::int32_t source = w->CurrentTransaction();
     const TTransaction s = Stored(source);
@@ -537,10 +537,10 @@ TEST_F(TEntryTest, AMinusTypedOnTransferGoesWhenTheTabChanges) {
     SCOPED_TRACE(std::to_string(c.tab) + " " + c.typed);
     Tool(w->tbNew);
     Tab(2);
-    Type(w->txtAmt, QLatin1String(c.typed));
-    ASSERT_EQ(w->txtAmt->text(), QLatin1String(c.typed));
+    Type(w->entry->txtAmt, QLatin1String(c.typed));
+    ASSERT_EQ(w->entry->txtAmt->text(), QLatin1String(c.typed));
     Tab(c.tab);
-    EXPECT_FALSE(w->txtAmt->text().contains(QLatin1Char('-')));
+    EXPECT_FALSE(w->entry->txtAmt->text().contains(QLatin1Char('-')));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(2), QStringList{"Transaction has been saved."});
@@ -553,14 +553,14 @@ TEST_F(TEntryTest, AMinusTypedOnTransferGoesWhenTheTabChanges) {
     SCOPED_TRACE(tab);
     Tool(w->tbNew);
     Tab(tab);
-    w->txtAmt->setText(QStringLiteral("-5"));
+    w->entry->txtAmt->setText(QStringLiteral("-5"));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(0), QStringList{"Transaction amount cannot be negative"});
     EXPECT_TRUE(ErrorDetails(*prompt).isEmpty());
     EXPECT_EQ(w->EditMode(), TEditMode::New);
-    EXPECT_EQ(QApplication::focusWidget(), w->txtAmt);
-    Click(w->btnCancel);
+    EXPECT_EQ(QApplication::focusWidget(), w->entry->txtAmt);
+    Click(w->entry->btnCancel);
   }
   EXPECT_EQ(RowCount(), rows);
 }
@@ -571,36 +571,36 @@ TEST_F(TEntryTest, APressOnTheWarningBarIsTheBarsOwn) {
   tw::SetTimeScale(1);  // the bar's five seconds, so it is still up when clicked
   // Entering: the red message of a refused save; the typed entry stays.
   Tool(w->tbNew);
-  Type(w->cmbPayee, QStringLiteral("Grocer"));
-  Type(w->txtAmt, QStringLiteral("0"));
+  Type(w->entry->cmbPayee, QStringLiteral("Grocer"));
+  Type(w->entry->txtAmt, QStringLiteral("0"));
   Save();
-  ASSERT_TRUE(w->pnlWarning->isVisible());
-  w->WarningTimer->stop();  // the bar stays while it is clicked
-  for (QWidget* target : {static_cast<QWidget*>(w->WarningBar), static_cast<QWidget*>(w->picCross),
-                          static_cast<QWidget*>(w->pnlWarning)}) {
+  ASSERT_TRUE(w->entry->pnlWarning->isVisible());
+  w->entry->WarningTimer->stop();  // the bar stays while it is clicked
+  for (QWidget* target : {static_cast<QWidget*>(w->entry->WarningBar), static_cast<QWidget*>(w->entry->picCross),
+                          static_cast<QWidget*>(w->entry->pnlWarning)}) {
     SCOPED_TRACE(target->objectName().toStdString());
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
     EXPECT_EQ(w->EditMode(), TEditMode::New);
-    EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Grocer"));
-    EXPECT_EQ(w->txtAmt->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Grocer"));
+    EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("0"));
   }
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
 
   // Browsing: a green confirmation does not start a new transaction either.
   const std::int32_t current = w->CurrentTransaction();
   ShowUserMessage(QStringLiteral("Backup complete."), 2);
-  ASSERT_TRUE(w->WarningBar->isVisible());
-  w->WarningTimer->stop();
-  for (QWidget* target : {static_cast<QWidget*>(w->WarningBar), static_cast<QWidget*>(w->picInfo)}) {
+  ASSERT_TRUE(w->entry->WarningBar->isVisible());
+  w->entry->WarningTimer->stop();
+  for (QWidget* target : {static_cast<QWidget*>(w->entry->WarningBar), static_cast<QWidget*>(w->entry->picInfo)}) {
     SCOPED_TRACE(target->objectName().toStdString());
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
     EXPECT_EQ(w->EditMode(), TEditMode::Browse);
     EXPECT_EQ(w->CurrentTransaction(), current);
   }
   // The bare strip between the tabs and the bar still starts one.
-  const QPoint bare(w->tbPayReceive->geometry().right() + 3, w->pnlPayReceive->height() / 2);
-  ASSERT_EQ(w->pnlPayReceive->childAt(bare), nullptr);
-  QTest::mouseClick(w->pnlPayReceive, Qt::LeftButton, {}, bare);
+  const QPoint bare(w->entry->tbPayReceive->geometry().right() + 3, w->entry->pnlPayReceive->height() / 2);
+  ASSERT_EQ(w->entry->pnlPayReceive->childAt(bare), nullptr);
+  QTest::mouseClick(w->entry->pnlPayReceive, Qt::LeftButton, {}, bare);
   EXPECT_EQ(w->EditMode(), TEditMode::New);
 }
 
@@ -627,9 +627,9 @@ TEST_F(TEntryTest, TheAmountBoxTakesByEveryRouteOnlyWhatTheKeyFilterTakes) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(RouteName(route)) + " " + std::to_string(c.tab) + " " + c.pasted);
       Tab(c.tab);
-      w->txtAmt->setText(QLatin1String(c.start));
-      PasteInto(w->txtAmt, QLatin1String(c.pasted), route);
-      EXPECT_EQ(w->txtAmt->text(), QLatin1String(c.after));
+      w->entry->txtAmt->setText(QLatin1String(c.start));
+      PasteInto(w->entry->txtAmt, QLatin1String(c.pasted), route);
+      EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.after));
     }
   }
 }

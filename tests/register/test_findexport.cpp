@@ -109,7 +109,7 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
     FindNext(f, "Shop");
     // The row is current: highlighted and shown in the entry panel.
     EXPECT_EQ(w->CurrentTransaction(), upper);
-    EXPECT_EQ(w->txtTrnNumber->text(), QString::number(upper));
+    EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(upper));
     EXPECT_TRUE(BoxTexts(*prompt).isEmpty());
     FindNext(f, "Shop");
     EXPECT_EQ(BoxTexts(*prompt), QStringList{"No more entries found."});

@@ -59,7 +59,7 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
   EXPECT_TRUE(prompt->Saw("You must cancel an editing of transactions before importing a file"));
   EXPECT_EQ(prompt->shown.front().kind, 0);
   EXPECT_EQ(Count("tbTransactions"), 0);
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
   ASSERT_EQ(w->EditMode(), TEditMode::Browse);
 
   // In Browse mode: the file is read, linked, processed; the register shows today.
@@ -95,5 +95,5 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
   EXPECT_EQ(w->RegisterModel()->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole).toString(),
             "Baker");
   // The new payee is offered in the entry panel's list.
-  EXPECT_GE(w->cmbPayee->findText("Baker"), 0);
+  EXPECT_GE(w->entry->cmbPayee->findText("Baker"), 0);
 }

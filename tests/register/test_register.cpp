@@ -82,31 +82,31 @@ TEST_F(TMainTest, RegisterShowsTheMonthInDateAndNumberOrderWithRunningBalances) 
   EXPECT_EQ(m->CellText(1, M::colCategory), QStringLiteral("Food"));
   // The balance label counts every row of the account, whatever its date.
   EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ -907.50"));
-  EXPECT_EQ(w->lblAmount->text(), QStringLiteral("&Amount $"));
+  EXPECT_EQ(w->entry->lblAmount->text(), QStringLiteral("&Amount $"));
   EXPECT_FALSE(w->strGridTransactions->isHidden());
   EXPECT_TRUE(w->lblNoTransactions->isHidden());
 
   // The month's last transaction is current, highlighted and in the panel.
   EXPECT_EQ(w->CurrentTransaction(), c);
   EXPECT_EQ(Background(*m, 2), QGuiApplication::palette().color(QPalette::Highlight));
-  EXPECT_EQ(w->txtTrnNumber->text(), QString::number(c));
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("2.50"));
-  EXPECT_EQ(w->tbPayReceive->currentIndex(), 0);
-  EXPECT_EQ(w->TrnDate->date(), QDate(2023, 5, 20));
+  EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(c));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("2.50"));
+  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 0);
+  EXPECT_EQ(w->entry->TrnDate->date(), QDate(2023, 5, 20));
 
   // Clicking a row makes it current.
   ClickRow(w->strGridTransactions, 1);
   EXPECT_EQ(w->CurrentTransaction(), a);
-  EXPECT_EQ(w->cmbPayee->currentText(), QStringLiteral("Shop"));
-  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("Food"));
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("10.00"));
+  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Shop"));
+  EXPECT_EQ(w->entry->cmbCategory->currentText(), QStringLiteral("Food"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("10.00"));
 
   // Another account through the account list.
   w->cmbAccounts->setCurrentIndex(w->cmbAccounts->findText(QStringLiteral("Savings")));
   ASSERT_EQ(m->TransactionCount(), 1);
   EXPECT_EQ(m->CellText(0, M::colReceive), QStringLiteral("7.00"));
-  EXPECT_EQ(w->cmbTransferTo->findText(QStringLiteral("Savings")), -1);
-  EXPECT_NE(w->cmbTransferTo->findText(QStringLiteral("Cash")), -1);
+  EXPECT_EQ(w->entry->cmbTransferTo->findText(QStringLiteral("Savings")), -1);
+  EXPECT_NE(w->entry->cmbTransferTo->findText(QStringLiteral("Cash")), -1);
 }
 
 TEST_F(TMainTest, EmptyMonthAndMonthWithOneTransaction) {
@@ -132,11 +132,11 @@ TEST_F(TMainTest, EmptyMonthAndMonthWithOneTransaction) {
   EXPECT_FALSE(w->strGridTransactions->isHidden());
   EXPECT_TRUE(w->tbEdit->isEnabled());
   EXPECT_EQ(w->CurrentTransaction(), -1);
-  EXPECT_TRUE(w->txtTrnNumber->text().isEmpty());
+  EXPECT_TRUE(w->entry->txtTrnNumber->text().isEmpty());
   EXPECT_EQ(Background(*w->RegisterModel(), 0), QColor(255, 251, 240));
   ClickRow(w->strGridTransactions, 0);
   EXPECT_EQ(w->CurrentTransaction(), only);
-  EXPECT_EQ(w->txtTrnNumber->text(), QString::number(only));
+  EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(only));
 }
 
 TEST_F(TMainTest, MonthPanelStepsWithinTheYearsOfTheList) {
@@ -200,50 +200,50 @@ TEST_F(TMainTest, TransferRowShowsInThePanelWithItsOtherAccount) {
   EXPECT_EQ(w->RegisterModel()->CellText(0, M::colTransfer), QStringLiteral("T"));
   ClickRow(w->strGridTransactions, 0);
   EXPECT_EQ(w->CurrentTransaction(), id);
-  EXPECT_EQ(w->tbPayReceive->currentIndex(), 2);
-  EXPECT_EQ(w->cmbTransferTo->currentText(), QStringLiteral("Savings"));
-  EXPECT_FALSE(w->cmbTransferTo->isHidden());
-  EXPECT_FALSE(w->lblTransferText->isHidden());
-  EXPECT_EQ(w->btnSave->text(), QStringLiteral("Transfer"));
-  EXPECT_EQ(w->txtAmt->text(), QStringLiteral("-25.00"));
+  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 2);
+  EXPECT_EQ(w->entry->cmbTransferTo->currentText(), QStringLiteral("Savings"));
+  EXPECT_FALSE(w->entry->cmbTransferTo->isHidden());
+  EXPECT_FALSE(w->entry->lblTransferText->isHidden());
+  EXPECT_EQ(w->entry->btnSave->text(), QStringLiteral("Transfer"));
+  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("-25.00"));
   TTransaction t;
   ASSERT_TRUE(FetchTransaction(id, t));
-  EXPECT_EQ(w->txtOtherTransactionNo->text(), QString::number(t.LinkedTransactionID));
+  EXPECT_EQ(w->entry->txtOtherTransactionNo->text(), QString::number(t.LinkedTransactionID));
 }
 
 TEST_F(TMainTest, WarningBarLooksAndTimer) {
   auto w = StartOnBook();
   // The bar's own timer is not scaled down here, so it stays up while we look.
   tw::SetTimeScale(1.0);
-  w->WarningTimerTimer();
+  w->entry->WarningTimerTimer();
   prompt->Clear();
 
   ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
-  EXPECT_FALSE(w->pnlWarning->isHidden());
-  EXPECT_FALSE(w->picCross->isHidden());
-  EXPECT_TRUE(w->picInfo->isHidden());
-  EXPECT_EQ(w->WarningBar->text(), QStringLiteral("  Nothing Selected."));
-  EXPECT_EQ(w->WarningBar->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-  ASSERT_TRUE(w->WarningTimer->isActive());
-  const int first = w->WarningTimer->remainingTime();
+  EXPECT_FALSE(w->entry->pnlWarning->isHidden());
+  EXPECT_FALSE(w->entry->picCross->isHidden());
+  EXPECT_TRUE(w->entry->picInfo->isHidden());
+  EXPECT_EQ(w->entry->WarningBar->text(), QStringLiteral("  Nothing Selected."));
+  EXPECT_EQ(w->entry->WarningBar->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  ASSERT_TRUE(w->entry->WarningTimer->isActive());
+  const int first = w->entry->WarningTimer->remainingTime();
   EXPECT_GT(first, 4000);
 
   // A second message replaces the text but does not restart the five seconds.
   ShowUserMessage(QStringLiteral("Transaction has been saved."), 2);
-  EXPECT_EQ(w->WarningBar->text(), QStringLiteral("  Transaction has been saved."));
-  EXPECT_EQ(w->WarningBar->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-  EXPECT_FALSE(w->picInfo->isHidden());
-  EXPECT_TRUE(w->picCross->isHidden());
-  EXPECT_LE(w->WarningTimer->remainingTime(), first);
+  EXPECT_EQ(w->entry->WarningBar->text(), QStringLiteral("  Transaction has been saved."));
+  EXPECT_EQ(w->entry->WarningBar->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  EXPECT_FALSE(w->entry->picInfo->isHidden());
+  EXPECT_TRUE(w->entry->picCross->isHidden());
+  EXPECT_LE(w->entry->WarningTimer->remainingTime(), first);
 
-  w->WarningTimerTimer();  // the five seconds are over
-  EXPECT_TRUE(w->pnlWarning->isHidden());
-  EXPECT_FALSE(w->WarningTimer->isActive());
+  w->entry->WarningTimerTimer();  // the five seconds are over
+  EXPECT_TRUE(w->entry->pnlWarning->isHidden());
+  EXPECT_FALSE(w->entry->WarningTimer->isActive());
 
   // Kinds 1, 3 and 4 are dialogs, not bar messages.
   ShowUserMessage(QStringLiteral("Could not write to settings file"), 1);
   ShowUserMessage(QStringLiteral("Info"), 4);
-  EXPECT_TRUE(w->pnlWarning->isHidden());
+  EXPECT_TRUE(w->entry->pnlWarning->isHidden());
   ASSERT_EQ(prompt->shown.size(), 6u);
   EXPECT_EQ(prompt->shown[3].what, TShownMessage::Dialog);
   EXPECT_EQ(prompt->shown[3].icon, TIconKind::Warning);
@@ -265,10 +265,10 @@ TEST_F(TMainTest, EditModesEnableTheRegisterOrThePanelAndTheWidthStaysAtLeast790
                                                       w->pnlMonth, w->strGridTransactions})
       EXPECT_EQ(c->isEnabled(), m.browse) << c->objectName().toStdString();
     for (QAction* a : {w->tbNew, w->tbEdit, w->tbDelete}) EXPECT_EQ(a->isEnabled(), m.browse);
-    for (QWidget* c : std::initializer_list<QWidget*>{w->tbPayReceive, w->GroupBoxTransaction,
-                                                      w->btnSave, w->btnCancel, w->btnCalculator})
+    for (QWidget* c : std::initializer_list<QWidget*>{w->entry->tbPayReceive, w->entry->GroupBoxTransaction,
+                                                      w->entry->btnSave, w->entry->btnCancel, w->entry->btnCalculator})
       EXPECT_EQ(c->isEnabled(), !m.browse) << c->objectName().toStdString();
-    EXPECT_EQ(w->GroupBoxTransaction->palette().color(QPalette::WindowText),
+    EXPECT_EQ(w->entry->GroupBoxTransaction->palette().color(QPalette::WindowText),
               m.browse ? QColor(160, 160, 164) : QColor(Qt::black));
   }
   w->resize(600, 500);
@@ -309,7 +309,7 @@ TEST_F(TMainTest, Screenshots) {
   QApplication::processEvents();
   QDir().mkpath(shots);
   EXPECT_TRUE(w->grab().save(shots + QStringLiteral("/main_full_month.png")));
-  w->WarningTimerTimer();
+  w->entry->WarningTimerTimer();
   w->SetMonth(4, 2024);
   ShowUserMessage(QStringLiteral("Nothing Selected."), 0);
   QApplication::processEvents();

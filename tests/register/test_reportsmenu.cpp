@@ -86,7 +86,7 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
   // An entry under way keeps the reports shut.
   w->tbNew->trigger();
   EXPECT_FALSE(w->tbReports->isEnabled());
-  Click(w->btnCancel);
+  Click(w->entry->btnCancel);
   EXPECT_TRUE(w->tbReports->isEnabled());
 }
 
