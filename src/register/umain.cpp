@@ -1,6 +1,7 @@
-// TfrmMain: construction of the window, the register modes, the warning bar
-// and the window's own events. The register is in umain_register.cpp, the
-// entry panel in umain_entry.cpp, files, start-up and exit in umain_files.cpp.
+// TfrmMain: construction of the window, the register modes and the window's
+// own events. The register is in umain_register.cpp, New / Edit and the
+// window's side of the entry panel in umain_entry.cpp (the panel itself is
+// TEntryPanel), files, start-up and exit in umain_files.cpp.
 #include "register/umain.h"
 #include "ui/upictures.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // TfrmMain: Tillwick's main window. The register of one account and month
-// (account panel, month panel, the grid), the entry panel under it with the
-// warning bar, the transaction commands (new, edit, save, delete, mark), the
+// (account panel, month panel, the grid), the entry panel under it (its own
+// class, TEntryPanel), the transaction commands (new, edit, delete, mark), the
 // File, Setup, Options, Tools, Misc and Help menus, start-up (first show) and
 // exit.
 #include "engine/utransaction.h"
