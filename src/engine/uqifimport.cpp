@@ -310,6 +310,16 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
     std::unordered_map<TFlow, std::vector<TPendingTransfer>, TFlowHash> pending;
     TItemCache payees{TItemKind::Payee, {}, 0};
     TItemCache categories{TItemKind::Category, {}, 0};
+    // The fields every stored row takes from its record, transfer or not.
+    const auto rowOf = [&](size_t i, const TQifRecord& r) {
+      TTransaction t;
+      t.TransactionDate = QDate::fromJulianDay(days[i]);
+      t.PayeeId = payees.Id(r.payee, r.amount.Ticks() < 0);
+      t.CategoryId = categories.Id(r.category, r.amount.Ticks() < 0);
+      t.strNote = FromView(r.memo);
+      t.Status = r.cleared ? TransactionStatus::Cleared : TransactionStatus::Unset;
+      return t;
+    };
 
     if (progress && !progress(0, total)) throw TCancelled();
     for (size_t i = 0; i < f.records.size(); ++i) {
@@ -365,12 +375,7 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
             store = false;
           }
           if (store) {
-            TTransaction t;
-            t.TransactionDate = QDate::fromJulianDay(days[i]);
-            t.PayeeId = payees.Id(r.payee, r.amount.Ticks() < 0);
-            t.CategoryId = categories.Id(r.category, r.amount.Ticks() < 0);
-            t.strNote = FromView(r.memo);
-            t.Status = r.cleared ? TransactionStatus::Cleared : TransactionStatus::Unset;
+            TTransaction t = rowOf(i, r);
             t.InternalDescription = kTransfer;
             // The section's side carries the file's amount; the other side
             // is converted at the two accounts' rates.
@@ -394,15 +399,10 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
           store = false;
         }
         if (store) {
-          TTransaction t;
-          t.TransactionDate = QDate::fromJulianDay(days[i]);
-          t.PayeeId = payees.Id(r.payee, r.amount.Ticks() < 0);
-          t.CategoryId = categories.Id(r.category, r.amount.Ticks() < 0);
-          t.strNote = FromView(r.memo);
+          TTransaction t = rowOf(i, r);
           t.Amount = r.amount;
           t.AccountId = own.id;
           t.OtherAccountID = -1;
-          t.Status = r.cleared ? TransactionStatus::Cleared : TransactionStatus::Unset;
           InsertResolvedTransaction(t, own.currency, own.currency, Money());
           ++result.imported;
         }

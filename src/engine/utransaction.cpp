@@ -156,32 +156,31 @@ bool UpdateTransaction(TTransaction t) {
   return true;
 }
 
+// Runs a statement keyed on :CompanyId and :TransactionId for the row and,
+// for a transfer, again for its other half.
+static void ExecOnBothHalves(TQuery& q, const TTransaction& t) {
+  q->bind(":CompanyId", 1);
+  q->bind(":TransactionId", t.TransactionID);
+  q->exec();
+  if (t.IsTransfer()) {
+    q->reset();
+    q->bind(":TransactionId", t.LinkedTransactionID);
+    q->exec();
+  }
+}
+
 bool SetTransactionStatus(const TTransaction& t, const QString& status) {
   TQuery q = DM().Query(
       "UPDATE tbTransactions SET Status=:Status "
       "WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId");
   q->bind(":Status", status.toStdString());
-  q->bind(":CompanyId", 1);
-  q->bind(":TransactionId", t.TransactionID);
-  q->exec();
-  if (t.IsTransfer()) {
-    q->reset();
-    q->bind(":TransactionId", t.LinkedTransactionID);
-    q->exec();
-  }
+  ExecOnBothHalves(q, t);
   return true;
 }
 
 bool DeleteTransaction(TTransaction t) {
   TQuery q = DM().Query("DELETE FROM tbTransactions WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId");
-  q->bind(":CompanyId", 1);
-  q->bind(":TransactionId", t.TransactionID);
-  q->exec();
-  if (t.IsTransfer()) {
-    q->reset();
-    q->bind(":TransactionId", t.LinkedTransactionID);
-    q->exec();
-  }
+  ExecOnBothHalves(q, t);
   return true;
 }
 
