@@ -3,6 +3,7 @@
 // usual category, the payee and category editor buttons, the calculator, the
 // shortcuts into New and Edit and the warning bar.
 #include "register/uentrypanel.h"
+#include "register/uformparts.h"
 
 #include "engine/ulookups.h"
 #include "engine/usaveentry.h"
@@ -41,26 +42,7 @@
 
 namespace {
 
-const QColor kCream(255, 251, 240);
-const QColor kCaptionGrey(160, 160, 164);
-
-template <typename W>
-W* Named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
-QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullptr) {
-  auto* l = new QLabel(text, parent);
-  if (name) l->setObjectName(QLatin1String(name));
-  return l;
-}
-
-void SetBold(QWidget* w) {
-  QFont f = w->font();
-  f.setBold(true);
-  w->setFont(f);
-}
+using namespace formparts;
 
 // The date box is one stop for Tab: the key leaves the box instead of walking
 // through day, month and year (the arrow keys and the mouse pick the part).

@@ -3,6 +3,7 @@
 // window's side of the entry panel in umain_entry.cpp (the panel itself is
 // TEntryPanel), files, start-up and exit in umain_files.cpp.
 #include "register/umain.h"
+#include "register/uformparts.h"
 #include "ui/upictures.h"
 
 #include "register/uentrypanel.h"
@@ -50,26 +51,7 @@
 
 namespace {
 
-const QColor kCream(255, 251, 240);
-const QColor kCaptionGrey(160, 160, 164);
-
-template <typename W>
-W* Named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
-QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullptr) {
-  auto* l = new QLabel(text, parent);
-  if (name) l->setObjectName(QLatin1String(name));
-  return l;
-}
-
-void SetBold(QWidget* w) {
-  QFont f = w->font();
-  f.setBold(true);
-  w->setFont(f);
-}
+using namespace formparts;
 
 
 

@@ -1,0 +1,32 @@
+#pragma once
+// Small construction helpers shared by the main window and its entry panel.
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace formparts {
+
+inline const QColor kCream(255, 251, 240);
+inline const QColor kCaptionGrey(160, 160, 164);
+
+template <typename W>
+W* Named(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+inline QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullptr) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+inline void SetBold(QWidget* w) {
+  QFont f = w->font();
+  f.setBold(true);
+  w->setFont(f);
+}
+
+}  // namespace formparts
