@@ -183,8 +183,8 @@ void TfrmImport::btnBrowseClick() {
                     TMessageKind::BarError);
     return;
   }
-  TFileDialogSpec spec;
-  spec.title = QStringLiteral("Open a QIF file to import");
+  TFileDialogSpec ask;
+  ask.title = QStringLiteral("Open a QIF file to import");
   // The process's current folder is left alone: only the dialog starts there.
   QString documents;
   try {
@@ -192,11 +192,11 @@ void TfrmImport::btnBrowseClick() {
   } catch (const std::exception&) {
     // No documents folder known: the dialog starts where it likes.
   }
-  if (!documents.isEmpty() && QDir(documents).exists()) spec.folder = documents;
-  spec.filter = QStringLiteral("Quicken Interchange Format (*.QIF *.qif *.Qif)");
-  spec.defaultSuffix = QStringLiteral("QIF");
-  spec.confirmOverwrite = false;
-  const QString name = UserPrompt().GetOpenFileName(spec);
+  if (!documents.isEmpty() && QDir(documents).exists()) ask.folder = documents;
+  ask.filter = QStringLiteral("Quicken Interchange Format (*.QIF *.qif *.Qif)");
+  ask.defaultSuffix = QStringLiteral("QIF");
+  ask.confirmOverwrite = false;
+  const QString name = UserPrompt().GetOpenFileName(ask);
   if (name.isEmpty() || !QFileInfo::exists(name)) return;
   if (QFileInfo(name).fileName().toUpper().endsWith(QLatin1String(".QIF"))) {
     edtImport->setText(QDir::toNativeSeparators(name));

@@ -2,6 +2,7 @@
 // and register modes, driven as a user would.
 #include "register/mainfixture.h"
 #include "ui/uregistermodel.h"
+#include "common/registerrows.h"
 #include "store/uclock.h"
 #include "store/uprompt.h"
 
@@ -28,23 +29,8 @@ namespace {
 
 using M = TRegisterModel;
 
-TTransaction Row(int id, const QDate& date, const char* amount, const QString& status = QStringLiteral(" "),
-                 const QString& internal = QString()) {
-  TTransaction t;
-  t.TransactionID = id;
-  t.TransactionDate = date;
-  t.Amount = Money::Parse(QString::fromLatin1(amount));
-  t.Status = status;
-  t.InternalDescription = internal;
-  t.PayeeName = QStringLiteral("Payee %1").arg(id);
-  t.CategoryDescription = QStringLiteral("Category");
-  t.strNote = QStringLiteral("note");
-  return t;
-}
-
-QColor Background(const QAbstractItemModel& m, int row, int column = 0) {
-  return m.data(m.index(row, column), Qt::BackgroundRole).value<QBrush>().color();
-}
+using registerrows::Background;
+using registerrows::Row;
 
 void ClickRow(QTableView* grid, int row) {
   const QRect r = grid->visualRect(grid->model()->index(row, 1));

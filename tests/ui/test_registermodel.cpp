@@ -3,6 +3,7 @@
 #include "engine/umoney.h"
 #include "engine/utransaction.h"
 #include "ui/uregistermodel.h"
+#include "common/registerrows.h"
 
 #include <QAbstractItemModelTester>
 #include <algorithm>
@@ -16,23 +17,8 @@ namespace {
 
 using M = TRegisterModel;
 
-TTransaction Row(int id, const QDate& date, const char* amount, const QString& status = QStringLiteral(" "),
-                 const QString& internal = QString()) {
-  TTransaction t;
-  t.TransactionID = id;
-  t.TransactionDate = date;
-  t.Amount = Money::Parse(QString::fromLatin1(amount));
-  t.Status = status;
-  t.InternalDescription = internal;
-  t.PayeeName = QStringLiteral("Payee %1").arg(id);
-  t.CategoryDescription = QStringLiteral("Category");
-  t.strNote = QStringLiteral("note");
-  return t;
-}
-
-QColor Background(const QAbstractItemModel& m, int row, int column = 0) {
-  return m.data(m.index(row, column), Qt::BackgroundRole).value<QBrush>().color();
-}
+using registerrows::Background;
+using registerrows::Row;
 
 }  // namespace
 
