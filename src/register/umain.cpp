@@ -402,15 +402,9 @@ void TfrmMain::BuildRegister(QWidget* parent) {
   g->horizontalHeader()->setFixedHeight(20);
   InstallCellHint(g);
 
-  lblNoTransactions = NewLabel(
+  lblNoTransactions = tw::ui::NewEmptyGridNotice(
       QStringLiteral("No Transactions are present in this account or during this month."), parent,
       "lblNoTransactions");
-  lblNoTransactions->setAlignment(Qt::AlignCenter);
-  lblNoTransactions->setWordWrap(true);
-  QFont big = lblNoTransactions->font();
-  big.setBold(true);
-  big.setPointSizeF(big.pointSizeF() * 1.5);
-  lblNoTransactions->setFont(big);
 
   m_registerStack = new QStackedLayout;
   m_registerStack->addWidget(lblNoTransactions);

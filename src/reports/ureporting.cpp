@@ -172,17 +172,9 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
     return m_model->IsEmpty() ? 0 : m_model->rowCount();
   });
 
-  lblNoTransactions = NewLabel(
+  lblNoTransactions = tw::ui::NewEmptyGridNotice(
       QStringLiteral("No Transactions are present with the selected filter(s)."), this,
       "lblNoTransactions");
-  lblNoTransactions->setAlignment(Qt::AlignCenter);
-  lblNoTransactions->setWordWrap(true);
-  {
-    QFont big = lblNoTransactions->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.5);
-    lblNoTransactions->setFont(big);
-  }
   m_gridStack = new QStackedLayout;
   m_gridStack->addWidget(lblNoTransactions);
   m_gridStack->addWidget(grid);

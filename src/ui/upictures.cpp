@@ -46,12 +46,18 @@ QIcon CalculatorIcon() {
   return QIcon(pm);
 }
 
-// A padlock, drawn rather than shipped.
-QPixmap LockPicture() {
+// A transparent 48 x 48 picture at the screen's pixel ratio.
+static QPixmap BlankPicture() {
   const qreal dpr = qApp->devicePixelRatio();
   QPixmap pm(QSize(48, 48) * dpr);
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);
+  return pm;
+}
+
+// A padlock, drawn rather than shipped.
+QPixmap LockPicture() {
+  QPixmap pm = BlankPicture();
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(110, 110, 120), 5, Qt::SolidLine, Qt::RoundCap));
@@ -74,10 +80,7 @@ QPixmap LockPicture() {
 
 // A wand with sparks for the header, drawn rather than shipped.
 QPixmap WizardPicture() {
-  const qreal dpr = qApp->devicePixelRatio();
-  QPixmap pm(QSize(48, 48) * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
+  QPixmap pm = BlankPicture();
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(60, 60, 70), 5, Qt::SolidLine, Qt::RoundCap));
@@ -108,10 +111,7 @@ QPixmap WizardPicture() {
 
 // A zip box with an arrow going in (compress) or coming out (decompress).
 QPixmap ArchivePicture(bool compress) {
-  const qreal dpr = qApp->devicePixelRatio();
-  QPixmap pm(QSize(48, 48) * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
+  QPixmap pm = BlankPicture();
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient box(0, 22, 0, 46);

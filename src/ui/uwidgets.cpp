@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -133,6 +134,18 @@ void CentreOver(QWidget* window, QWidget* owner) {
   QRect r = window->frameGeometry();
   r.moveCenter(top->frameGeometry().center());
   window->move(r.topLeft());
+}
+
+QLabel* NewEmptyGridNotice(const QString& text, QWidget* parent, const char* name) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  l->setAlignment(Qt::AlignCenter);
+  l->setWordWrap(true);
+  QFont big = l->font();
+  big.setBold(true);
+  big.setPointSizeF(big.pointSizeF() * 1.5);
+  l->setFont(big);
+  return l;
 }
 
 }  // namespace tw::ui

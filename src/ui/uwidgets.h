@@ -8,6 +8,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -79,5 +80,7 @@ void SetLimitedText(QLineEdit* box, const QString& text, int limit);
 void CentreOnScreen(QWidget* window);
 // Centres a window over `owner` (falls back to the screen).
 void CentreOver(QWidget* window, QWidget* owner);
+// The large, bold, centred line a grid shows in its place when it has no rows.
+QLabel* NewEmptyGridNotice(const QString& text, QWidget* parent, const char* name);
 
 }  // namespace tw::ui
