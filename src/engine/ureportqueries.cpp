@@ -61,16 +61,16 @@ class TIdSlots {
 
 struct TGroup {
   QString name;
-  Money total;
-  bool used = false;
+  Money total, negative, positive;
+  bool used = false, usedNegative = false, usedPositive = false;
 };
 
-}  // namespace
-
-std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range) {
+// Every transaction of the range added to its payee's (category's) group:
+// the net total, and apart the payments and the receipts. The groups are the
+// item rows grouped by name key (names are the identity of payees and
+// categories); the first stored row gives a group its name.
+std::vector<TGroup> GroupTotals(TTotalsKind kind, const TDateRange& range) {
   const bool payees = kind == TTotalsKind::Payees;
-  // Group the item rows by name key (names are the identity of payees and
-  // categories); the first stored row gives the group its name.
   std::vector<TGroup> groups;
   TIdSlots idSlots;
   {
@@ -80,7 +80,10 @@ std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range) {
     while (q->executeStep()) {
       const QString name = ColumnText(q->getColumn(1));
       const auto [it, added] = byKey.emplace(NameKey(name), static_cast<int>(groups.size()));
-      if (added) groups.push_back(TGroup{name, Money(), false});
+      if (added) {
+        groups.emplace_back();
+        groups.back().name = name;
+      }
       idSlots.Add(q->getColumn(0).getInt64(), it->second);
     }
   }
@@ -99,17 +102,54 @@ std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range) {
     const int slot = idSlots.Slot(q->getColumn(0).getInt64());
     if (slot < 0) continue;
     TGroup& g = groups[static_cast<size_t>(slot)];
-    g.total += BaseValue(ColumnMoney(q->getColumn(1)).Ticks(), q->getColumn(2).getDouble());
+    const std::int64_t ticks = ColumnMoney(q->getColumn(1)).Ticks();
+    const Money value = BaseValue(ticks, q->getColumn(2).getDouble());
+    g.total += value;
     g.used = true;
+    if (ticks < 0) {
+      g.negative += value;
+      g.usedNegative = true;
+    } else if (ticks > 0) {
+      g.positive += value;
+      g.usedPositive = true;
+    }
   }
+  return groups;
+}
 
+bool NameOrder(const TNameTotal& a, const TNameTotal& b) {
+  const int c = CompareNames(a.Name, b.Name);
+  return c != 0 ? c < 0 : a.Name < b.Name;
+}
+
+bool ValueOrder(const TNameTotal& a, const TNameTotal& b) {
+  return a.Total != b.Total ? a.Total < b.Total : NameOrder(a, b);
+}
+
+}  // namespace
+
+std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range) {
   std::vector<TNameTotal> out;
-  for (auto& g : groups)
+  for (TGroup& g : GroupTotals(kind, range))
     if (g.used) out.push_back(TNameTotal{std::move(g.name), g.total});
-  std::sort(out.begin(), out.end(), [](const TNameTotal& a, const TNameTotal& b) {
-    const int c = CompareNames(a.Name, b.Name);
-    return c != 0 ? c < 0 : a.Name < b.Name;
-  });
+  std::sort(out.begin(), out.end(), NameOrder);
+  return out;
+}
+
+std::vector<TNameTotal> NetTotalsByValue(TTotalsKind kind, const TDateRange& range) {
+  std::vector<TNameTotal> out = NameTotals(kind, range);
+  std::sort(out.begin(), out.end(), ValueOrder);
+  return out;
+}
+
+TIncomeExpenseTotals IncomeExpenseTotals(TTotalsKind kind, const TDateRange& range) {
+  TIncomeExpenseTotals out;
+  for (const TGroup& g : GroupTotals(kind, range)) {
+    if (g.usedNegative) out.Expense.push_back(TNameTotal{g.name, g.negative});
+    if (g.usedPositive) out.Income.push_back(TNameTotal{g.name, g.positive});
+  }
+  std::sort(out.Expense.begin(), out.Expense.end(), ValueOrder);
+  std::sort(out.Income.begin(), out.Income.end(), ValueOrder);
   return out;
 }
 
@@ -159,9 +199,7 @@ Money ListingOpeningBalance(std::int32_t accountId, const QDate& from) {
 
 TTotalsLine TotalsLineTexts(TTotalsKind kind, const TNameTotal& total, int digits) {
   TTotalsLine line;
-  line.Name = !total.Name.isEmpty() ? total.Name
-              : kind == TTotalsKind::Payees ? QStringLiteral("(Payee name not set)")
-                                            : QStringLiteral("(Category name not set)");
+  line.Name = ChartLabel(kind, total.Name);
   if (total.Total < Money())
     line.Pay = RemoveCharacter(total.Total.Format(digits), QStringLiteral("-"));
   else if (total.Total > Money())
@@ -169,6 +207,12 @@ TTotalsLine TotalsLineTexts(TTotalsKind kind, const TNameTotal& total, int digit
   else
     line.Receive = QStringLiteral("(Settled)");
   return line;
+}
+
+QString ChartLabel(TTotalsKind kind, const QString& name) {
+  if (!name.isEmpty()) return name;
+  return kind == TTotalsKind::Payees ? QStringLiteral("(Payee name not set)")
+                                     : QStringLiteral("(Category name not set)");
 }
 
 QString ReportDateText(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }

@@ -35,6 +35,21 @@ struct TNameTotal {
 // is left out.
 std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range);
 
+// The income and expense charts: the same groups, built from the payments
+// (Amount below 0) and from the receipts (Amount above 0) separately, the sign
+// read on the row's own amount before conversion. Each list is ordered by its
+// total, smallest first (the largest expense leads the expenses, the smallest
+// income leads the incomes); equal totals keep name order.
+struct TIncomeExpenseTotals {
+  std::vector<TNameTotal> Expense;
+  std::vector<TNameTotal> Income;
+};
+TIncomeExpenseTotals IncomeExpenseTotals(TTotalsKind kind, const TDateRange& range);
+
+// NameTotals ordered by total, smallest first, equal totals in name order
+// (the graph window's one series of net totals).
+std::vector<TNameTotal> NetTotalsByValue(TTotalsKind kind, const TDateRange& range);
+
 struct TAccountBalance {
   std::int32_t AccountId = 0;
   QString Name;
@@ -83,5 +98,8 @@ QString SummaryAmountText(const Money& amount, int digits);
 // The product-name-and-address label of every printed page: "Tillwick - "
 // and the vendor's web address (settings.ini, section "vendor", key "site").
 QString ReportFooterText();
+// The label of a chart point: the name, or "(Payee name not set)" /
+// "(Category name not set)" when empty.
+QString ChartLabel(TTotalsKind kind, const QString& name);
 // A date as the reports print it: dd/mm/yyyy.
 QString ReportDateText(const QDate& date);
