@@ -44,16 +44,6 @@ namespace {
 
 using namespace formparts;
 
-// The date box is one stop for Tab: the key leaves the box instead of walking
-// through day, month and year (the arrow keys and the mouse pick the part).
-class TDateBox : public QDateEdit {
- public:
-  using QDateEdit::QDateEdit;
-
- protected:
-  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
 }  // namespace
 
 namespace {
@@ -271,7 +261,7 @@ void TEntryPanel::Build(QWidget* parent) {
     txtTrnNumber->setPalette(p);
   }
   auto* lblDate = NewLabel(QStringLiteral("Date"), box, "lblDate");
-  TrnDate = Named(static_cast<QDateEdit*>(new TDateBox(box)), "TrnDate");
+  TrnDate = Named(static_cast<QDateEdit*>(new tw::ui::TDateBox(box)), "TrnDate");
   TrnDate->setCalendarPopup(true);
   TrnDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   TrnDate->setDate(QDate::currentDate());

@@ -4,6 +4,7 @@
 // class, TEntryPanel), the transaction commands (new, edit, delete, mark), the
 // File, Setup, Options, Tools, Misc and Help menus, start-up (first show) and
 // exit.
+#include "engine/ureportqueries.h"
 #include "engine/utransaction.h"
 #include "register/ueditmode.h"
 
@@ -158,11 +159,19 @@ class TfrmMain : public QMainWindow {
   QAction* ViewAccountSummary1 = nullptr;
   QAction* PayeeList1 = nullptr;
   QAction* CategoryList1 = nullptr;
+  QAction* PayeeIncomeandExpenseChart1 = nullptr;
+  QAction* CategoriesIncomeVsExpenseChart1 = nullptr;
+  QAction* Graphics1 = nullptr;
+  QAction* BudgetAnalysis1 = nullptr;
   QMenu* Reports1 = nullptr;
   QAction* ReportCentre2 = nullptr;
   QAction* ViewAccountSummary2 = nullptr;
   QAction* PayeeList2 = nullptr;
   QAction* CategoryList2 = nullptr;
+  QAction* PayeeIncomeandExpenseChart2 = nullptr;
+  QAction* CategoriesIncomeVsExpenseChart2 = nullptr;
+  QAction* Graphics2 = nullptr;
+  QAction* BudgetAnalysis2 = nullptr;
   // Register
   QTableView* strGridTransactions = nullptr;
   QLabel* lblNoTransactions = nullptr;
@@ -220,6 +229,14 @@ class TfrmMain : public QMainWindow {
   void PayeeList2Click();
   void CategoryList1Click();
   void CategoryList2Click();
+  void PayeeIncomeandExpenseChart1Click();
+  void PayeeIncomeandExpenseChart2Click();
+  void CategoriesIncomeVsExpenseChart1Click();
+  void CategoriesIncomeVsExpenseChart2Click();
+  void Graphics1Click();
+  void Graphics2Click();
+  void BudgetAnalysis1Click();
+  void BudgetAnalysis2Click();
   // Help menu
   void Help2Click();
   void CheckforUpdates1Click();
@@ -291,6 +308,9 @@ class TfrmMain : public QMainWindow {
 
   // The Reports menu, the toolbar's Reports button and their drop-down.
   void BuildReports();
+  // The chart reports: the date dialog, then the preview beside the main
+  // window; the four chart-report entries stay off while it is open.
+  void ShowChartReport(TTotalsKind kind);
 
   // Register helpers.
   void MoveGridCursor(int row);  // runs the row selection when the row changes

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 QDateEdit* NewReportDatePicker(QWidget* parent, const char* name, const QString& hint) {
-  auto* d = new QDateEdit(parent);
+  QDateEdit* d = new tw::ui::TDateBox(parent);
   d->setObjectName(QLatin1String(name));
   d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   d->setCalendarPopup(true);

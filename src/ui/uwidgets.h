@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the windows share: buttons and the closing button row, the
 // list box, the number-key filter of the rate and amount boxes, placing.
+#include <QDateEdit>
 #include <QObject>
 #include <QString>
 #include <QValidator>
@@ -81,6 +82,16 @@ void CentreOnScreen(QWidget* window);
 // Centres a window over `owner` (falls back to the screen).
 void CentreOver(QWidget* window, QWidget* owner);
 // The large, bold, centred line a grid shows in its place when it has no rows.
+// A date box that is one stop for Tab: the key leaves the box instead of
+// walking through day, month and year (the arrow keys and the mouse pick the part).
+class TDateBox : public QDateEdit {
+ public:
+  using QDateEdit::QDateEdit;
+
+ protected:
+  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 QLabel* NewEmptyGridNotice(const QString& text, QWidget* parent, const char* name);
 
 }  // namespace tw::ui

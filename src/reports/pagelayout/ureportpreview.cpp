@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
@@ -34,6 +35,12 @@ TReportPreview::TReportPreview(TReportDocument document, QWidget* parent, TPrevi
   p->setPageLayout(m_document.Layout().page.PageLayout());
   p->setDocName(m_document.Layout().title);
   connect(this, &QPrintPreviewDialog::paintRequested, this, &TReportPreview::Paint);
+
+  if (m_options.zoom > 0)
+    if (auto* view = findChild<QPrintPreviewWidget*>()) {
+      view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+      view->setZoomFactor(m_options.zoom);
+    }
 
   m_saveAsPdf = new QAction(QStringLiteral("Save as PDF..."), this);
   m_saveAsPdf->setObjectName(QStringLiteral("actSaveAsPdf"));
@@ -70,12 +77,30 @@ void TReportPreview::SaveAsPdfTriggered() {
   if (!path.isEmpty()) SaveAsPdf(path);
 }
 
-void ShowReportPreview(const TReportDocument& document, QWidget* parent, TPreviewOptions options) {
-  TReportPreview preview(document, parent, std::move(options));
-  // Big enough to read a landscape page, within the screen.
+namespace {
+
+// Big enough to read a landscape page, within the screen.
+void FitToScreen(QWidget& preview, QWidget* parent) {
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
     const QSize room = screen->availableGeometry().size() * 9 / 10;
     preview.resize(std::min(1100, room.width()), std::min(800, room.height()));
   }
+}
+
+}  // namespace
+
+void ShowReportPreview(const TReportDocument& document, QWidget* parent, TPreviewOptions options) {
+  TReportPreview preview(document, parent, std::move(options));
+  FitToScreen(preview, parent);
   preview.exec();
+}
+
+TReportPreview* OpenReportPreview(const TReportDocument& document, QWidget* parent,
+                                  TPreviewOptions options) {
+  auto* preview = new TReportPreview(document, parent, std::move(options));
+  preview->setAttribute(Qt::WA_DeleteOnClose);
+  preview->setWindowModality(Qt::NonModal);
+  FitToScreen(*preview, parent);
+  preview->show();
+  return preview;
 }

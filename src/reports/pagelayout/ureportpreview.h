@@ -17,6 +17,8 @@ struct TPreviewOptions {
   std::function<void(const QString& message)> showError;
   // File name offered first, without a folder; ".pdf" is added when missing.
   QString suggestedName = QStringLiteral("report.pdf");
+  // The zoom the preview opens at (1 is 100 %); 0 fits the page's width.
+  double zoom = 0;
 };
 
 class TReportPreview : public QPrintPreviewDialog {
@@ -40,3 +42,7 @@ class TReportPreview : public QPrintPreviewDialog {
 
 // Shows the preview modally and returns when it is closed.
 void ShowReportPreview(const TReportDocument& document, QWidget* parent = nullptr, TPreviewOptions options = {});
+// Shows the preview without blocking the windows behind it and returns it;
+// it frees itself when closed (its finished() signal comes first).
+TReportPreview* OpenReportPreview(const TReportDocument& document, QWidget* parent = nullptr,
+                                  TPreviewOptions options = {});

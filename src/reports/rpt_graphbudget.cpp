@@ -1,0 +1,163 @@
+#include "reports/rpt_graphbudget.h"
+
+#include "engine/ulookups.h"
+#include "ui/ucombo.h"
+#include "ui/uerrors.h"
+#include "ui/uwidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QtCharts/QChartView>
+
+TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
+    : TChartWindow(parent, today, "frmGraphBudget", QStringLiteral("Budgets"),
+                   {QStringLiteral("List Payees only"), QStringLiteral("List Categories only"),
+                    QStringLiteral("Print the chart")}) {
+  lblSelect = new QLabel(QStringLiteral("Select"), Panel2);
+  lblSelect->setObjectName(QStringLiteral("lblSelect"));
+  cmbLists = new QComboBox(Panel2);
+  cmbLists->setObjectName(QStringLiteral("cmbLists"));
+  cmbLists->setToolTip(QStringLiteral(
+      "Select an item from the drop down list to view its current budget status."));
+  cmbLists->setMinimumContentsLength(20);
+  cmbLists->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  lblSelect->setBuddy(cmbLists);
+  chkGroupByMonth = new QCheckBox(QStringLiteral("Group by Month"), Panel2);
+  chkGroupByMonth->setObjectName(QStringLiteral("chkGroupByMonth"));
+  auto* item = new QHBoxLayout;
+  item->setSpacing(6);
+  item->addWidget(lblSelect);
+  item->addWidget(cmbLists);
+  item->addSpacing(16);
+  item->addWidget(chkGroupByMonth);
+  item->addStretch(1);
+  PanelGrid()->addLayout(item, 2, 0);
+  setTabOrder(rdCategories, cmbLists);
+  setTabOrder(cmbLists, chkGroupByMonth);
+
+  Chart1->setToolTip(QStringLiteral(
+      "Your income will be listed as a negative figure and your expense will be positive,\n"
+      "as they will be values below and above the budget."));
+  // Drag a rectangle to zoom in; a right click zooms out again.
+  Chart1->setRubberBand(QChartView::RectangleRubberBand);
+  lblNoTransactions = tw::ui::NewEmptyGridNotice(
+      QStringLiteral("No Transactions available for the above dates"), this, "lblNoTransactions");
+  lblBudgetNotSet = new QLabel(QStringLiteral("Budget may have not been set and will be shown as 0"), this);
+  lblBudgetNotSet->setObjectName(QStringLiteral("lblBudgetNotSet"));
+  lblBudgetNotSet->setAlignment(Qt::AlignCenter);
+  {
+    QFont f = lblBudgetNotSet->font();
+    f.setBold(true);
+    lblBudgetNotSet->setFont(f);
+    QPalette p = lblBudgetNotSet->palette();
+    p.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    lblBudgetNotSet->setPalette(p);
+  }
+  lblBudgetNotSet->hide();
+
+  // The empty result's notice stands in place of the chart.
+  m_chartStack = new QStackedLayout;
+  m_chartStack->addWidget(Chart1);
+  m_chartStack->addWidget(lblNoTransactions);
+  m_chartStack->setCurrentWidget(Chart1);
+  Body()->addLayout(m_chartStack, 1);
+  Body()->addWidget(lblBudgetNotSet);
+  Body()->addSpacing(6);
+  FillLineChart(NewChart(), {}, Look());
+
+  connect(rdPayee, &QRadioButton::clicked, this, [this] { ReportErrors([this] { rdPayeeClick(); }); });
+  connect(rdCategories, &QRadioButton::clicked, this,
+          [this] { ReportErrors([this] { rdCategoriesClick(); }); });
+  connect(cmbLists, &QComboBox::currentIndexChanged, this,
+          [this] { ReportErrors([this] { cmbListsChange(); }); });
+  connect(chkGroupByMonth, &QCheckBox::clicked, this,
+          [this] { ReportErrors([this] { chkGroupByMonthClick(); }); });
+}
+
+void TfrmGraphBudget::showEvent(QShowEvent* event) {
+  TChartWindow::showEvent(event);
+  if (m_shownOnce) return;
+  m_shownOnce = true;
+  tw::ui::CentreOnScreen(this);
+  ReportErrors([this] { FormShow(); });
+}
+
+void TfrmGraphBudget::FormShow() {
+  SetOpeningRange();
+  FillList();
+  Redraw();
+}
+
+void TfrmGraphBudget::FillList() {
+  const QSignalBlocker block(cmbLists);
+  FillNameCombo(cmbLists, Kind() == TTotalsKind::Categories ? NameTables::Categories : NameTables::Payees);
+  cmbLists->setCurrentIndex(-1);
+}
+
+std::int32_t TfrmGraphBudget::SelectedItem() const {
+  if (cmbLists->currentIndex() < 0) return -1;
+  return IdByName(Kind() == TTotalsKind::Categories ? NameTables::Categories : NameTables::Payees,
+                  cmbLists->currentText());
+}
+
+void TfrmGraphBudget::RefreshBudget() {
+  if (chkGroupByMonth->isChecked())
+    ShowByMonth();
+  else
+    ShowByDay();
+}
+
+void TfrmGraphBudget::ShowByMonth() { Show(TBudgetGrouping::ByMonth); }
+void TfrmGraphBudget::ShowByDay() { Show(TBudgetGrouping::ByDay); }
+
+void TfrmGraphBudget::Show(TBudgetGrouping grouping) {
+  Series1.Clear();
+  Series2.Clear();
+  const TItemKind kind = Kind() == TTotalsKind::Categories ? TItemKind::Category : TItemKind::Payee;
+  const std::int32_t id = SelectedItem();
+  const std::vector<TBudgetPoint> points = BudgetPoints(kind, id, Range(), grouping);
+  for (const TBudgetPoint& p : points) {
+    Series1.Add(p.Actual, p.Label);
+    Series2.Add(p.Budget, p.Label);
+  }
+  m_chartStack->setCurrentWidget(points.empty() ? static_cast<QWidget*>(lblNoTransactions) : Chart1);
+  FillLineChart(NewChart(), {Series1, Series2}, Look());
+  if (grouping == TBudgetGrouping::ByDay && cmbLists->currentIndex() >= 0) {
+    lblBudgetNotSet->hide();
+    if (DailyBudget(id, kind == TItemKind::Category ? QStringLiteral("C") : QStringLiteral("P")).IsZero())
+      lblBudgetNotSet->show();
+  }
+}
+
+TChartLook TfrmGraphBudget::Look() const {
+  TChartLook look;
+  look.title = QStringLiteral("Income vs Expenses");
+  look.legend = true;
+  look.whiteBackWall = false;
+  look.digits = Digits();
+  look.marks = TMarkStyle::Value;
+  look.lineWidth = 3;
+  return look;
+}
+
+void TfrmGraphBudget::KindClicked() {
+  // The other list: nothing chosen until the user picks a name.
+  cmbLists->setCurrentIndex(-1);
+  FillList();
+  Redraw();
+}
+
+void TfrmGraphBudget::rdPayeeClick() { KindClicked(); }
+void TfrmGraphBudget::rdCategoriesClick() { KindClicked(); }
+void TfrmGraphBudget::cmbListsChange() { Redraw(); }
+void TfrmGraphBudget::chkGroupByMonthClick() { Redraw(); }
+
+void TfrmGraphBudget::FillForPrint(QChart* chart) const {
+  FillLineChart(chart, {Series1, Series2}, Look());
+}

@@ -1,0 +1,355 @@
+#include "reports/uchartpack.h"
+
+#include "store/uprompt.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+#include <QGraphicsLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int kTitlePx = 16;
+constexpr int kLegendPx = 12;
+constexpr int kAxisPx = 11;
+constexpr int kMarkPx = 10;
+
+QFont ChartFont(int pixels, bool bold = false) {
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+TPrinterQuestion& PrinterQuestion() {
+  static TPrinterQuestion question;
+  return question;
+}
+
+// Everything a fill put on the chart goes, so a refill starts clean.
+void ClearChart(QChart* chart) {
+  if (TChartMarks* marks = ChartMarks(chart)) delete marks;
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+}
+
+void Dress(QChart* chart, const TChartLook& look) {
+  chart->setTitle(look.title);
+  chart->setTitleFont(ChartFont(kTitlePx, true));
+  chart->setTitleBrush(Qt::black);
+  chart->setBackgroundRoundness(0);
+  chart->setDropShadowEnabled(false);
+  chart->setBackgroundBrush(Qt::white);
+  chart->setPlotAreaBackgroundVisible(look.whiteBackWall);
+  chart->setPlotAreaBackgroundBrush(Qt::white);
+  chart->legend()->setVisible(look.legend);
+  chart->legend()->setFont(ChartFont(kLegendPx));
+  chart->legend()->setAlignment(Qt::AlignRight);
+}
+
+// A value axis from below the smallest to above the largest value (0
+// included), with room for the marks: `above` and `below` are shares of the
+// span added on each side.
+QValueAxis* ValueAxis(double lo, double hi, double above, double below) {
+  lo = std::min(lo, 0.0);
+  hi = std::max(hi, 0.0);
+  double span = hi - lo;
+  if (span <= 0) span = 1;
+  hi += span * above;
+  lo -= span * below;
+  auto* axis = new QValueAxis;
+  axis->setRange(lo, hi);
+  axis->applyNiceNumbers();
+  axis->setLabelFormat(span >= 100 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+  axis->setLabelsFont(ChartFont(kAxisPx));
+  return axis;
+}
+
+QString MarkText(const TChartPoint& p, TMarkStyle style, int digits) {
+  const QString value = p.Value.Format(digits);
+  return style == TMarkStyle::LabelAndValue ? p.Label + QLatin1Char(' ') + value : value;
+}
+
+void ConnectRepaint(QChart* chart, TChartMarks* marks) {
+  // The marks follow the plot area and zooming.
+  QObject::connect(chart, &QChart::plotAreaChanged, marks, [marks] { marks->update(); });
+  for (QAbstractAxis* axis : chart->axes()) {
+    if (auto* v = qobject_cast<QValueAxis*>(axis))
+      QObject::connect(v, &QValueAxis::rangeChanged, marks, [marks] { marks->update(); });
+    if (auto* c = qobject_cast<QBarCategoryAxis*>(axis))
+      QObject::connect(c, &QBarCategoryAxis::rangeChanged, marks, [marks] { marks->update(); });
+  }
+}
+
+}  // namespace
+
+QColor PaletteColour(int index) {
+  static const QColor colours[] = {
+      QColor(255, 0, 0),     QColor(0, 128, 0),   QColor(255, 255, 0), QColor(0, 0, 255),
+      QColor(255, 128, 0),   QColor(128, 0, 128), QColor(0, 160, 160), QColor(255, 0, 255),
+      QColor(128, 128, 0),   QColor(0, 128, 255), QColor(128, 64, 0),  QColor(160, 160, 160)};
+  constexpr int n = static_cast<int>(std::size(colours));
+  return colours[((index % n) + n) % n];
+}
+
+void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const TChartLook& look) {
+  ClearChart(chart);
+  Dress(chart, look);
+
+  // Sets by colour: a bar stands at its point's position in the set of its
+  // colour and is zero in the others, so bars never share a slot.
+  int count = 0;
+  for (const auto& s : series) count += static_cast<int>(s.Points.size());
+  struct TSetKey {
+    int series;
+    QRgb colour;
+    bool operator<(const TSetKey& o) const {
+      return series != o.series ? series < o.series : colour < o.colour;
+    }
+  };
+  std::map<TSetKey, QBarSet*> sets;
+  std::vector<QBarSet*> order;
+  std::vector<TChartMarks::TMark> marks;
+  marks.reserve(static_cast<size_t>(count));
+  double lo = 0, hi = 0;
+  int x = 0;
+  for (int si = 0; si < static_cast<int>(series.size()); ++si) {
+    const TChartSeries& s = series[static_cast<size_t>(si)];
+    for (const TChartPoint& p : s.Points) {
+      const QColor colour = p.Color.isValid() ? p.Color : s.Color;
+      QBarSet*& set = sets[TSetKey{si, colour.rgba()}];
+      if (!set) {
+        set = new QBarSet(s.Title);
+        QLinearGradient g(0, 0, 0, 1);
+        g.setCoordinateMode(QGradient::ObjectBoundingMode);
+        g.setColorAt(0, colour.lighter(150));
+        g.setColorAt(1, colour);
+        set->setBrush(QBrush(g));
+        set->setPen(QPen(colour.darker(130), 0));
+        QList<qreal> zeros(count, 0.0);
+        set->append(zeros);
+        order.push_back(set);
+      }
+      const double value = p.Value.ToDouble();
+      set->replace(x, value);
+      lo = std::min(lo, value);
+      hi = std::max(hi, value);
+      marks.push_back({MarkText(p, look.marks, look.digits), double(x), value, colour, true});
+      ++x;
+    }
+  }
+
+  auto* bars = new QStackedBarSeries;
+  bars->setName(series.empty() ? QString() : series.front().Title);
+  bars->setBarWidth(0.7);
+  for (QBarSet* set : order) bars->append(set);
+  chart->addSeries(bars);
+
+  auto* axisX = new QBarCategoryAxis;
+  QStringList positions;
+  positions.reserve(count);
+  for (int i = 1; i <= count; ++i) positions << QString::number(i);
+  axisX->append(positions);
+  axisX->setLabelsVisible(false);
+  axisX->setGridLineVisible(false);
+  chart->addAxis(axisX, Qt::AlignBottom);
+  bars->attachAxis(axisX);
+  // Marks stand beyond the bars' ends.
+  QValueAxis* axisY = ValueAxis(lo, hi, hi > 0 || lo == 0 ? 0.15 : 0, lo < 0 ? 0.15 : 0);
+  chart->addAxis(axisY, Qt::AlignLeft);
+  bars->attachAxis(axisY);
+
+  // Only one legend entry per series: the colour sets after the first of a
+  // series stay out of it.
+  const auto markers = chart->legend()->markers(bars);
+  QStringList named;
+  for (QLegendMarker* m : markers) {
+    if (named.contains(m->label())) m->setVisible(false);
+    named << m->label();
+  }
+
+  auto* item = new TChartMarks(chart, std::move(marks));
+  ConnectRepaint(chart, item);
+}
+
+void FillLineChart(QChart* chart, const std::vector<TChartSeries>& series, const TChartLook& look) {
+  ClearChart(chart);
+  Dress(chart, look);
+
+  QStringList labels;
+  if (!series.empty())
+    for (const TChartPoint& p : series.front().Points) labels << p.Label;
+  auto* axisX = new QBarCategoryAxis;
+  // Labels are days or months, so they differ; a repeated one would be
+  // dropped by the axis, and the points after it would slide.
+  QStringList unique;
+  for (int i = 0; i < labels.size(); ++i)
+    unique << (unique.contains(labels[i]) ? labels[i] + QString(i, QChar(0x200B)) : labels[i]);
+  axisX->append(unique);
+  axisX->setLabelsFont(ChartFont(kAxisPx));
+  if (labels.size() > 8) axisX->setLabelsAngle(-90);
+  chart->addAxis(axisX, Qt::AlignBottom);
+
+  double lo = 0, hi = 0;
+  for (const auto& s : series)
+    for (const auto& p : s.Points) {
+      lo = std::min(lo, p.Value.ToDouble());
+      hi = std::max(hi, p.Value.ToDouble());
+    }
+  // Marks stand above the points.
+  QValueAxis* axisY = ValueAxis(lo, hi, 0.15, 0.05);
+  chart->addAxis(axisY, Qt::AlignLeft);
+
+  std::vector<TChartMarks::TMark> marks;
+  for (const auto& s : series) {
+    auto* line = new QLineSeries;
+    line->setName(s.Title);
+    line->setPen(QPen(s.Color, look.lineWidth));
+    line->setColor(s.Color);
+    line->setPointsVisible(true);  // a single point still shows
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(s.Points.size()));
+    for (size_t i = 0; i < s.Points.size(); ++i) {
+      const double v = s.Points[i].Value.ToDouble();
+      points.append(QPointF(double(i), v));
+      marks.push_back({MarkText(s.Points[i], look.marks, look.digits), double(i), v, s.Color, false});
+    }
+    line->append(points);
+    chart->addSeries(line);
+    line->attachAxis(axisX);
+    line->attachAxis(axisY);
+  }
+  auto* item = new TChartMarks(chart, std::move(marks));
+  ConnectRepaint(chart, item);
+}
+
+// ---------------------------------------------------------------- marks
+
+TChartMarks::TChartMarks(QChart* chart, std::vector<TMark> marks)
+    : QGraphicsObject(chart), m_chart(chart), m_marks(std::move(marks)) {
+  setZValue(1000);
+  setAcceptedMouseButtons(Qt::NoButton);
+}
+
+QStringList TChartMarks::Texts() const {
+  QStringList out;
+  for (const TMark& m : m_marks) out << m.text;
+  return out;
+}
+
+TChartMarks* ChartMarks(const QChart* chart) {
+  for (QGraphicsItem* child : chart->childItems())
+    if (auto* marks = qobject_cast<TChartMarks*>(child->toGraphicsObject())) return marks;
+  return nullptr;
+}
+
+QRectF TChartMarks::boundingRect() const { return m_chart->rect(); }
+
+void TChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (m_marks.empty() || m_chart->series().isEmpty()) return;
+  QAbstractSeries* series = m_chart->series().front();
+  const QRectF plot = m_chart->plotArea();
+  const QFont font = ChartFont(kMarkPx);
+  const QFontMetricsF fm(font);
+  painter->save();
+  painter->setFont(font);
+  painter->setClipRect(boundingRect());
+  // A bar's slot: the width one step along the axis takes.
+  const double slot = std::abs(m_chart->mapToPosition(QPointF(1, 0), series).x() -
+                               m_chart->mapToPosition(QPointF(0, 0), series).x());
+  const double pad = 2;
+  for (const TMark& m : m_marks) {
+    const QPointF at = m_chart->mapToPosition(QPointF(m.x, m.value), series);
+    if (at.x() < plot.left() - 1 || at.x() > plot.right() + 1) continue;  // zoomed away
+    const double w = fm.horizontalAdvance(m.text) + 2 * pad;
+    const double h = fm.height() + 2 * pad;
+    const bool down = m.bar && m.value < 0;
+    const bool upright = !m.bar || w <= slot * 0.95;
+    QRectF box;
+    painter->save();
+    if (upright) {
+      const double top = down ? at.y() + 3 : at.y() - 3 - h;
+      box = QRectF(at.x() - w / 2, top, w, h);
+    } else {
+      // Too wide for its slot: the mark stands on end, reading upwards,
+      // beyond the bar's end, or inside the bar when the plot has no room.
+      double base = down ? at.y() + 3 + w : at.y() - 3;
+      if (!down && base - w < plot.top()) base = at.y() + 3 + w;
+      if (down && base > plot.bottom()) base = at.y() - 3;
+      painter->translate(at.x(), base);
+      painter->rotate(-90);
+      box = QRectF(0, -h / 2, w, h);
+    }
+    painter->setPen(QPen(QColor(128, 128, 128), 0));
+    painter->setBrush(QColor(255, 255, 225));
+    painter->drawRect(box);
+    painter->setPen(Qt::black);
+    painter->drawText(box.adjusted(pad, pad, -pad, -pad), Qt::AlignCenter, m.text);
+    painter->restore();
+  }
+  painter->restore();
+}
+
+// ---------------------------------------------------------------- painting
+
+void PaintChart(QPainter& painter, const QRectF& target, const QSizeF& logicalSize,
+                const std::function<void(QChart*)>& fill) {
+  QGraphicsScene scene;
+  auto* chart = new QChart;
+  scene.addItem(chart);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  fill(chart);
+  chart->setGeometry(QRectF(QPointF(0, 0), logicalSize));
+  if (QGraphicsLayout* layout = chart->layout()) {
+    layout->invalidate();
+    layout->activate();
+  }
+  scene.setSceneRect(chart->geometry());
+  scene.render(&painter, target, chart->geometry(), Qt::IgnoreAspectRatio);
+}
+
+void SetPrinterQuestion(TPrinterQuestion question) { PrinterQuestion() = std::move(question); }
+
+bool PrintChart(QWidget* parent, const QString& documentName, const QSizeF& logicalSize,
+                const std::function<void(QChart*)>& fill) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(documentName);
+  printer.setPageOrientation(logicalSize.width() >= logicalSize.height() ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+  const bool go = PrinterQuestion() ? PrinterQuestion()(printer, parent) : [&] {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("dlgPrintChart"));
+    return dialog.exec() == QDialog::Accepted;
+  }();
+  if (!go) return false;
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    ShowUserMessage(QStringLiteral("The chart could not be printed: the printer did not start."),
+                    TMessageKind::Warning);
+    return false;
+  }
+  // Scaled to the page, proportions kept, centred.
+  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+  QSizeF size = logicalSize;
+  size.scale(page.size(), Qt::KeepAspectRatio);
+  const QRectF target(QPointF((page.width() - size.width()) / 2, (page.height() - size.height()) / 2), size);
+  PaintChart(painter, target, logicalSize, fill);
+  painter.end();
+  return true;
+}

@@ -1,0 +1,172 @@
+#include "reports/uchartwindow.h"
+
+#include "reports/uchartpack.h"
+#include "reports/udateselect.h"
+#include "store/udatamodule.h"
+#include "ui/uerrors.h"
+#include "ui/uwidgets.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QtCharts/QChartView>
+
+namespace {
+
+QLabel* NewLabel(const QString& text, QWidget* parent, const char* name) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+constexpr int kButtonWidth = 75;
+
+}  // namespace
+
+TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const QString& caption,
+                           const THints& hints)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_today(today) {
+  setObjectName(QLatin1String(name));
+  setWindowTitle(caption);
+  setModal(true);
+  setMinimumSize(640, 420);
+  resize(900, 600);
+
+  Panel2 = new QWidget(this);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  m_grid = new QGridLayout(Panel2);
+  // The right edge belongs to "Print" and "Close", placed by FormResize.
+  m_grid->setContentsMargins(10, 8, 2 * kButtonWidth + 20, 8);
+  m_grid->setHorizontalSpacing(6);
+  m_grid->setVerticalSpacing(6);
+  Label7 = NewLabel(QStringLiteral("Select the date range to generate the report from"), Panel2, "Label7");
+  Label5 = NewLabel(QStringLiteral("From"), Panel2, "Label5");
+  dtFrom = NewReportDatePicker(Panel2, "dtFrom", QStringLiteral("Select from date"));
+  Label6 = NewLabel(QStringLiteral("to"), Panel2, "Label6");
+  dtTo = NewReportDatePicker(Panel2, "dtTo", QStringLiteral("Select to date"));
+  Label5->setBuddy(dtFrom);
+  Label6->setBuddy(dtTo);
+  // Every refill reads the whole range: typed digits wait for Enter or for
+  // the focus to leave, the arrows and the calendar act at once.
+  dtFrom->setKeyboardTracking(false);
+  dtTo->setKeyboardTracking(false);
+  rdPayee = new QRadioButton(QStringLiteral("Payees"), Panel2);
+  rdPayee->setObjectName(QStringLiteral("rdPayee"));
+  rdPayee->setToolTip(hints.payee);
+  rdPayee->setChecked(true);
+  rdCategories = new QRadioButton(QStringLiteral("Categories"), Panel2);
+  rdCategories->setObjectName(QStringLiteral("rdCategories"));
+  rdCategories->setToolTip(hints.categories);
+  btnPrint = tw::ui::MakeButton(Panel2, "btnPrint", QStringLiteral("Print"), hints.print);
+  btnClose = tw::ui::MakeButton(Panel2, "btnClose", QStringLiteral("Close"),
+                                QStringLiteral("Close this window"));
+  btnPrint->setAutoDefault(false);
+  btnClose->setAutoDefault(false);
+
+  auto* dates = new QHBoxLayout;
+  dates->setSpacing(6);
+  dates->addWidget(Label5);
+  dates->addWidget(dtFrom);
+  dates->addSpacing(4);
+  dates->addWidget(Label6);
+  dates->addWidget(dtTo);
+  dates->addSpacing(16);
+  dates->addWidget(rdPayee);
+  dates->addWidget(rdCategories);
+  dates->addStretch(1);
+  m_grid->addWidget(Label7, 0, 0, 1, 2);
+  m_grid->addLayout(dates, 1, 0);
+  m_grid->setColumnStretch(2, 1);
+
+  Chart1 = new QChartView(this);
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  Chart1->setRenderHint(QPainter::Antialiasing);
+
+  m_body = new QVBoxLayout(this);
+  m_body->setContentsMargins(0, 0, 0, 0);
+  m_body->setSpacing(0);
+  m_body->addWidget(Panel2);
+
+  // The tab order follows the panel, left to right, then the buttons.
+  setTabOrder(dtFrom, dtTo);
+  setTabOrder(dtTo, rdPayee);
+
+  connect(dtFrom, &QDateEdit::dateChanged, this, [this] { ReportErrors([this] { dtFromChange(); }); });
+  connect(dtFrom, &QDateEdit::editingFinished, this, [this] { ReportErrors([this] { dtFromCloseUp(); }); });
+  connect(dtTo, &QDateEdit::dateChanged, this, [this] { ReportErrors([this] { dtToChange(); }); });
+  connect(dtTo, &QDateEdit::editingFinished, this, [this] { ReportErrors([this] { dtToCloseUp(); }); });
+  connect(btnPrint, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnPrintClick(); }); });
+  connect(btnClose, &QPushButton::clicked, this, &TChartWindow::btnCloseClick);
+}
+
+QChart* TChartWindow::Chart() const { return Chart1->chart(); }
+
+QChart* TChartWindow::NewChart() {
+  auto* chart = new QChart;
+  chart->setAnimationOptions(QChart::NoAnimation);
+  QChart* old = Chart1->chart();
+  Chart1->setChart(chart);
+  delete old;
+  return chart;
+}
+
+TDateRange TChartWindow::Range() const { return TDateRange{dtFrom->date(), dtTo->date()}; }
+
+TTotalsKind TChartWindow::Kind() const {
+  return rdCategories->isChecked() ? TTotalsKind::Categories : TTotalsKind::Payees;
+}
+
+int TChartWindow::Digits() const {
+  const TMyDataModule* dm = TMyDataModule::Instance();
+  return dm ? dm->Digits() : 2;
+}
+
+void TChartWindow::SetOpeningRange() {
+  const QSignalBlocker blockFrom(dtFrom);
+  const QSignalBlocker blockTo(dtTo);
+  dtFrom->setDate(QDate(m_today.year(), 1, 1));
+  dtTo->setDate(QDate(m_today.year(), 12, 31));
+}
+
+void TChartWindow::RangeMoved(bool fromChanged, bool closeUp) {
+  KeepFromNotAfterTo(dtFrom, dtTo, fromChanged);
+  // A close-up after a change has nothing new to show.
+  const TDateRange now = Range();
+  if (closeUp && now.From == m_shown.From && now.To == m_shown.To) return;
+  Redraw();
+}
+
+void TChartWindow::Redraw() {
+  m_shown = Range();
+  Refresh();
+}
+
+void TChartWindow::dtFromChange() { RangeMoved(true, false); }
+void TChartWindow::dtFromCloseUp() { RangeMoved(true, true); }
+void TChartWindow::dtToChange() { RangeMoved(false, false); }
+void TChartWindow::dtToCloseUp() { RangeMoved(false, true); }
+
+void TChartWindow::btnPrintClick() {
+  PrintChart(this, windowTitle(), QSizeF(Chart1->size()), [this](QChart* chart) { FillForPrint(chart); });
+}
+
+void TChartWindow::btnCloseClick() { close(); }
+
+void TChartWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FormResize();
+}
+
+void TChartWindow::FormResize() {
+  // "Close" 5 pixels in from the panel's right edge, "Print" 5 pixels left of it.
+  const int h = btnClose->sizeHint().height();
+  const int y = 8;
+  btnClose->setGeometry(Panel2->width() - 5 - kButtonWidth, y, kButtonWidth, h);
+  btnPrint->setGeometry(btnClose->x() - 5 - kButtonWidth, y, kButtonWidth, h);
+}
