@@ -2,7 +2,9 @@
 
 #include "store/uprompt.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
+#include <QToolTip>
 #include <QGraphicsScene>
 #include <QLinearGradient>
 #include <QPainter>
@@ -184,6 +186,17 @@ void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const 
     named << m->label();
   }
 
+  // Hovering a bar names it, also where its mark had no room.
+  QStringList tips;
+  for (const auto& m : marks) tips << m.text;
+  QObject::connect(bars, &QAbstractBarSeries::hovered, bars,
+                   [tips](bool status, int index, QBarSet*) {
+                     if (status && index >= 0 && index < tips.size())
+                       QToolTip::showText(QCursor::pos(), tips[index]);
+                     else
+                       QToolTip::hideText();
+                   });
+
   auto* item = new TChartMarks(chart, std::move(marks));
   ConnectRepaint(chart, item);
 }
@@ -274,6 +287,9 @@ void TChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
   const double slot = std::abs(m_chart->mapToPosition(QPointF(1, 0), series).x() -
                                m_chart->mapToPosition(QPointF(0, 0), series).x());
   const double pad = 2;
+  // Where the last mark drawn ends along the axis, per series kind: a mark
+  // that would cover it is left out (hovering a bar still names it).
+  double barEnd = -1e300, lineEnd = -1e300;
   for (const TMark& m : m_marks) {
     const QPointF at = m_chart->mapToPosition(QPointF(m.x, m.value), series);
     if (at.x() < plot.left() - 1 || at.x() > plot.right() + 1) continue;  // zoomed away
@@ -281,11 +297,17 @@ void TChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     const double h = fm.height() + 2 * pad;
     const bool down = m.bar && m.value < 0;
     const bool upright = !m.bar || w <= slot * 0.95;
+    const double left = at.x() - (upright ? w : h) / 2;
+    double& end = m.bar ? barEnd : lineEnd;
+    if (m.bar && left < end) continue;
+    if (!m.bar && m.x == 0) end = -1e300;  // each line starts afresh
+    if (!m.bar && left < end) continue;
+    end = left + (upright ? w : h);
     QRectF box;
     painter->save();
     if (upright) {
       const double top = down ? at.y() + 3 : at.y() - 3 - h;
-      box = QRectF(at.x() - w / 2, top, w, h);
+      box = QRectF(left, top, w, h);
     } else {
       // Too wide for its slot: the mark stands on end, reading upwards,
       // beyond the bar's end, or inside the bar when the plot has no room.

@@ -105,6 +105,13 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   connect(btnClose, &QPushButton::clicked, this, &TChartWindow::btnCloseClick);
 }
 
+TChartWindow::~TChartWindow() {
+  // A window torn down while shown loses the focus on the way: the pickers'
+  // "editing finished" must not reach a half-destroyed window.
+  dtFrom->disconnect(this);
+  dtTo->disconnect(this);
+}
+
 QChart* TChartWindow::Chart() const { return Chart1->chart(); }
 
 QChart* TChartWindow::NewChart() {

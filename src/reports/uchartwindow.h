@@ -33,6 +33,8 @@ class TChartWindow : public QDialog {
   QPushButton* btnClose = nullptr;
   QChartView* Chart1 = nullptr;
 
+  ~TChartWindow() override;
+
   QChart* Chart() const;
   // Puts a new, empty chart in the view and frees the one before (its items
   // go at once, so no axis of an earlier fill lingers on screen).

@@ -2,6 +2,7 @@
 // register grid's cell hint, on the main window.
 #include "common/modal.h"
 #include "register/mainfixture.h"
+#include "reports/pagelayout/ureportpreview.h"
 #include "reports/uaccountsummary.h"
 #include "reports/udateselect.h"
 #include "reports/ureporting.h"
@@ -35,12 +36,16 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
   ASSERT_TRUE(w->Reports1 && w->PopupMenu1 && w->tbReports);
   EXPECT_EQ(w->Reports1->title(), "&Reports");
   EXPECT_TRUE(w->menuBar()->actions().contains(w->Reports1->menuAction()));
-  EXPECT_EQ(Entries(w->Reports1),
-            (QStringList{"ReportCentre2=Report Centre", "-", "ViewAccountSummary2=View Account Summary",
-                         "-", "PayeeList2=Payee List", "CategoryList2=Category List"}));
-  EXPECT_EQ(Entries(w->PopupMenu1),
-            (QStringList{"ReportCentre1=Report Centre", "-", "ViewAccountSummary1=View Account Summary",
-                         "-", "PayeeList1=Payee List", "CategoryList1=Category List"}));
+  for (const char* n : {"1", "2"}) {
+    const QMenu* menu = QString(n) == "1" ? w->PopupMenu1 : w->Reports1;
+    QStringList expected = {"ReportCentre#=Report Centre", "-", "ViewAccountSummary#=View Account Summary", "-",
+                            "PayeeIncomeandExpenseChart#=Payee Income and Expense Chart",
+                            "CategoriesIncomeVsExpenseChart#=Categories Income and Expense Chart", "-",
+                            "PayeeList#=Payee List", "CategoryList#=Category List", "-",
+                            "Graphics#=Category and Payee Graphs", "-", "BudgetAnalysis#=Budget Analysis"};
+    expected.replaceInStrings("#", n);
+    EXPECT_EQ(Entries(menu), expected);
+  }
   EXPECT_EQ(w->tbReports->text(), "Reports");
   EXPECT_EQ(w->tbReports->menu(), w->PopupMenu1);
   auto* button = qobject_cast<QToolButton*>(w->tbUserOptions->widgetForAction(w->tbReports));
@@ -69,7 +74,13 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
                         {w->ViewAccountSummary1, "frmAccountSummary"},
                         {w->ViewAccountSummary2, "frmAccountSummary"},
                         {w->PayeeList1, "frmDateSelect"},        {w->PayeeList2, "frmDateSelect"},
-                        {w->CategoryList1, "frmDateSelect"},     {w->CategoryList2, "frmDateSelect"}};
+                        {w->CategoryList1, "frmDateSelect"},     {w->CategoryList2, "frmDateSelect"},
+                        {w->PayeeIncomeandExpenseChart1, "frmDateSelect"},
+                        {w->PayeeIncomeandExpenseChart2, "frmDateSelect"},
+                        {w->CategoriesIncomeVsExpenseChart1, "frmDateSelect"},
+                        {w->CategoriesIncomeVsExpenseChart2, "frmDateSelect"},
+                        {w->Graphics1, "frmGraphReports"},       {w->Graphics2, "frmGraphReports"},
+                        {w->BudgetAnalysis1, "frmGraphBudget"},  {w->BudgetAnalysis2, "frmGraphBudget"}};
   for (const Case& c : cases) {
     QString opened;
     WhenModal<QDialog>([&](QDialog* d) {
@@ -88,6 +99,48 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
   EXPECT_FALSE(w->tbReports->isEnabled());
   Click(w->entry->btnCancel);
   EXPECT_TRUE(w->tbReports->isEnabled());
+}
+
+// While a chart report's preview is open, the four chart-report entries of
+// both menus are off and the main window takes the user's hand (the preview
+// is not modal); closing the preview gives them back.
+TEST_F(TMainTest, ChartReportPreviewKeepsTheChartEntriesOffUntilItCloses) {
+  Add(QDate(QDate::currentDate().year(), 1, 1), "-5", "Savings");
+  auto w = StartOnBook();
+  const QList<QAction*> charts = {w->PayeeIncomeandExpenseChart1, w->PayeeIncomeandExpenseChart2,
+                                  w->CategoriesIncomeVsExpenseChart1, w->CategoriesIncomeVsExpenseChart2};
+  const auto enabled = [&] {
+    QString out;
+    for (QAction* a : charts) out += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+  };
+  WhenModal<TfrmDateSelect>([](TfrmDateSelect* d) { Click(d->btnPreview); });
+  w->CategoriesIncomeVsExpenseChart2->trigger();
+  TReportPreview* preview = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<TReportPreview*>(top); p && p->isVisible()) preview = p;
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(enabled(), "0000");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(w->Graphics1->isEnabled());
+  EXPECT_TRUE(w->tbReports->isEnabled());
+  // The main window still works: the account summary opens and closes.
+  QString opened;
+  WhenModal<QDialog>([&](QDialog* d) {
+    opened = d->objectName();
+    d->reject();
+  });
+  w->ViewAccountSummary1->trigger();
+  EXPECT_EQ(opened, "frmAccountSummary");
+  EXPECT_EQ(enabled(), "0000");
+
+  preview->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(enabled(), "1111");
+  // The Cancel of the date dialog leaves them on.
+  WhenModal<TfrmDateSelect>([](TfrmDateSelect* d) { Click(d->btnClose); });
+  w->PayeeIncomeandExpenseChart1->trigger();
+  EXPECT_EQ(enabled(), "1111");
 }
 
 TEST_F(TMainTest, RegisterGridHintShowsTheWholeTextOfTheCellUnderTheMouse) {

@@ -360,3 +360,27 @@ TEST_F(Charts, BudgetWindowShowsAnUnknownFrequencyAsZero) {
   EXPECT_TRUE(w.lblBudgetNotSet->isVisible());
   Shot(&w, "budget-day");
 }
+
+// A window destroyed while shown, a typed year not yet taken in its picker,
+// goes quietly (the picker's "editing finished" comes during the teardown).
+TEST_F(Charts, ChartWindowsCloseWithTheFocusInAPicker) {
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TChartWindow> w;
+    if (i == 0) w = std::make_unique<TfrmGraphReports>();
+    else w = std::make_unique<TfrmGraphBudget>();
+    w->show();
+    QApplication::processEvents();
+    w->activateWindow();
+    w->dtTo->setFocus();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_EQ(QApplication::activeWindow(), w.get());
+    ASSERT_TRUE(w->dtTo->hasFocus());
+    {
+      // A later year waiting in the picker, not yet shown in the chart.
+      const QSignalBlocker quiet(w->dtTo);
+      w->dtTo->setDate(QDate(2030, 12, 31));
+    }
+    w.reset();
+  }
+}
