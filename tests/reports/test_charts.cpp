@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -248,11 +249,13 @@ TEST_F(Charts, GraphWindowFollowsTheRangeAndTheChoice) {
   EXPECT_EQ(w.dtFrom->date(), QDate(year - 1, 1, 1));
   EXPECT_EQ(w.dtTo->date(), QDate(year - 1, 12, 31));
   EXPECT_EQ(Points(w.Series1), QStringList({"Food=-7777"}));
-  StepYear(w.dtFrom, +2);
-  EXPECT_EQ(w.dtFrom->date(), w.dtTo->date());
+  StepYear(w.dtFrom, +2);  // past To: back to To, which stays
+  EXPECT_EQ(w.dtFrom->date(), QDate(year - 1, 12, 31));
+  EXPECT_EQ(w.dtTo->date(), QDate(year - 1, 12, 31));
   EXPECT_TRUE(w.Series1.Points.empty());
-  StepYear(w.dtTo, -1);
-  EXPECT_EQ(w.dtTo->date(), w.dtFrom->date());
+  StepYear(w.dtTo, -1);  // before From: up to From, which stays
+  EXPECT_EQ(w.dtTo->date(), QDate(year - 1, 12, 31));
+  EXPECT_EQ(w.dtFrom->date(), QDate(year - 1, 12, 31));
 
   const QString path = PrintToPdf("graph.pdf");
   StepYear(w.dtTo, +2);
@@ -383,4 +386,21 @@ TEST_F(Charts, ChartWindowsCloseWithTheFocusInAPicker) {
     }
     w.reset();
   }
+}
+
+// Without a scripted answer, "Print" asks through the print dialog; its
+// Cancel prints nothing.
+TEST_F(Charts, PrintAsksThroughThePrintDialog) {
+  MakeBook();
+  TfrmGraphReports w(nullptr, Day(7, 1));
+  w.show();
+  QApplication::processEvents();
+  QString seen;
+  WhenModal<QPrintDialog>([&](QPrintDialog* d) {
+    seen = d->objectName();
+    d->reject();
+  });
+  Click(w.btnPrint);
+  EXPECT_EQ(seen, "dlgPrintChart");
+  EXPECT_TRUE(prompt->shown.empty());
 }
