@@ -162,31 +162,21 @@ void BM_GraphWindowFill(benchmark::State& state) {
     w.grab().save(shots + QStringLiteral("/graph-all-payees.png"));
 }
 
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 }  // namespace
 
-#define TW_CHART_BENCHMARK(name, repetitions)                                                    \
-  BENCHMARK(name)->Iterations(1)->Repetitions(repetitions)->ReportAggregatesOnly(true)         \
-      ->ComputeStatistics("min", Fastest)->Unit(benchmark::kMillisecond)
-TW_CHART_BENCHMARK(BM_PayeeChart, 5);
-TW_CHART_BENCHMARK(BM_BarePayeeChart, 5);
-TW_CHART_BENCHMARK(BM_BudgetByMonth, 5);
-TW_CHART_BENCHMARK(BM_BareBudgetByMonth, 5);
-TW_CHART_BENCHMARK(BM_NetTotals, 5);
-TW_CHART_BENCHMARK(BM_GraphWindowFill, 5);
+TW_FASTEST_OF(BM_PayeeChart, 1, 5);
+TW_FASTEST_OF(BM_BarePayeeChart, 1, 5);
+TW_FASTEST_OF(BM_BudgetByMonth, 1, 5);
+TW_FASTEST_OF(BM_BareBudgetByMonth, 1, 5);
+TW_FASTEST_OF(BM_NetTotals, 1, 5);
+TW_FASTEST_OF(BM_GraphWindowFill, 1, 5);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   TMyDataModule dm;
-  try {
-    EnsureBenchBook(kBookRows);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cannot make the book: %s\n", e.what());
-    return 1;
-  }
+  if (!PrepareBenchBooks({kBookRows})) return 1;
   TRatioReporter reporter(true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios (fastest run of each)\n");

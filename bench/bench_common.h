@@ -2,10 +2,13 @@
 // Pieces every benchmark program shares: the cached books and the ratio table
 // printed after the Google Benchmark output.
 #include <QString>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 // The cached book of `rows` rows under build/bench-data (named by schema
 // version, so a schema change makes new books).
@@ -15,6 +18,22 @@ void EnsureBenchBook(long long rows);
 // The cached version-1 book of `rows` rows (book-v1-ROWS.tillwick), made
 // when missing.
 QString EnsureVersion1BenchBook(long long rows);
+
+// Makes every cached book of these sizes that is missing (needs a live
+// TMyDataModule); false after saying on stderr why one could not be made.
+bool PrepareBenchBooks(std::initializer_list<long long> rows);
+
+// The statistic "min": the fastest repetition, the least disturbed by other
+// work on a shared machine.
+inline double FastestRun(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// A benchmark of `iterations` iterations run `repetitions` times, reported as
+// its fastest run, in milliseconds.
+#define TW_FASTEST_OF(name, iterations, repetitions)                                      \
+  BENCHMARK(name)->Iterations(iterations)->Repetitions(repetitions)->ReportAggregatesOnly(true) \
+      ->ComputeStatistics("min", FastestRun)->Unit(benchmark::kMillisecond)
 
 // Collects each benchmark's real time in nanoseconds. With `fastestOfRepetitions`
 // the key is the function name and the time the fastest repetition (the

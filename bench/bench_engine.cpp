@@ -196,13 +196,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   TMyDataModule dm;
-  try {
-    EnsureBenchBook(10000);
-    EnsureBenchBook(1000000);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cannot make the books: %s\n", e.what());
-    return 1;
-  }
+  if (!PrepareBenchBooks({10000, 1000000})) return 1;
   TRatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios\n");

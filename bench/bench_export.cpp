@@ -116,13 +116,10 @@ void BM_SaveCsvBytesAtomically(benchmark::State& state) {
     if (!SaveFileAtomically(path, g_csvBytes)) state.SkipWithError("not saved");
 }
 
-double Fastest(const std::vector<double>& v) {
-  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
 
 #define TW_EXPORT_BENCHMARK(name)                                                           \
   BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true) \
-      ->ComputeStatistics("min", Fastest)
+      ->ComputeStatistics("min", FastestRun)
 TW_EXPORT_BENCHMARK(BM_ExportExcel);
 TW_EXPORT_BENCHMARK(BM_FloorExcel);
 TW_EXPORT_BENCHMARK(BM_ExportCsv);

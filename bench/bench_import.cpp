@@ -262,15 +262,11 @@ int MeasureMemory() {
   return 0;
 }
 
-double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-
 }  // namespace
 
-// Each side three times; the ratio uses the fastest (the least disturbed on a shared machine).
-BENCHMARK(BM_QifImport100k)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", Fastest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareInsertImportRows)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", Fastest)->Unit(benchmark::kMillisecond);
+// Each side three times; the ratio uses the fastest.
+TW_FASTEST_OF(BM_QifImport100k, 1, 3);
+TW_FASTEST_OF(BM_BareInsertImportRows, 1, 3);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

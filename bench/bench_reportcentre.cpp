@@ -133,17 +133,12 @@ void BM_BareReportCentreYear(benchmark::State& state) { BareYear(state, true); }
 // The rows alone, for the record: how much of the floor the plain sum is.
 void BM_BareRowsOnly(benchmark::State& state) { BareYear(state, false); }
 
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 }  // namespace
 
-#define TW_CENTRE_BENCHMARK(name)                                                              \
-  BENCHMARK(name)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true)                   \
-      ->ComputeStatistics("min", Fastest)->Unit(benchmark::kMillisecond)
-TW_CENTRE_BENCHMARK(BM_ReportCentreYear);
-TW_CENTRE_BENCHMARK(BM_LoadRegisterYear);
-TW_CENTRE_BENCHMARK(BM_BareReportCentreYear);
-TW_CENTRE_BENCHMARK(BM_BareRowsOnly);
+TW_FASTEST_OF(BM_ReportCentreYear, 3, 5);
+TW_FASTEST_OF(BM_LoadRegisterYear, 3, 5);
+TW_FASTEST_OF(BM_BareReportCentreYear, 3, 5);
+TW_FASTEST_OF(BM_BareRowsOnly, 3, 5);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -180,33 +180,23 @@ void ListingPdf(benchmark::State& state, int pages) {
 void BM_ListingPdf100Pages(benchmark::State& state) { ListingPdf(state, 100); }
 void BM_ListingPdf1000Pages(benchmark::State& state) { ListingPdf(state, 1000); }
 
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 }  // namespace
 
-#define TW_REPORT_BENCHMARK(name, repetitions)                                                   \
-  BENCHMARK(name)->Iterations(1)->Repetitions(repetitions)->ReportAggregatesOnly(true)         \
-      ->ComputeStatistics("min", Fastest)->Unit(benchmark::kMillisecond)
-TW_REPORT_BENCHMARK(BM_PayeeTotals, 5);
-TW_REPORT_BENCHMARK(BM_BarePayeeGroupBy, 5);
-TW_REPORT_BENCHMARK(BM_CategoryTotals, 5);
-TW_REPORT_BENCHMARK(BM_BareCategoryGroupBy, 5);
-TW_REPORT_BENCHMARK(BM_AccountSummary, 5);
-TW_REPORT_BENCHMARK(BM_BareAccountSummary, 5);
-TW_REPORT_BENCHMARK(BM_ListingPdf100Pages, 5);
-TW_REPORT_BENCHMARK(BM_ListingPdf1000Pages, 3);
+TW_FASTEST_OF(BM_PayeeTotals, 1, 5);
+TW_FASTEST_OF(BM_BarePayeeGroupBy, 1, 5);
+TW_FASTEST_OF(BM_CategoryTotals, 1, 5);
+TW_FASTEST_OF(BM_BareCategoryGroupBy, 1, 5);
+TW_FASTEST_OF(BM_AccountSummary, 1, 5);
+TW_FASTEST_OF(BM_BareAccountSummary, 1, 5);
+TW_FASTEST_OF(BM_ListingPdf100Pages, 1, 5);
+TW_FASTEST_OF(BM_ListingPdf1000Pages, 1, 3);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   TMyDataModule dm;
-  try {
-    EnsureBenchBook(kBookRows);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cannot make the book: %s\n", e.what());
-    return 1;
-  }
+  if (!PrepareBenchBooks({kBookRows})) return 1;
   QDir().mkpath(QStringLiteral(TW_BENCH_DATA));
   TRatioReporter reporter(true);
   benchmark::RunSpecifiedBenchmarks(&reporter);

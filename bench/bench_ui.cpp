@@ -156,7 +156,6 @@ void BM_EngineMonthLoad(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
-double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // A working copy of the million-row book in a private installation whose
 // settings.ini names it, so the window's first show opens it as at start-up.
@@ -181,7 +180,7 @@ bool PrepareInstallation(QString* work) {
 
 #define TW_UI_BENCHMARK(name)                                                          \
   BENCHMARK(name)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true) \
-      ->ComputeStatistics("min", Fastest)
+      ->ComputeStatistics("min", FastestRun)
 TW_UI_BENCHMARK(BM_WindowSave);
 TW_UI_BENCHMARK(BM_EngineInsertAndMonthLoad);
 TW_UI_BENCHMARK(BM_WindowMonthChange);

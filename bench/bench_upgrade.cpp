@@ -85,11 +85,10 @@ void BM_ZipVersion1Book(benchmark::State& state) {
 
 }  // namespace
 
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 #define TW_ONCE_EACH(name)                                                                  \
   BENCHMARK(name)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime() \
-      ->ComputeStatistics("min", Fastest)
+      ->ComputeStatistics("min", FastestRun)
 TW_ONCE_EACH(BM_OpenUpgradesVersion1Book);
 TW_ONCE_EACH(BM_VacuumIntoVersion1Book);
 TW_ONCE_EACH(BM_ZipVersion1Book);

@@ -238,3 +238,13 @@ void EnsureBenchBook(long long rows) {
   DM().CloseConnection();
   QFile::rename(tmp, path);
 }
+
+bool PrepareBenchBooks(std::initializer_list<long long> rows) {
+  try {
+    for (const long long r : rows) EnsureBenchBook(r);
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cannot make the book: %s\n", e.what());
+    return false;
+  }
+}

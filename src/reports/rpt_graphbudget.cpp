@@ -80,14 +80,6 @@ TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
           [this] { ReportErrors([this] { chkGroupByMonthClick(); }); });
 }
 
-void TfrmGraphBudget::showEvent(QShowEvent* event) {
-  TChartWindow::showEvent(event);
-  if (m_shownOnce) return;
-  m_shownOnce = true;
-  tw::ui::CentreOnScreen(this);
-  ReportErrors([this] { FormShow(); });
-}
-
 void TfrmGraphBudget::FormShow() {
   SetOpeningRange();
   FillList();

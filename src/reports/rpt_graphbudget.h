@@ -29,7 +29,7 @@ class TfrmGraphBudget : public TChartWindow {
   std::int32_t SelectedItem() const;
 
  public Q_SLOTS:
-  void FormShow();
+  void FormShow() override;
   void FillList();
   void RefreshBudget();
   void ShowByMonth();
@@ -40,7 +40,6 @@ class TfrmGraphBudget : public TChartWindow {
   void chkGroupByMonthClick();
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void Refresh() override { RefreshBudget(); }
   void FillForPrint(QChart* chart) const override;
 
@@ -49,5 +48,4 @@ class TfrmGraphBudget : public TChartWindow {
   void KindClicked();
   TChartLook Look() const;
   QStackedLayout* m_chartStack = nullptr;
-  bool m_shownOnce = false;
 };

@@ -69,13 +69,7 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   btnPrint->setAutoDefault(false);
   btnClose->setAutoDefault(false);
 
-  auto* dates = new QHBoxLayout;
-  dates->setSpacing(6);
-  dates->addWidget(Label5);
-  dates->addWidget(dtFrom);
-  dates->addSpacing(4);
-  dates->addWidget(Label6);
-  dates->addWidget(dtTo);
+  QHBoxLayout* dates = DateRangeRow(Label5, dtFrom, Label6, dtTo);
   dates->addSpacing(16);
   dates->addWidget(rdPayee);
   dates->addWidget(rdCategories);
@@ -164,6 +158,14 @@ void TChartWindow::btnPrintClick() {
 }
 
 void TChartWindow::btnCloseClick() { close(); }
+
+void TChartWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (m_shownOnce) return;
+  m_shownOnce = true;
+  tw::ui::CentreOnScreen(this);
+  ReportErrors([this] { FormShow(); });
+}
 
 void TChartWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);

@@ -60,6 +60,9 @@ class TChartWindow : public QDialog {
   TChartWindow(QWidget* parent, QDate today, const char* name, const QString& caption,
                const THints& hints);
 
+  // The first showing: the opening range, then the first fill.
+  virtual void FormShow() = 0;
+  void showEvent(QShowEvent* event) override;
   // Rebuilds the chart from the controls (Redraw calls it).
   virtual void Refresh() = 0;
   void Redraw();
@@ -79,6 +82,7 @@ class TChartWindow : public QDialog {
   void RangeMoved(bool fromChanged, bool closeUp);
 
   QDate m_today;
+  bool m_shownOnce = false;
   QGridLayout* m_grid = nullptr;
   QVBoxLayout* m_body = nullptr;
   TDateRange m_shown;

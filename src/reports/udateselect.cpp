@@ -20,6 +20,17 @@ QDateEdit* NewReportDatePicker(QWidget* parent, const char* name, const QString&
   return d;
 }
 
+QHBoxLayout* DateRangeRow(QLabel* fromLabel, QDateEdit* from, QLabel* toLabel, QDateEdit* to) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  row->addWidget(fromLabel);
+  row->addWidget(from);
+  row->addSpacing(4);
+  row->addWidget(toLabel);
+  row->addWidget(to);
+  return row;
+}
+
 bool KeepFromNotAfterTo(QDateEdit* from, QDateEdit* to, bool fromChanged) {
   if (!(to->date() < from->date())) return false;
   if (fromChanged) {

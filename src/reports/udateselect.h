@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -49,6 +50,8 @@ class TfrmDateSelect : public QDialog {
 
 // A date picker as the report windows show it: "dd/MM/yyyy" with a calendar.
 QDateEdit* NewReportDatePicker(QWidget* parent, const char* name, const QString& hint);
+// "From" [from] "to" [to] in a row, as the report windows lay them out.
+QHBoxLayout* DateRangeRow(QLabel* fromLabel, QDateEdit* from, QLabel* toLabel, QDateEdit* to);
 // The pickers' range rule: moves `from` back to `to` when `to` is before it
 // (the From picker changed), or `to` up to `from` (the To picker changed).
 // True when a picker moved.

@@ -1,7 +1,6 @@
 #include "reports/ugraphreport.h"
 
 #include "ui/uerrors.h"
-#include "ui/uwidgets.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -25,14 +24,6 @@ TfrmGraphReports::TfrmGraphReports(QWidget* parent, QDate today)
   connect(rdPayee, &QRadioButton::clicked, this, [this] { ReportErrors([this] { rdPayeeClick(); }); });
   connect(rdCategories, &QRadioButton::clicked, this,
           [this] { ReportErrors([this] { rdCategoriesClick(); }); });
-}
-
-void TfrmGraphReports::showEvent(QShowEvent* event) {
-  TChartWindow::showEvent(event);
-  if (m_shownOnce) return;
-  m_shownOnce = true;
-  tw::ui::CentreOnScreen(this);
-  ReportErrors([this] { FormShow(); });
 }
 
 void TfrmGraphReports::FormShow() {

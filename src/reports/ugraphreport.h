@@ -17,18 +17,16 @@ class TfrmGraphReports : public TChartWindow {
   TChartSeries Series1{QStringLiteral("Expenses"), QColor(255, 0, 0), {}};
 
  public Q_SLOTS:
-  void FormShow();
+  void FormShow() override;
   void FillGraph();
   void rdPayeeClick();
   void rdCategoriesClick();
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void Refresh() override { FillGraph(); }
   void FillForPrint(QChart* chart) const override;
 
  private:
   TChartLook Look() const;
-  bool m_shownOnce = false;
   QString m_title = QStringLiteral("Income vs Expenses");
 };

@@ -125,13 +125,7 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
   Label2->setBuddy(cmbCategory);
   Label9->setBuddy(cmbAccount);
 
-  auto* dates = new QHBoxLayout;
-  dates->setSpacing(6);
-  dates->addWidget(Label5);
-  dates->addWidget(dtFrom);
-  dates->addSpacing(4);
-  dates->addWidget(Label6);
-  dates->addWidget(dtTo);
+  QHBoxLayout* dates = DateRangeRow(Label5, dtFrom, Label6, dtTo);
   dates->addStretch(1);
   g->addWidget(Label7, 0, 0);
   g->addLayout(dates, 1, 0);
