@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
@@ -234,6 +235,13 @@ TEST_F(Charts, GraphWindowFollowsTheRangeAndTheChoice) {
   EXPECT_EQ(colours.size(), 4);
   EXPECT_EQ(ChartMarks(w.Chart())->Texts(),
             QStringList({"Rent -100.00", "(Payee name not set) -5.00", "Shop 20.00", "Salary 1,000.00"}));
+  // The bar under the mouse names itself, marks or not.
+  QApplication::processEvents();
+  const QPointF inBar = w.Chart()->mapToPosition(QPointF(3, 500), bars);
+  const QPoint at = w.Chart1->mapFromScene(w.Chart()->mapToScene(inBar));
+  QTest::mouseMove(w.Chart1->viewport(), at);
+  QTest::mouseMove(w.Chart1->viewport(), at + QPoint(1, 1));
+  EXPECT_EQ(QToolTip::text(), "Salary 1,000.00");
   // The buttons stand at the panel's right edge: Close 5 pixels in, Print 5 left of it.
   EXPECT_EQ(w.btnClose->geometry().right() + 1, w.Panel2->width() - 5);
   EXPECT_EQ(w.btnPrint->geometry().right() + 1, w.btnClose->x() - 5);
