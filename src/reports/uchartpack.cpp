@@ -126,7 +126,18 @@ void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const 
     }
   };
   std::map<TSetKey, QBarSet*> sets;
-  std::vector<QBarSet*> order;
+  std::vector<std::vector<QBarSet*>> bySeries(series.size());
+  const auto newSet = [count](const QString& title, const QColor& colour) {
+    auto* set = new QBarSet(title);
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, colour.lighter(150));
+    g.setColorAt(1, colour);
+    set->setBrush(QBrush(g));
+    set->setPen(QPen(colour.darker(130), 0));
+    set->append(QList<qreal>(count, 0.0));
+    return set;
+  };
   std::vector<TChartMarks::TMark> marks;
   marks.reserve(static_cast<size_t>(count));
   double lo = 0, hi = 0;
@@ -137,16 +148,8 @@ void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const 
       const QColor colour = p.Color.isValid() ? p.Color : s.Color;
       QBarSet*& set = sets[TSetKey{si, colour.rgba()}];
       if (!set) {
-        set = new QBarSet(s.Title);
-        QLinearGradient g(0, 0, 0, 1);
-        g.setCoordinateMode(QGradient::ObjectBoundingMode);
-        g.setColorAt(0, colour.lighter(150));
-        g.setColorAt(1, colour);
-        set->setBrush(QBrush(g));
-        set->setPen(QPen(colour.darker(130), 0));
-        QList<qreal> zeros(count, 0.0);
-        set->append(zeros);
-        order.push_back(set);
+        set = newSet(s.Title, colour);
+        bySeries[static_cast<size_t>(si)].push_back(set);
       }
       const double value = p.Value.ToDouble();
       set->replace(x, value);
@@ -160,7 +163,11 @@ void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const 
   auto* bars = new QStackedBarSeries;
   bars->setName(series.empty() ? QString() : series.front().Title);
   bars->setBarWidth(0.7);
-  for (QBarSet* set : order) bars->append(set);
+  for (size_t si = 0; si < series.size(); ++si) {
+    // A series without points keeps its place in the legend.
+    if (bySeries[si].empty()) bySeries[si].push_back(newSet(series[si].Title, series[si].Color));
+    for (QBarSet* set : bySeries[si]) bars->append(set);
+  }
   chart->addSeries(bars);
 
   auto* axisX = new QBarCategoryAxis;

@@ -203,6 +203,9 @@ TEST_F(Charts, ChartReportWithoutTransactionsPrintsAnEmptyChart) {
   const QStringList pages = PdfPages(path);
   ASSERT_EQ(pages.size(), 1);
   EXPECT_TRUE(pages[0].contains("Income vs Expenditure"));
+  // Both series still stand in the legend.
+  EXPECT_TRUE(pages[0].contains("Expense")) << pages[0].toStdString();
+  EXPECT_GE(pages[0].count("Income"), 2) << pages[0].toStdString();
 }
 
 // One bar of +20 for -30 and +50; bars by value, each its own colour; the
