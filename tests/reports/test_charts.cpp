@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolTip>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
@@ -204,8 +205,13 @@ TEST_F(Charts, ChartReportWithoutTransactionsPrintsAnEmptyChart) {
   ASSERT_EQ(pages.size(), 1);
   EXPECT_TRUE(pages[0].contains("Income vs Expenditure"));
   // Both series still stand in the legend.
-  EXPECT_TRUE(pages[0].contains("Expense")) << pages[0].toStdString();
-  EXPECT_GE(pages[0].count("Income"), 2) << pages[0].toStdString();
+  EXPECT_EQ(pages[0].count(QRegularExpression("\\bExpense\\b")), 1) << pages[0].toStdString();
+  EXPECT_EQ(pages[0].count(QRegularExpression("\\bIncome\\b")), 2) << pages[0].toStdString();
+  QChart chart;
+  report.FillChart(&chart);
+  QStringList sets;
+  for (QBarSet* set : Bars(&chart)->barSets()) sets << set->label();
+  EXPECT_EQ(sets, QStringList({"Expense", "Income"}));
 }
 
 // One bar of +20 for -30 and +50; bars by value, each its own colour; the
