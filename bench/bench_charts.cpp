@@ -93,9 +93,9 @@ void BM_BudgetByMonth(benchmark::State& state) {
   Open();
   size_t points = 0;
   for (auto _ : state) {
-    const auto p = BudgetPoints(TItemKind::Payee, g_busiest, kAllYears, TBudgetGrouping::ByMonth);
-    points = p.size();
-    benchmark::DoNotOptimize(p.data());
+    const TBudgetAnalysis a = BudgetPoints(TItemKind::Payee, g_busiest, kAllYears, TBudgetGrouping::ByMonth);
+    points = a.Points.size();
+    benchmark::DoNotOptimize(a.Points.data());
   }
   state.counters["points"] = static_cast<double>(points);
 }

@@ -37,8 +37,8 @@ QString BudgetMonthLabel(int year, int month) {
          QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
 }
 
-std::vector<TBudgetPoint> BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRange& range,
-                                       TBudgetGrouping grouping) {
+TBudgetAnalysis BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRange& range,
+                             TBudgetGrouping grouping) {
   const bool category = kind == TItemKind::Category;
   std::string sql = category
       ? "SELECT TransactionDate, Amount, CurrencyRate FROM tbTransactions WHERE CategoryID=:CategoryId"
@@ -61,8 +61,9 @@ std::vector<TBudgetPoint> BudgetPoints(TItemKind kind, std::int32_t itemId, cons
         BaseValue(ColumnMoney(q->getColumn(1)).Ticks(), q->getColumn(2).getDouble());
   }
 
-  const Money daily = DailyBudget(itemId, category ? QStringLiteral("C") : QStringLiteral("P"));
-  std::vector<TBudgetPoint> points;
+  TBudgetAnalysis out;
+  const Money daily = out.Daily = DailyBudget(itemId, category ? QStringLiteral("C") : QStringLiteral("P"));
+  std::vector<TBudgetPoint>& points = out.Points;
   points.reserve(sums.size());
   for (const auto& [key, sum] : sums) {
     TBudgetPoint p;
@@ -79,5 +80,5 @@ std::vector<TBudgetPoint> BudgetPoints(TItemKind kind, std::int32_t itemId, cons
     }
     points.push_back(std::move(p));
   }
-  return points;
+  return out;
 }

@@ -17,12 +17,17 @@ struct TBudgetPoint {
   Money Budget;   // the daily budget, or the daily budget times the month's days
 };
 
+struct TBudgetAnalysis {
+  Money Daily;  // the item's DailyBudget (0 without a budget or a known frequency)
+  std::vector<TBudgetPoint> Points;
+};
+
 // One point per day (per month) that has a transaction of the item in the
-// range, oldest first; nothing for an id without transactions (-1 included).
-// Each row is converted on its own (Amount / its stored rate, to the nearest
-// ten-thousandth, ties to even) before the sum.
-std::vector<TBudgetPoint> BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRange& range,
-                                       TBudgetGrouping grouping);
+// range, oldest first; no points for an id without transactions (-1
+// included). Each row is converted on its own (Amount / its stored rate, to
+// the nearest ten-thousandth, ties to even) before the sum.
+TBudgetAnalysis BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRange& range,
+                             TBudgetGrouping grouping);
 
 // "Jan-2023" ... "Sept-2023" ... "Dec-2023".
 QString BudgetMonthLabel(int year, int month);

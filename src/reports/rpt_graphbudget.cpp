@@ -113,7 +113,8 @@ void TfrmGraphBudget::Show(TBudgetGrouping grouping) {
   Series2.Clear();
   const TItemKind kind = Kind() == TTotalsKind::Categories ? TItemKind::Category : TItemKind::Payee;
   const std::int32_t id = SelectedItem();
-  const std::vector<TBudgetPoint> points = BudgetPoints(kind, id, Range(), grouping);
+  const TBudgetAnalysis analysis = BudgetPoints(kind, id, Range(), grouping);
+  const std::vector<TBudgetPoint>& points = analysis.Points;
   for (const TBudgetPoint& p : points) {
     Series1.Add(p.Actual, p.Label);
     Series2.Add(p.Budget, p.Label);
@@ -122,8 +123,7 @@ void TfrmGraphBudget::Show(TBudgetGrouping grouping) {
   FillLineChart(NewChart(), {Series1, Series2}, Look());
   if (grouping == TBudgetGrouping::ByDay && cmbLists->currentIndex() >= 0) {
     lblBudgetNotSet->hide();
-    if (DailyBudget(id, kind == TItemKind::Category ? QStringLiteral("C") : QStringLiteral("P")).IsZero())
-      lblBudgetNotSet->show();
+    if (analysis.Daily.IsZero()) lblBudgetNotSet->show();
   }
 }
 

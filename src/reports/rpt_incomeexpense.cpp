@@ -1,6 +1,5 @@
 #include "reports/rpt_incomeexpense.h"
 
-#include "engine/ulookups.h"
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/pagelayout/ureportpreview.h"
 #include "reports/udateselect.h"
@@ -65,7 +64,6 @@ TReportPreview* OpenIncomeExpenseChart(TTotalsKind mode, QWidget* parent) {
   Trptincomeexpense report(mode, range);
   const TMyDataModule* dm = TMyDataModule::Instance();
   report.Fill(dm ? dm->Digits() : 2);
-  WaitWithMessages(100);
   TPreviewOptions options = PromptPreviewOptions(
       PdfFileName(mode == TTotalsKind::Payees ? QStringLiteral("Payee Income and Expense Chart")
                                               : QStringLiteral("Categories Income and Expense Chart")));

@@ -88,7 +88,7 @@ TEST_F(ChartQueries, MonthlyBudgetPointsFollowTheDaysOfEachMonth) {
   Add("Cash", QDate(2023, 9, 30), "-2", "", "Rent");
   Add("Cash", QDate(2023, 4, 1), "-999", "", "Other");
 
-  const auto months = BudgetPoints(TItemKind::Category, rent, kAll, TBudgetGrouping::ByMonth);
+  const auto months = BudgetPoints(TItemKind::Category, rent, kAll, TBudgetGrouping::ByMonth).Points;
   struct Expect { const char* label; const char* actual; const char* budget; };
   const Expect expected[] = {{"Jan-2023", "250", "310"}, {"Feb-2023", "280", "280"},
                              {"Apr-2023", "1", "300"}, {"Sept-2023", "2", "300"}};
@@ -100,7 +100,7 @@ TEST_F(ChartQueries, MonthlyBudgetPointsFollowTheDaysOfEachMonth) {
   }
 
   const auto days = BudgetPoints(TItemKind::Category, rent, {QDate(2023, 1, 5), QDate(2023, 2, 28)},
-                                 TBudgetGrouping::ByDay);
+                                 TBudgetGrouping::ByDay).Points;
   ASSERT_EQ(days.size(), 4u);  // both bounds, and only days with transactions
   EXPECT_EQ(days[0].Label, "05/01/2023");
   EXPECT_EQ(days[1].Label, "20/01/2023");
@@ -116,12 +116,14 @@ TEST_F(ChartQueries, DailyActualIsTheNegatedSumAndBudgetsFollowTheFrequency) {
   const auto shop = Item(TItemKind::Payee, "Shop", "Yearly", "1000");
   Add("Cash", QDate(2023, 3, 7), "-25", "Shop");
   Add("Cash", QDate(2023, 3, 7), "40", "Shop");
-  const auto day = BudgetPoints(TItemKind::Payee, shop, kAll, TBudgetGrouping::ByDay);
+  const TBudgetAnalysis analysis = BudgetPoints(TItemKind::Payee, shop, kAll, TBudgetGrouping::ByDay);
+  EXPECT_EQ(analysis.Daily, Money::Parse("2.7397"));
+  const auto& day = analysis.Points;
   ASSERT_EQ(day.size(), 1u);
   EXPECT_EQ(day[0].Label, "07/03/2023");
   EXPECT_EQ(day[0].Actual, Money::Parse("-15"));
   EXPECT_EQ(day[0].Budget, Money::Parse("2.7397"));
-  const auto month = BudgetPoints(TItemKind::Payee, shop, kAll, TBudgetGrouping::ByMonth);
+  const auto month = BudgetPoints(TItemKind::Payee, shop, kAll, TBudgetGrouping::ByMonth).Points;
   ASSERT_EQ(month.size(), 1u);
   EXPECT_EQ(month[0].Label, "Mar-2023");
   EXPECT_EQ(month[0].Budget, Money::Parse("84.9307"));
@@ -129,8 +131,12 @@ TEST_F(ChartQueries, DailyActualIsTheNegatedSumAndBudgetsFollowTheFrequency) {
   const auto odd = Item(TItemKind::Payee, "Odd", "Monthly", "300");
   DM().Exec("UPDATE tbPayee SET Frequency='Fortnightly' WHERE PayeeName='Odd'");
   Add("Cash", QDate(2023, 3, 7), "-25", "Odd");
-  EXPECT_EQ(BudgetPoints(TItemKind::Payee, odd, kAll, TBudgetGrouping::ByMonth).at(0).Budget, Money());
-  EXPECT_TRUE(BudgetPoints(TItemKind::Payee, -1, kAll, TBudgetGrouping::ByDay).empty());
+  const TBudgetAnalysis unknown = BudgetPoints(TItemKind::Payee, odd, kAll, TBudgetGrouping::ByMonth);
+  EXPECT_EQ(unknown.Daily, Money());
+  EXPECT_EQ(unknown.Points.at(0).Budget, Money());
+  const TBudgetAnalysis none = BudgetPoints(TItemKind::Payee, -1, kAll, TBudgetGrouping::ByDay);
+  EXPECT_TRUE(none.Points.empty());
+  EXPECT_EQ(none.Daily, Money());
 }
 
 TEST(BudgetMonthLabels, EveryMonthAndSeptsFourLetters) {
