@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/uwidgets.h"
+
 namespace formparts {
 
 inline const QColor kCream(255, 251, 240);
@@ -17,11 +19,7 @@ W* Named(W* w, const char* name) {
   return w;
 }
 
-inline QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullptr) {
-  auto* l = new QLabel(text, parent);
-  if (name) l->setObjectName(QLatin1String(name));
-  return l;
-}
+using tw::ui::NewLabel;
 
 inline void SetBold(QWidget* w) {
   QFont f = w->font();

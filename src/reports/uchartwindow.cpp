@@ -17,11 +17,7 @@
 
 namespace {
 
-QLabel* NewLabel(const QString& text, QWidget* parent, const char* name) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
-  return l;
-}
+using tw::ui::NewLabel;
 
 constexpr int kButtonWidth = 75;
 

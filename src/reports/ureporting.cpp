@@ -33,11 +33,7 @@ QString AllEntry() { return QStringLiteral("<ALL>"); }
 
 namespace {
 
-QLabel* NewLabel(const QString& text, QWidget* parent, const char* name) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
-  return l;
-}
+using tw::ui::NewLabel;
 
 QComboBox* NewList(QWidget* parent, const char* name, const QString& hint) {
   auto* c = new QComboBox(parent);

@@ -148,4 +148,10 @@ QLabel* NewEmptyGridNotice(const QString& text, QWidget* parent, const char* nam
   return l;
 }
 
+QLabel* NewLabel(const QString& text, QWidget* parent, const char* name) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(QLatin1String(name));
+  return l;
+}
+
 }  // namespace tw::ui

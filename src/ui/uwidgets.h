@@ -82,6 +82,9 @@ void CentreOnScreen(QWidget* window);
 // Centres a window over `owner` (falls back to the screen).
 void CentreOver(QWidget* window, QWidget* owner);
 // The large, bold, centred line a grid shows in its place when it has no rows.
+// A label with its objectName (none when `name` is null).
+QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullptr);
+
 // A date box that is one stop for Tab: the key leaves the box instead of
 // walking through day, month and year (the arrow keys and the mouse pick the part).
 class TDateBox : public QDateEdit {
