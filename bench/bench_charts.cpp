@@ -4,7 +4,7 @@
 // SQL that computes the same points; the graph window filled with every
 // payee (about 2,000 bars), its chart laid out and painted, beside the query
 // it stands on. Each side runs several times; the ratios use the fastest run.
-#include "bench_common.h"
+#include "bench_main.h"
 #include "generate_book.h"
 
 #include "engine/ubudgetanalysis.h"
@@ -172,22 +172,15 @@ TW_FASTEST_OF(BM_NetTotals, 1, 5);
 TW_FASTEST_OF(BM_GraphWindowFill, 1, 5);
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  TMyDataModule dm;
-  if (!PrepareBenchBooks({kBookRows})) return 1;
-  TRatioReporter reporter(true);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios (fastest run of each)\n");
-  reporter.PrintRatio("payee chart, all years, 1M book: IncomeExpenseTotals / bare statements",
-                      "BM_PayeeChart", "BM_BarePayeeChart", 1.5);
-  reporter.PrintRatio("budget by month, busiest payee, all years: BudgetPoints / bare statement",
-                      "BM_BudgetByMonth", "BM_BareBudgetByMonth", 1.5);
-  const double query = reporter.Nanoseconds("BM_NetTotals");
-  const double window = reporter.Nanoseconds("BM_GraphWindowFill");
-  if (query > 0 && window > 0)
-    std::printf("graph window, %zu bars: query %.0f ms, fill + layout + paint %.0f ms (window total %.0f ms)\n",
-                g_bars, query / 1e6, (window - query) / 1e6, window / 1e6);
-  return 0;
+  return RunBookBenchmarks(argc, argv, {kBookRows}, [](const TRatioReporter& reporter) {
+    reporter.PrintRatio("payee chart, all years, 1M book: IncomeExpenseTotals / bare statements",
+                        "BM_PayeeChart", "BM_BarePayeeChart", 1.5);
+    reporter.PrintRatio("budget by month, busiest payee, all years: BudgetPoints / bare statement",
+                        "BM_BudgetByMonth", "BM_BareBudgetByMonth", 1.5);
+    const double query = reporter.Nanoseconds("BM_NetTotals");
+    const double window = reporter.Nanoseconds("BM_GraphWindowFill");
+    if (query > 0 && window > 0)
+      std::printf("graph window, %zu bars: query %.0f ms, fill + layout + paint %.0f ms (window total %.0f ms)\n",
+                  g_bars, query / 1e6, (window - query) / 1e6, window / 1e6);
+  });
 }

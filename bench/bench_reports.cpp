@@ -3,7 +3,7 @@
 // SQL GROUP BY statements that compute them. Without a book: the listing
 // report written to PDF at 100 and at 1,000 pages, compared per page. Each
 // side runs several times; the ratios use the fastest run of each.
-#include "bench_common.h"
+#include "bench_main.h"
 #include "generate_book.h"
 
 #include "engine/ureportqueries.h"
@@ -165,6 +165,7 @@ void ListingPdf(benchmark::State& state, int pages) {
                                        QStringLiteral("Account 1 account transactions from 01/01/2024 to 31/12/2024"),
                                        QStringLiteral("Tillwick - https://tillwick.example/"));
   layout.rows = ListingRows(rows);
+  QDir().mkpath(QStringLiteral(TW_BENCH_DATA));
   const QString path = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/listing-%1.pdf").arg(pages);
   int made = 0;
   for (auto _ : state) {
@@ -192,28 +193,20 @@ TW_FASTEST_OF(BM_ListingPdf100Pages, 1, 5);
 TW_FASTEST_OF(BM_ListingPdf1000Pages, 1, 3);
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  TMyDataModule dm;
-  if (!PrepareBenchBooks({kBookRows})) return 1;
-  QDir().mkpath(QStringLiteral(TW_BENCH_DATA));
-  TRatioReporter reporter(true);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios (fastest run of each)\n");
-  reporter.PrintRatio("payee totals, all years, 1M book: NameTotals / bare GROUP BY", "BM_PayeeTotals",
-                      "BM_BarePayeeGroupBy", 1.5);
-  reporter.PrintRatio("category totals, all years, 1M book: NameTotals / bare GROUP BY", "BM_CategoryTotals",
-                      "BM_BareCategoryGroupBy", 1.5);
-  reporter.PrintRatio("account summary, 1M book: AccountSummary / bare statements", "BM_AccountSummary",
-                      "BM_BareAccountSummary", 1.5);
-  const double small = reporter.Nanoseconds("BM_ListingPdf100Pages");
-  const double large = reporter.Nanoseconds("BM_ListingPdf1000Pages");
-  if (small > 0 && large > 0 && g_pages[100] > 0 && g_pages[1000] > 0) {
-    const double perSmall = small / g_pages[100], perLarge = large / g_pages[1000];
-    std::printf("%-62s %6.2f  (goal <= %.1f)\n", "listing PDF, time per page: 1,000 pages / 100 pages",
-                perLarge / perSmall, 1.2);
-    std::printf("  (%.2f ms per page at 100 pages, %.2f ms at 1,000)\n", perSmall / 1e6, perLarge / 1e6);
-  }
-  return 0;
+  return RunBookBenchmarks(argc, argv, {kBookRows}, [](const TRatioReporter& reporter) {
+    reporter.PrintRatio("payee totals, all years, 1M book: NameTotals / bare GROUP BY", "BM_PayeeTotals",
+                        "BM_BarePayeeGroupBy", 1.5);
+    reporter.PrintRatio("category totals, all years, 1M book: NameTotals / bare GROUP BY", "BM_CategoryTotals",
+                        "BM_BareCategoryGroupBy", 1.5);
+    reporter.PrintRatio("account summary, 1M book: AccountSummary / bare statements", "BM_AccountSummary",
+                        "BM_BareAccountSummary", 1.5);
+    const double small = reporter.Nanoseconds("BM_ListingPdf100Pages");
+    const double large = reporter.Nanoseconds("BM_ListingPdf1000Pages");
+    if (small > 0 && large > 0 && g_pages[100] > 0 && g_pages[1000] > 0) {
+      const double perSmall = small / g_pages[100], perLarge = large / g_pages[1000];
+      std::printf("%-62s %6.2f  (goal <= %.1f)\n", "listing PDF, time per page: 1,000 pages / 100 pages",
+                  perLarge / perSmall, 1.2);
+      std::printf("  (%.2f ms per page at 100 pages, %.2f ms at 1,000)\n", perSmall / 1e6, perLarge / 1e6);
+    }
+  });
 }
