@@ -181,6 +181,7 @@ void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const 
   bars->attachAxis(axisX);
   // Marks stand beyond the bars' ends.
   QValueAxis* axisY = ValueAxis(lo, hi, hi > 0 || lo == 0 ? 0.15 : 0, lo < 0 ? 0.15 : 0);
+  axisY->setLabelsVisible(count > 0);  // no bars: a plain, empty plot
   chart->addAxis(axisY, Qt::AlignLeft);
   bars->attachAxis(axisY);
 
