@@ -21,12 +21,6 @@ int DateNumber(const char* s) {
   return v;
 }
 
-Money BaseValue(std::int64_t ticks, double rate) {
-  if (rate == 1.0) return Money::FromTicks(ticks);
-  if (!(rate > 0)) throw EConvertError("A transaction has a currency rate that is not above zero.");
-  return Money::FromTicks(ticks).DividedBy(rate);
-}
-
 }  // namespace
 
 QString BudgetMonthLabel(int year, int month) {
@@ -58,7 +52,7 @@ TBudgetAnalysis BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRan
     const int date = DateNumber(q->getColumn(0).getText());
     if (date < 0) throw EConvertError("A transaction has a date that cannot be read.");
     sums[byMonth ? date / 100 : date] +=
-        BaseValue(ColumnMoney(q->getColumn(1)).Ticks(), q->getColumn(2).getDouble());
+        BaseCurrencyValue(ColumnMoney(q->getColumn(1)), q->getColumn(2).getDouble());
   }
 
   TBudgetAnalysis out;

@@ -15,13 +15,6 @@ std::string IsoDate(const QDate& d) {
   return d.toString(Qt::ISODate).toStdString();
 }
 
-// A row's value in the base currency: Amount / CurrencyRate to the nearest
-// ten-thousandth, ties to even.
-inline Money BaseValue(std::int64_t ticks, double rate) {
-  if (rate == 1.0) return Money::FromTicks(ticks);
-  if (!(rate > 0)) throw EConvertError("A transaction has a currency rate that is not above zero.");
-  return Money::FromTicks(ticks).DividedBy(rate);
-}
 
 // Maps the ids of a small table to a slot. The ids are usually dense, so a
 // plain vector serves; sparse ids fall back to a hash map.
@@ -102,14 +95,14 @@ std::vector<TGroup> GroupTotals(TTotalsKind kind, const TDateRange& range) {
     const int slot = idSlots.Slot(q->getColumn(0).getInt64());
     if (slot < 0) continue;
     TGroup& g = groups[static_cast<size_t>(slot)];
-    const std::int64_t ticks = ColumnMoney(q->getColumn(1)).Ticks();
-    const Money value = BaseValue(ticks, q->getColumn(2).getDouble());
+    const Money amount = ColumnMoney(q->getColumn(1));
+    const Money value = BaseCurrencyValue(amount, q->getColumn(2).getDouble());
     g.total += value;
     g.used = true;
-    if (ticks < 0) {
+    if (amount < Money()) {
       g.negative += value;
       g.usedNegative = true;
-    } else if (ticks > 0) {
+    } else if (amount > Money()) {
       g.positive += value;
       g.usedPositive = true;
     }
@@ -128,18 +121,32 @@ bool ValueOrder(const TNameTotal& a, const TNameTotal& b) {
 
 }  // namespace
 
-std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range) {
+namespace {
+
+// The net total of every group with a transaction in the range, in `order`.
+std::vector<TNameTotal> NetTotals(TTotalsKind kind, const TDateRange& range,
+                                  bool (*order)(const TNameTotal&, const TNameTotal&)) {
   std::vector<TNameTotal> out;
   for (TGroup& g : GroupTotals(kind, range))
     if (g.used) out.push_back(TNameTotal{std::move(g.name), g.total});
-  std::sort(out.begin(), out.end(), NameOrder);
+  std::sort(out.begin(), out.end(), order);
   return out;
 }
 
+}  // namespace
+
+Money BaseCurrencyValue(Money amount, double rate) {
+  if (rate == 1.0) return amount;
+  if (!(rate > 0)) throw EConvertError("A transaction has a currency rate that is not above zero.");
+  return amount.DividedBy(rate);
+}
+
+std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range) {
+  return NetTotals(kind, range, NameOrder);
+}
+
 std::vector<TNameTotal> NetTotalsByValue(TTotalsKind kind, const TDateRange& range) {
-  std::vector<TNameTotal> out = NameTotals(kind, range);
-  std::sort(out.begin(), out.end(), ValueOrder);
-  return out;
+  return NetTotals(kind, range, ValueOrder);
 }
 
 TIncomeExpenseTotals IncomeExpenseTotals(TTotalsKind kind, const TDateRange& range) {
@@ -173,7 +180,7 @@ TAccountSummary AccountSummary() {
   TAccountSummary summary;
   TQuery q = DM().Query("SELECT AccountId, Amount, CurrencyRate FROM tbTransactions");
   while (q->executeStep()) {
-    const Money value = BaseValue(ColumnMoney(q->getColumn(1)).Ticks(), q->getColumn(2).getDouble());
+    const Money value = BaseCurrencyValue(ColumnMoney(q->getColumn(1)), q->getColumn(2).getDouble());
     summary.Total += value;
     const int slot = idSlots.Slot(q->getColumn(0).getInt64());
     if (slot < 0) continue;  // a row whose account is gone counts in the total only

@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+// A row's value in the base currency: Amount / its stored CurrencyRate to the
+// nearest ten-thousandth, ties to even. Throws EConvertError for a rate at or
+// below zero.
+Money BaseCurrencyValue(Money amount, double rate);
+
 // Which names the totals report groups by (the report's mode 0 and 1).
 enum class TTotalsKind { Payees = 0, Categories = 1 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/ulookups.h"
 #include "ui/ucombo.h"
+#include "store/udatamodule.h"
 #include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 
@@ -19,8 +20,7 @@ TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
     : TChartWindow(parent, today, "frmGraphBudget", QStringLiteral("Budgets"),
                    {QStringLiteral("List Payees only"), QStringLiteral("List Categories only"),
                     QStringLiteral("Print the chart")}) {
-  lblSelect = new QLabel(QStringLiteral("Select"), Panel2);
-  lblSelect->setObjectName(QStringLiteral("lblSelect"));
+  lblSelect = tw::ui::NewLabel(QStringLiteral("Select"), Panel2, "lblSelect");
   cmbLists = new QComboBox(Panel2);
   cmbLists->setObjectName(QStringLiteral("cmbLists"));
   cmbLists->setToolTip(QStringLiteral(
@@ -71,9 +71,6 @@ TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
   Body()->addSpacing(6);
   FillLineChart(NewChart(), {}, Look());
 
-  connect(rdPayee, &QRadioButton::clicked, this, [this] { ReportErrors([this] { rdPayeeClick(); }); });
-  connect(rdCategories, &QRadioButton::clicked, this,
-          [this] { ReportErrors([this] { rdCategoriesClick(); }); });
   connect(cmbLists, &QComboBox::currentIndexChanged, this,
           [this] { ReportErrors([this] { cmbListsChange(); }); });
   connect(chkGroupByMonth, &QCheckBox::clicked, this,
@@ -88,14 +85,17 @@ void TfrmGraphBudget::FormShow() {
 
 void TfrmGraphBudget::FillList() {
   const QSignalBlocker block(cmbLists);
-  FillNameCombo(cmbLists, Kind() == TTotalsKind::Categories ? NameTables::Categories : NameTables::Payees);
+  FillNameCombo(cmbLists, ListTable());
   cmbLists->setCurrentIndex(-1);
+}
+
+const TNameTable& TfrmGraphBudget::ListTable() const {
+  return Kind() == TTotalsKind::Categories ? NameTables::Categories : NameTables::Payees;
 }
 
 std::int32_t TfrmGraphBudget::SelectedItem() const {
   if (cmbLists->currentIndex() < 0) return -1;
-  return IdByName(Kind() == TTotalsKind::Categories ? NameTables::Categories : NameTables::Payees,
-                  cmbLists->currentText());
+  return IdByName(ListTable(), cmbLists->currentText());
 }
 
 void TfrmGraphBudget::RefreshBudget() {
@@ -132,15 +132,14 @@ TChartLook TfrmGraphBudget::Look() const {
   look.title = QStringLiteral("Income vs Expenses");
   look.legend = true;
   look.whiteBackWall = false;
-  look.digits = Digits();
+  look.digits = TMyDataModule::CurrentDigits();
   look.marks = TMarkStyle::Value;
   look.lineWidth = 3;
   return look;
 }
 
 void TfrmGraphBudget::KindClicked() {
-  // The other list: nothing chosen until the user picks a name.
-  cmbLists->setCurrentIndex(-1);
+  // The other list, nothing chosen until the user picks a name.
   FillList();
   Redraw();
 }

@@ -34,8 +34,8 @@ class TfrmGraphBudget : public TChartWindow {
   void RefreshBudget();
   void ShowByMonth();
   void ShowByDay();
-  void rdPayeeClick();
-  void rdCategoriesClick();
+  void rdPayeeClick() override;
+  void rdCategoriesClick() override;
   void cmbListsChange();
   void chkGroupByMonthClick();
 
@@ -46,6 +46,7 @@ class TfrmGraphBudget : public TChartWindow {
  private:
   void Show(TBudgetGrouping grouping);
   void KindClicked();
+  const TNameTable& ListTable() const;
   TChartLook Look() const;
   QStackedLayout* m_chartStack = nullptr;
 };

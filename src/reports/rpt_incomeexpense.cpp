@@ -62,8 +62,7 @@ TReportPreview* OpenIncomeExpenseChart(TTotalsKind mode, QWidget* parent) {
     range = {dates.From(), dates.To()};
   }
   Trptincomeexpense report(mode, range);
-  const TMyDataModule* dm = TMyDataModule::Instance();
-  report.Fill(dm ? dm->Digits() : 2);
+  report.Fill(TMyDataModule::CurrentDigits());
   TPreviewOptions options = PromptPreviewOptions(
       PdfFileName(mode == TTotalsKind::Payees ? QStringLiteral("Payee Income and Expense Chart")
                                               : QStringLiteral("Categories Income and Expense Chart")));

@@ -40,7 +40,6 @@ void ShowTotalsReport(TTotalsKind mode, QWidget* parent) {
     range = {dates.From(), dates.To()};
   }
   TrptIncomeExpenseText report(mode, range);
-  const TMyDataModule* dm = TMyDataModule::Instance();
-  report.Fill(dm ? dm->Digits() : 2);
+  report.Fill(TMyDataModule::CurrentDigits());
   report.Preview(parent);
 }

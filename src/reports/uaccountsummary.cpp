@@ -89,8 +89,7 @@ void TfrmAccountSummary::FormActivate() {
   g->setHorizontalHeaderLabels({QStringLiteral("Account Name"), QStringLiteral("Account Balance")});
   g->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-  const TMyDataModule* dm = TMyDataModule::Instance();
-  const int digits = dm ? dm->Digits() : 2;
+  const int digits = TMyDataModule::CurrentDigits();
   const TAccountSummary summary = AccountSummary();
   for (const TAccountBalance& line : summary.Lines) {
     const int row = g->rowCount();

@@ -41,16 +41,6 @@ TPrinterQuestion& PrinterQuestion() {
   return question;
 }
 
-// Everything a fill put on the chart goes, so a refill starts clean.
-void ClearChart(QChart* chart) {
-  if (TChartMarks* marks = ChartMarks(chart)) delete marks;
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
-}
-
 void Dress(QChart* chart, const TChartLook& look) {
   chart->setTitle(look.title);
   chart->setTitleFont(ChartFont(kTitlePx, true));
@@ -111,7 +101,6 @@ QColor PaletteColour(int index) {
 }
 
 void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const TChartLook& look) {
-  ClearChart(chart);
   Dress(chart, look);
 
   // Sets by colour: a bar stands at its point's position in the set of its
@@ -210,7 +199,6 @@ void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const 
 }
 
 void FillLineChart(QChart* chart, const std::vector<TChartSeries>& series, const TChartLook& look) {
-  ClearChart(chart);
   Dress(chart, look);
 
   QStringList labels;

@@ -55,11 +55,12 @@ QColor PaletteColour(int index);
 // (so a name may stand in both an expense and an income series), each bar in
 // its point's colour or its series' colour with a light-to-full gradient, and
 // a mark at the end of each bar ("Label value" or "value"). The legend names
-// the series. The chart's earlier series, axes and marks are replaced.
+// the series. `chart` is a new, empty chart (a window puts a new one in its
+// view for every fill, so no item of an earlier fill lingers).
 void FillBarChart(QChart* chart, const std::vector<TChartSeries>& series, const TChartLook& look);
 
 // Lines: one line series per series, point i at the i-th label of the first
-// series along the axis, each point marked with its value.
+// series along the axis, each point marked with its value; `chart` is new too.
 void FillLineChart(QChart* chart, const std::vector<TChartSeries>& series, const TChartLook& look);
 
 // The value marks of a filled chart, as drawn (text and the place they point

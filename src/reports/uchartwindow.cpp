@@ -91,6 +91,9 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   connect(dtFrom, &QDateEdit::editingFinished, this, [this] { ReportErrors([this] { dtFromCloseUp(); }); });
   connect(dtTo, &QDateEdit::dateChanged, this, [this] { ReportErrors([this] { dtToChange(); }); });
   connect(dtTo, &QDateEdit::editingFinished, this, [this] { ReportErrors([this] { dtToCloseUp(); }); });
+  connect(rdPayee, &QRadioButton::clicked, this, [this] { ReportErrors([this] { rdPayeeClick(); }); });
+  connect(rdCategories, &QRadioButton::clicked, this,
+          [this] { ReportErrors([this] { rdCategoriesClick(); }); });
   connect(btnPrint, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnPrintClick(); }); });
   connect(btnClose, &QPushButton::clicked, this, &TChartWindow::btnCloseClick);
 }
@@ -117,11 +120,6 @@ TDateRange TChartWindow::Range() const { return TDateRange{dtFrom->date(), dtTo-
 
 TTotalsKind TChartWindow::Kind() const {
   return rdCategories->isChecked() ? TTotalsKind::Categories : TTotalsKind::Payees;
-}
-
-int TChartWindow::Digits() const {
-  const TMyDataModule* dm = TMyDataModule::Instance();
-  return dm ? dm->Digits() : 2;
 }
 
 void TChartWindow::SetOpeningRange() {

@@ -62,6 +62,9 @@ class TChartWindow : public QDialog {
 
   // The first showing: the opening range, then the first fill.
   virtual void FormShow() = 0;
+  // A click on Payees or Categories.
+  virtual void rdPayeeClick() = 0;
+  virtual void rdCategoriesClick() = 0;
   void showEvent(QShowEvent* event) override;
   // Rebuilds the chart from the controls (Redraw calls it).
   virtual void Refresh() = 0;
@@ -76,7 +79,6 @@ class TChartWindow : public QDialog {
   void SetOpeningRange();
   void FormResize();
   void resizeEvent(QResizeEvent* event) override;
-  int Digits() const;
 
  private:
   void RangeMoved(bool fromChanged, bool closeUp);

@@ -1,5 +1,6 @@
 #include "reports/ugraphreport.h"
 
+#include "store/udatamodule.h"
 #include "ui/uerrors.h"
 
 #include <QGroupBox>
@@ -21,9 +22,6 @@ TfrmGraphReports::TfrmGraphReports(QWidget* parent, QDate today)
   // Until the first fill: the chart's own title, no bars.
   FillBarChart(NewChart(), {}, Look());
 
-  connect(rdPayee, &QRadioButton::clicked, this, [this] { ReportErrors([this] { rdPayeeClick(); }); });
-  connect(rdCategories, &QRadioButton::clicked, this,
-          [this] { ReportErrors([this] { rdCategoriesClick(); }); });
 }
 
 void TfrmGraphReports::FormShow() {
@@ -36,7 +34,7 @@ TChartLook TfrmGraphReports::Look() const {
   look.title = m_title;
   look.legend = false;
   look.whiteBackWall = true;
-  look.digits = Digits();
+  look.digits = TMyDataModule::CurrentDigits();
   look.marks = TMarkStyle::LabelAndValue;
   return look;
 }

@@ -19,8 +19,8 @@ class TfrmGraphReports : public TChartWindow {
  public Q_SLOTS:
   void FormShow() override;
   void FillGraph();
-  void rdPayeeClick();
-  void rdCategoriesClick();
+  void rdPayeeClick() override;
+  void rdCategoriesClick() override;
 
  protected:
   void Refresh() override { FillGraph(); }

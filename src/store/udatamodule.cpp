@@ -164,6 +164,11 @@ TMyDataModule& DM() {
   return *g_instance;
 }
 
+int TMyDataModule::CurrentDigits() {
+  const TMyDataModule* dm = Instance();
+  return dm ? dm->Digits() : 2;
+}
+
 void TMyDataModule::SetConnectionPath(const QString& path) {
   if (path != m_path) CloseConnection();
   m_path = path;

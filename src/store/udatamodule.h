@@ -88,6 +88,8 @@ class TMyDataModule : public QObject {
 
   // --- Amount format and switches ---------------------------------------
   int Digits() const { return m_digits; }
+  // The digits of the live data module, 2 when there is none.
+  static int CurrentDigits();
   QString Mask() const;  // "0." followed by Digits() zeros
   void SetDigits(int digits);
   bool AutoBackup() const { return m_autoBackup; }
