@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,6 +158,9 @@ TEST_F(Charts, ChartReportPreviewAndItsPdf) {
   EXPECT_TRUE(preview->isVisible());
   EXPECT_FALSE(preview->isModal());
   EXPECT_TRUE(preview->testAttribute(Qt::WA_DeleteOnClose));
+  auto* view = preview->findChild<QPrintPreviewWidget*>();
+  ASSERT_TRUE(view);
+  EXPECT_DOUBLE_EQ(view->zoomFactor(), 0.8);  // opens at 80 %
   preview->SaveAsPdfAction()->trigger();
   preview->resize(1100, 800);
   Shot(preview, QStringLiteral("preview-chart"));
