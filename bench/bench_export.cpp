@@ -7,6 +7,7 @@
 
 #include "engine/utransaction.h"
 #include "ui/uregistermodel.h"
+#include "store/uatomicfile.h"
 #include "tools/ugridexport.h"
 
 #include <QApplication>
@@ -113,7 +114,7 @@ void BM_WriteExcelBytes(benchmark::State& state) {
 void BM_SaveCsvBytesAtomically(benchmark::State& state) {
   const QString path = g_folder + QStringLiteral("/atomic.csv");
   for (auto _ : state)
-    if (!SaveFileAtomically(path, g_csvBytes)) state.SkipWithError("not saved");
+    if (!WriteFileAtomically(path, g_csvBytes)) state.SkipWithError("not saved");
 }
 
 

@@ -1,10 +1,11 @@
 #include "store/usettings.h"
 
+#include "store/uatomicfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <stdexcept>
@@ -68,10 +69,13 @@ QString ReadIniFileValue(const QString& file, const QString& section, const QStr
 }
 
 bool WriteIniFileValue(const QString& file, const QString& section, const QString& key,
-                       const QString& value) {
+                       const QString& value, QString* reason) {
   bool readOk = true;
   QStringList lines = ReadLines(file, &readOk);
-  if (!readOk) return false;
+  if (!readOk) {
+    if (reason) *reason = QStringLiteral("The file cannot be read.");
+    return false;
+  }
   const QString newLine = key + QLatin1Char('=') + value;
 
   int sectionStart = -1;  // index of the section header
@@ -103,13 +107,12 @@ bool WriteIniFileValue(const QString& file, const QString& section, const QStrin
     lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
   }
 
-  QSaveFile out(file);
-  // A folder that takes no new files: the file, when writable, is rewritten in place.
-  out.setDirectWriteFallback(true);
-  if (!out.open(QIODevice::WriteOnly)) return false;
   const QByteArray data = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-  if (out.write(data) != data.size()) return false;
-  return out.commit();
+  // A folder that takes no new files: the file, when writable, is rewritten in place.
+  const TWriteResult written =
+      WriteFileAtomically(file, data, TAtomicFile::TFallback::RewriteInPlace);
+  if (reason) *reason = written.error;
+  return written.Ok();
 }
 
 QString ReadIniValue(const QString& section, const QString& key, const QString& folder) {
@@ -117,8 +120,9 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 }
 
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
-                   const QString& folder) {
-  return WriteIniFileValue(WithSlash(folder) + QStringLiteral("settings.ini"), section, key, value);
+                   const QString& folder, QString* reason) {
+  return WriteIniFileValue(WithSlash(folder) + QStringLiteral("settings.ini"), section, key, value,
+                           reason);
 }
 
 QString InstallationFolder() {

@@ -6,16 +6,18 @@
 
 // settings.ini: sections and keys compare without regard to case; other lines
 // of the file are kept as they are; writes replace the file atomically, or,
-// when the folder takes no new files, rewrite the writable file in place.
+// when the folder takes no new files, rewrite the writable file in place
+// (WriteFileAtomically). A failed write leaves the file as it was, returns
+// false and puts the reason into `reason`.
 QString ReadIniValue(const QString& section, const QString& key, const QString& folder);
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
-                   const QString& folder);
+                   const QString& folder, QString* reason = nullptr);
 
 // Generic INI access on any file path (settings.ini is folder + "settings.ini").
 QString ReadIniFileValue(const QString& file, const QString& section, const QString& key,
                          const QString& defaultValue = QString());
 bool WriteIniFileValue(const QString& file, const QString& section, const QString& key,
-                       const QString& value);
+                       const QString& value, QString* reason = nullptr);
 
 // The installation folder with a trailing separator (the executable's folder,
 // unless a test has set another).

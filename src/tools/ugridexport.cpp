@@ -1,18 +1,18 @@
 #include "tools/ugridexport.h"
 
-#include "store/ufilelock.h"
+#include "store/uatomicfile.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QTableView>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -89,8 +89,34 @@ void ShowSaved(const QString& what, const QString& path) {
   ShowUserMessage(what + QStringLiteral(" file saved to\r\n") + path, TMessageKind::Information);
 }
 
-void ShowSaveError(const QString& path) {
-  ShowUserMessage(QStringLiteral("Error when saving file...\r\n") + path, TMessageKind::Warning);
+void ShowSaveError(const QString& path, const QString& reason) {
+  ShowUserMessage(QStringLiteral("Error when saving file...\r\n") + path + QStringLiteral("\r\n") +
+                      reason,
+                  TMessageKind::Warning);
+}
+
+// The busy cursor while a grid is written (65,000 rows take seconds).
+class TBusyCursor {
+ public:
+  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+// A spreadsheet program reads a cell beginning with one of these as a
+// formula (a tab too, in some): such a text gets a leading apostrophe unless
+// it is a plain number, as amounts and balances ("-4.80") are.
+bool ReadAsFormula(const char* begin, const char* end) {
+  if (begin == end) return false;
+  const char first = *begin;
+  if (first != '=' && first != '+' && first != '-' && first != '@' && first != '\t') return false;
+  return !IsNumber(QString::fromUtf8(begin, end - begin));
+}
+
+bool Saved(const TWriteResult& result, QString* reason) {
+  if (reason) *reason = result.error;
+  return result.Ok();
 }
 
 }  // namespace
@@ -115,7 +141,8 @@ void AppendWindows1252(QByteArray& out, QStringView text) {
   out.resize(p - out.constData());
 }
 
-TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& path, int rows) {
+TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& path, int rows,
+                               QString* reason) {
   const int rowCount = ExportRows(grid, rows);
   const int columns = grid.columnCount();
   if (BeyondExcelLimits(grid, rowCount)) return TExportResult::TooLarge;
@@ -142,10 +169,12 @@ TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& pa
     }
   }
   for (int w : {0x000A, 0}) AppendWord(out, w);
-  return SaveFileAtomically(path, out) ? TExportResult::Saved : TExportResult::Failed;
+  return Saved(WriteFileAtomically(path, out), reason) ? TExportResult::Saved
+                                                       : TExportResult::Failed;
 }
 
-bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows) {
+bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows,
+                    QString* reason) {
   const int rowCount = ExportRows(grid, rows);
   const int columns = grid.columnCount();
   QByteArray out;
@@ -155,7 +184,8 @@ bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int row
     for (int c = 0; c < columns; ++c) {
       const QString text = CellText(grid, r, c);
       const qsizetype at = out.size();
-      out.resize(at + utf8.requiredSpace(text.size()) + 1);  // and the comma
+      // Room for the text, an apostrophe and the comma.
+      out.resize(at + utf8.requiredSpace(text.size()) + 2);
       char* const begin = out.data() + at;
       char* const end = utf8.appendToBuffer(begin, text);
       // Commas go; a line break (CR, LF or CR LF) becomes one space. Bytes
@@ -171,35 +201,17 @@ bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int row
         }
         previous = ch;
       }
+      if (ReadAsFormula(begin, w)) {
+        std::memmove(begin + 1, begin, w - begin);
+        *begin = '\'';
+        ++w;
+      }
       *w++ = ',';
       out.resize(w - out.constData());
     }
     out.append("\r\n", 2);
   }
-  return SaveFileAtomically(path, out);
-}
-
-bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
-  if (path.isEmpty()) return false;
-  QString target = QFileInfo(path).absoluteFilePath();
-  // rename() would put a plain file in place of a symbolic link: write to
-  // what the link points at instead.
-  const QFileInfo link(target);
-  if (link.isSymLink()) {
-    const QString canonical = link.canonicalFilePath();
-    target = canonical.isEmpty() ? link.symLinkTarget() : canonical;
-  }
-  const QFileInfo info(target);
-  if (info.exists() && (!info.isFile() || IsReadOnlyFile(target))) return false;
-  const QString folder = info.absolutePath();
-  if (!QFileInfo(folder).isDir() || IsReadOnlyFile(folder)) return false;
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return Saved(WriteFileAtomically(path, out), reason);
 }
 
 void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
@@ -212,9 +224,15 @@ void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
                    QStringLiteral("Excel File (*.xls)"), QStringLiteral("ExportFile.xls"),
                    QStringLiteral("xls")));
   if (path.isEmpty()) return;
-  switch (WriteGridAsExcel(grid, path, rows)) {
+  QString reason;
+  TExportResult result;
+  {
+    TBusyCursor busy;
+    result = WriteGridAsExcel(grid, path, rows, &reason);
+  }
+  switch (result) {
     case TExportResult::Saved: ShowSaved(QStringLiteral("Excel"), path); break;
-    case TExportResult::Failed: ShowSaveError(path); break;
+    case TExportResult::Failed: ShowSaveError(path, reason); break;
     case TExportResult::TooLarge: ShowUserMessage(TooLargeMessage(), TMessageKind::Warning); break;
   }
 }
@@ -225,10 +243,16 @@ void ExportGridToCsv(const QAbstractItemModel& grid, int rows) {
                    QStringLiteral("Comma Separated Values (*.csv)"),
                    QStringLiteral("ExportFile.csv"), QStringLiteral("csv")));
   if (path.isEmpty()) return;
-  if (WriteGridAsCsv(grid, path, rows))
+  QString reason;
+  bool saved = false;
+  {
+    TBusyCursor busy;
+    saved = WriteGridAsCsv(grid, path, rows, &reason);
+  }
+  if (saved)
     ShowSaved(QStringLiteral("CSV"), path);
   else
-    ShowSaveError(path);
+    ShowSaveError(path, reason);
 }
 
 // ---------------------------------------------------------------- pop-up menu

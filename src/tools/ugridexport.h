@@ -32,26 +32,25 @@ void AppendWindows1252(QByteArray& out, QStringView text);
 // column 1, ...), empty cells included, and an end-of-file record. `rows` is
 // the number of the model's rows to write below the header (-1: all). A grid
 // beyond the format's limits gives TooLarge and nothing is written. The file
-// is replaced in one step: a failure leaves what stood there unchanged.
+// is replaced in one step (WriteFileAtomically): a failure leaves what stood
+// there unchanged and puts its reason into `reason`.
 TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& path,
-                               int rows = -1);
+                               int rows = -1, QString* reason = nullptr);
 
 // Comma-separated text in UTF-8: one line per row, header first; each cell
 // with its commas removed and followed by one comma; CR LF after every line.
-// A line break inside a cell becomes a space, so a row stays one line.
+// A line break inside a cell becomes a space, so a row stays one line. A text
+// that a spreadsheet program would take for a formula (it begins with "=",
+// "+", "-", "@" or a tab and is not a number) gets a leading apostrophe.
 // Replaced in one step like the spreadsheet file.
-bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows = -1);
+bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows = -1,
+                    QString* reason = nullptr);
 
 // The commands: the save dialog (starting in the documents folder), the write
-// and the message saying where the file went or that it failed.
+// under the busy cursor and the message saying where the file went or that it
+// failed, and why.
 void ExportGridToExcel(const QAbstractItemModel& grid, int rows = -1);
 void ExportGridToCsv(const QAbstractItemModel& grid, int rows = -1);
-
-// Writes `bytes` to a temporary file beside the target and renames it over the
-// target. A symbolic link is followed, so the link stays and the file it
-// points to is replaced. A read-only target or folder is refused, even for the
-// super-user.
-bool SaveFileAtomically(const QString& path, const QByteArray& bytes);
 
 // The grid pop-up menu `ExportMenu`: "Export to Excel...", a separator and
 // "Export to CSV...", shown on a right click (or the menu key) over the view

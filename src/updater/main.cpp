@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit then fails with an error Marrowby reports,
+  // instead of ending it.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Marrowby"));
   QApplication::setQuitOnLastWindowClosed(false);  // ending goes through TfrmMain::ended

@@ -1,25 +1,46 @@
 #include "udownloader.h"
 
+#include "store/uatomicfile.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace marrowby {
 
+namespace {
+
+// Why a reply brought no file, in words for the user.
+QString ReplyFailure(QNetworkReply* reply, int status) {
+  if (status != 0 && (status < 200 || status >= 300)) {
+    const QString phrase =
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+    return QStringLiteral("the server answered %1%2")
+        .arg(status)
+        .arg(phrase.isEmpty() ? QString() : QLatin1Char(' ') + phrase);
+  }
+  if (reply->error() == QNetworkReply::OperationCanceledError)
+    return QStringLiteral("the server stopped answering");
+  return reply->errorString();
+}
+
+}  // namespace
+
 TUrlDownloader::TUrlDownloader(QObject* parent)
     : QObject(parent), FManager(new QNetworkAccessManager(this)) {}
 
-bool TUrlDownloader::Download(const QString& urlText, const QString& file) {
+TDownloadResult TUrlDownloader::Download(const QString& urlText, const QString& file) {
+  using TOutcome = TDownloadResult::TOutcome;
   const QUrl url(urlText.trimmed(), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != u"http" && scheme != u"https") || FReply) return false;
+  if (!url.isValid() || (scheme != u"http" && scheme != u"https"))
+    return {TOutcome::Unreachable, QStringLiteral("not a web address: ") + urlText};
+  if (FReply) return {TOutcome::Unreachable, QStringLiteral("another download is running")};
 
-  QSaveFile out(file);
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  TAtomicFile out(file);
+  if (!out.Open()) return {TOutcome::NotSaved, out.Error()};
 
   QNetworkRequest request(url);
   request.setTransferTimeout(kStallTimeoutMs);
@@ -30,14 +51,18 @@ bool TUrlDownloader::Download(const QString& urlText, const QString& file) {
   QNetworkReply* reply = FManager->get(request);
   FReply = reply;
 
-  bool bodyFailed = false;
+  qint64 received = 0;
+  bool tooLarge = false;
+  bool writeFailed = false;
   auto drain = [&] {
-    if (bodyFailed || !reply->isOpen()) return;
+    if (tooLarge || writeFailed || !reply->isOpen()) return;
     const QByteArray chunk = reply->readAll();
-    if (out.size() + chunk.size() > kMaxBytes || out.write(chunk) != chunk.size()) {
-      bodyFailed = true;
-      reply->abort();
-    }
+    received += chunk.size();
+    if (received > kMaxBytes)
+      tooLarge = true;
+    else if (out.write(chunk) != chunk.size())
+      writeFailed = true;
+    if (tooLarge || writeFailed) reply->abort();
   };
   connect(reply, &QNetworkReply::readyRead, this, drain);
 
@@ -50,16 +75,23 @@ bool TUrlDownloader::Download(const QString& urlText, const QString& file) {
   drain();
 
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const bool arrived = reply->error() == QNetworkReply::NoError && !bodyFailed &&
-                       status >= 200 && status < 300;
+  TDownloadResult result{TOutcome::Arrived, QString()};
+  if (writeFailed)
+    result = {TOutcome::NotSaved, out.Error()};
+  else if (tooLarge)
+    result = {TOutcome::Unreachable,
+              QStringLiteral("the answer is larger than %1 bytes").arg(kMaxBytes)};
+  else if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+    result = {TOutcome::Unreachable, ReplyFailure(reply, status)};
   FReply = nullptr;
   reply->deleteLater();
 
-  if (!arrived) {
-    out.cancelWriting();
-    return false;
+  if (!result.Arrived()) {
+    out.Discard();
+    return result;
   }
-  return out.commit();
+  if (!out.Commit()) return {TOutcome::NotSaved, out.Error()};
+  return result;
 }
 
 void TUrlDownloader::Abort() {

@@ -1,10 +1,11 @@
 #pragma once
 // Fetches one URL into one file (what URLDownloadToFile does for the original
 // program). The body goes to a temporary file beside the target, which is
-// renamed into place only when the whole body arrived with a 2xx answer; any
-// failure (no server, HTTP error, dropped connection, failed certificate,
-// oversized body, timeout) leaves the target as it was. Waiting runs a local
-// event loop, so the window stays responsive and Cancel works meanwhile.
+// renamed into place only when the whole body arrived with a 2xx answer and
+// was written and flushed to the disk; any failure (no server, HTTP error,
+// dropped connection, failed certificate, oversized body, timeout, a full
+// disk) leaves the target as it was and says why. Waiting runs a local event
+// loop, so the window stays responsive and Cancel works meanwhile.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,6 +14,18 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace marrowby {
+
+// What one download came to.
+struct TDownloadResult {
+  enum class TOutcome {
+    Arrived,      // the file is in place
+    Unreachable,  // no answer, or not the file: the site or the way to it failed
+    NotSaved,     // the answer came but the file could not be written
+  };
+  TOutcome outcome = TOutcome::Unreachable;
+  QString reason;  // empty when arrived
+  bool Arrived() const { return outcome == TOutcome::Arrived; }
+};
 
 class TUrlDownloader : public QObject {
   Q_OBJECT
@@ -24,8 +37,8 @@ class TUrlDownloader : public QObject {
 
   explicit TUrlDownloader(QObject* parent = nullptr);
 
-  // Only http and https addresses are fetched. True when the file arrived.
-  bool Download(const QString& url, const QString& file);
+  // Only http and https addresses are fetched.
+  TDownloadResult Download(const QString& url, const QString& file);
   // Ends a running download as a failure (Cancel).
   void Abort();
 

@@ -253,8 +253,16 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::CheckForUpdate() {
   if (!DownloadFile(FVendorSite + QStringLiteral("versioncontrol/") + kVersionControlFile, FFolder,
-                    true, kVersionControlFile))
-    return;  // read-only file: the close timer is already running
+                    true, kVersionControlFile)) {
+    // Nothing was checked: say why rather than that there is no update.
+    if (!FEnded && !FDownloadError.isEmpty()) {
+      lblStatus->setText(FDownloadStatus);
+      FMessages->ShowWarning(this, FDownloadError + QStringLiteral("\r\n") +
+                                       QStringLiteral("Cannot check for updates."));
+      if (!FEnded) CloseTimer->start();
+    }
+    return;  // a read-only file: told, and the close timer is already running
+  }
   if (FEnded) return;
 
   if (CompareVersions(FVersionFile, FFolder + kVersionControlFile)) {
@@ -263,6 +271,7 @@ void TfrmMain::CheckForUpdate() {
     lblStatus->hide();
     lblTxt->show();
     lblLink->show();
+    // News that cannot be fetched is no news.
     if (DownloadFile(FVendorSite + QStringLiteral("versioncontrol/") + kNewsFile, FFolder, true,
                      kNewsFile) &&
         !FEnded && QFileInfo(FFolder + kNewsFile).isFile())
@@ -277,6 +286,8 @@ void TfrmMain::CheckForUpdate() {
 
 bool TfrmMain::DownloadFile(const QString& url, const QString& folder, bool deleteFirst,
                             const QString& fileName) {
+  FDownloadError.clear();
+  FDownloadStatus.clear();
   const QString target = folder + fileName;
   const QFileInfo info(target);
   auto readOnly = [&] {
@@ -290,15 +301,30 @@ bool TfrmMain::DownloadFile(const QString& url, const QString& folder, bool dele
     return false;
   };
   if (IsReadOnly(info)) return readOnly();
-  // The old copy goes first: whether the new one arrived is judged by presence,
-  // so an old copy that stays would be taken for the new one.
+  // The old copy goes first: an old copy that stayed after a failed download
+  // could be taken for the new one.
   if (info.exists() && deleteFirst && !QFile::remove(target)) return readOnly();
 
   QCoreApplication::processEvents();
   lblStatus->setText(QStringLiteral("Downloading - ") + fileName);
   QCoreApplication::processEvents();
 
-  FDownloader->Download(url, target);
+  const TDownloadResult result = FDownloader->Download(url, target);
+  if (!result.Arrived()) {
+    if (result.outcome == TDownloadResult::TOutcome::NotSaved) {
+      FDownloadError = QStringLiteral("The file ") + target +
+                       QStringLiteral(" could not be written: ") + result.reason + u'.';
+      FDownloadStatus = QStringLiteral("Warning: The following file could not be written ") +
+                        fileName;
+    } else {
+      FDownloadError = QStringLiteral("The update site ") + FVendorSite +
+                       QStringLiteral(" could not be reached: ") + result.reason + u'.';
+      FDownloadStatus = QStringLiteral("Warning: The update site could not be reached");
+    }
+    lblStatus->setText(QStringLiteral("Download failed - ") + fileName);
+    QCoreApplication::processEvents();
+    return false;
+  }
 
   lblStatus->setText(QStringLiteral("Download finished."));
   QCoreApplication::processEvents();

@@ -47,11 +47,15 @@ class TfrmMain : public QWidget {
   ~TfrmMain() override;
 
   void CheckForUpdate();
-  // False when folder + fileName cannot be replaced by the running user: the
-  // file is read-only, the folder takes no new file, or the old copy cannot be
-  // deleted. Whether the file arrived is judged afterwards by its presence.
+  // True when the file arrived. False when folder + fileName cannot be
+  // replaced by the running user (the file is read-only, the folder takes no
+  // new file, or the old copy cannot be deleted: warned here), or when the
+  // download failed: the status line says "Download failed - " + fileName and
+  // DownloadError() why, for the caller to tell.
   bool DownloadFile(const QString& url, const QString& folder, bool deleteFirst,
                     const QString& fileName);
+  // Why the last DownloadFile brought no file; empty after a read-only file.
+  QString DownloadError() const { return FDownloadError; }
   // True when the offered version is greater than the installed one.
   bool CompareVersions(const QString& installedFile, const QString& offeredFile);
   // False when the file does not exist.
@@ -90,6 +94,8 @@ class TfrmMain : public QWidget {
   QString FFolder;
   QString FVersionFile;
   QString FVendorSite;
+  QString FDownloadError;   // why the last download brought no file
+  QString FDownloadStatus;  // the status line that goes with it
   std::unique_ptr<TUpdaterMessages> FOwnMessages;
   TUpdaterMessages* FMessages;
   TUrlDownloader* FDownloader;

@@ -1,9 +1,12 @@
 #include "common/asuser.h"
+#include "common/filesizelimit.h"
 #include "common/tempfolder.h"
 #include "store/usettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -105,4 +108,48 @@ TEST(SettingsIni, RewrittenInPlaceWhenTheFolderTakesNoNewFiles) {
     EXPECT_FALSE(WriteIniValue("defaults", "digits", "4", folder.Path()));
   }
   EXPECT_EQ(ReadAll(ini), now);
+}
+
+// A full disk (writes may not go past the old file's size) when settings.ini
+// is written, at start or at exit: the write fails with its reason and the old
+// file stays byte for byte, beside a folder that takes new files or rewritten
+// in place in one that does not; for a file smaller than a write buffer too.
+TEST(SettingsIni, AFullDiskLeavesTheOldFileAsItWas) {
+  QByteArray large = "[defaults]\nlast_opened_db=/a/b.tillwick\n[WindowPosition]\n";
+  for (int i = 0; large.size() < 100 * 1024; ++i) large += "Tillwick" + QByteArray::number(i) + "Left=10\n";
+  const struct {
+    const char* what;
+    QByteArray old;
+    bool readOnlyFolder;
+  } cases[] = {
+      {"small file", "[defaults]\nlast_opened_db=/a/b.tillwick\ndigits=2\n", false},
+      {"large file", large, false},
+      {"small file, folder takes no new files", "[defaults]\ndigits=2\n", true},
+      {"large file, folder takes no new files", large, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const QString ini = folder.File("settings.ini");
+    WriteAll(ini, c.old);
+    struct TFolderBack {
+      QString path;
+      ~TFolderBack() { TPlainUser::MakeWritableFolder(path); }
+    } back{folder.Path()};
+    if (c.readOnlyFolder) {
+      ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), 0555), 0);
+    }
+    bool written = true;
+    QString reason;
+    {
+      TFileSizeLimit full(static_cast<rlim_t>(c.old.size()));
+      ASSERT_TRUE(full.Ok());
+      written = WriteIniValue("defaults", "lastcheck", "12", folder.Path(), &reason);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadAll(ini), c.old);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"settings.ini"});
+  }
 }

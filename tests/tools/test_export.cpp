@@ -1,6 +1,7 @@
 // Grid export: the spreadsheet file byte for byte and through a real reader,
 // the CSV text, the format's limits, failed and replacing writes, the save
 // dialogs and messages, and the pop-up menu on a table view.
+#include "common/filesizelimit.h"
 #include "common/scriptedprompt.h"
 #include "common/tempfolder.h"
 #include "tools/exportfiles.h"
@@ -9,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -17,10 +19,10 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -276,17 +278,21 @@ TEST_F(Export, AFailedWriteLeavesWhatStoodThere) {
   QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner);
   WriteAll(folder.File("plainfile"), "old");
   QDir().mkpath(folder.File("adir.xls"));
+  const auto system = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
   struct Case {
     const char* what;
     QString path;
     QByteArray before;  // empty: the file must not exist afterwards
+    QString reason;
   } cases[] = {
-      {"read-only file", readOnlyFile, "old"},
-      {"missing folder", folder.File("missing/x.xls"), {}},
-      {"folder without write permission", lockedFolder + "/inside.xls", "old"},
-      {"folder without write permission, new file", lockedFolder + "/new.xls", {}},
-      {"a file where the folder should be", folder.File("plainfile/x.xls"), {}},
-      {"a folder where the file should be", folder.File("adir.xls"), {}},
+      {"read-only file", readOnlyFile, "old", "The file is read-only."},
+      {"missing folder", folder.File("missing/x.xls"), {}, system(ENOENT)},
+      {"folder without write permission", lockedFolder + "/inside.xls", "old",
+       "The folder is read-only."},
+      {"folder without write permission, new file", lockedFolder + "/new.xls", {},
+       "The folder is read-only."},
+      {"a file where the folder should be", folder.File("plainfile/x.xls"), {}, system(ENOTDIR)},
+      {"a folder where the file should be", folder.File("adir.xls"), {}, system(EISDIR)},
   };
   for (const auto& c : cases) {
     const QStringList before = Names(QFileInfo(c.path).absolutePath());
@@ -298,38 +304,117 @@ TEST_F(Export, AFailedWriteLeavesWhatStoodThere) {
       EXPECT_EQ(ReadAll(c.path), c.before) << c.what;
     EXPECT_EQ(Names(QFileInfo(c.path).absolutePath()), before) << c.what;  // no leftovers
 
-    // The commands name the path in a warning message.
+    // The commands name the path and the reason in a warning message.
     for (const bool excel : {true, false}) {
       prompt->Clear();
       prompt->saveFiles.push_back(c.path);
       excel ? ExportGridToExcel(*grid) : ExportGridToCsv(*grid);
-      ASSERT_FALSE(prompt->shown.empty());
+      ASSERT_GT(prompt->shown.size(), 1u);
       EXPECT_EQ(prompt->shown[1].kind, 1) << c.what;
-      EXPECT_EQ(prompt->shown[1].text, "Error when saving file...\r\n" + c.path) << c.what;
+      EXPECT_EQ(prompt->shown[1].text,
+                "Error when saving file...\r\n" + c.path + "\r\n" + c.reason)
+          << c.what;
     }
   }
   QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST_F(Export, AWriteCutShortLeavesTheOldFileWhole) {
-  // The disk fills up halfway: the process may not write files over 4 KiB.
-  const QString path = folder.File("full.csv");
-  WriteAll(path, "the file that stood here");
-  TComputedGrid grid(100, 10, [](int, int) { return QString(100, QLatin1Char('x')); });
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool csv = WriteGridAsCsv(grid, path);
-  const TExportResult xls = WriteGridAsExcel(grid, path);
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(csv);
-  EXPECT_EQ(xls, TExportResult::Failed);
-  EXPECT_EQ(ReadAll(path), "the file that stood here");
-  EXPECT_EQ(Names(folder.Path()), QStringList{"full.csv"});
+// A full disk (no file may grow past the limit) under both commands, for an
+// output smaller than a write buffer and a large one: the warning with its
+// reason, never "saved", and the old file byte for byte.
+TEST_F(Export, AFullDiskIsReportedAndLeavesTheOldFileWhole) {
+  TComputedGrid small(10, 3, [](int r, int c) { return QStringLiteral("cell %1 %2").arg(r).arg(c); });
+  TComputedGrid large(100, 10, [](int, int) { return QString(100, QLatin1Char('x')); });
+  const struct {
+    const char* what;
+    const QAbstractItemModel& grid;
+    rlim_t limit;
+  } sizes[] = {{"small", small, 128}, {"large", large, 4096}};
+  for (const auto& size : sizes) {
+    for (const bool excel : {true, false}) {
+      SCOPED_TRACE(std::string(size.what) + (excel ? " Excel" : " CSV"));
+      const QString path = folder.File(excel ? "full.xls" : "full.csv");
+      WriteAll(path, "the file that stood here");
+      prompt->Clear();
+      prompt->saveFiles.push_back(path);
+      {
+        TFileSizeLimit full(size.limit);
+        ASSERT_TRUE(full.Ok());
+        excel ? ExportGridToExcel(size.grid) : ExportGridToCsv(size.grid);
+      }
+      ASSERT_GT(prompt->shown.size(), 1u);
+      EXPECT_EQ(prompt->shown[1].kind, 1);
+      EXPECT_EQ(prompt->shown[1].text, "Error when saving file...\r\n" + path + "\r\n" +
+                                           QString::fromLocal8Bit(std::strerror(EFBIG)));
+      EXPECT_EQ(ReadAll(path), "the file that stood here");
+      EXPECT_EQ(Names(folder.Path()), QStringList{QFileInfo(path).fileName()});
+      QFile::remove(path);
+    }
+  }
+}
+
+// A text a spreadsheet program would run as a formula gets an apostrophe;
+// numbers, amounts and balances are written as they are.
+TEST_F(Export, CsvTextsThatWouldBeFormulasGetAnApostrophe) {
+  const struct {
+    QString cell;
+    QByteArray written;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x.example/\";\"Click\")", "'=HYPERLINK(\"http://x.example/\";\"Click\")"},
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"+1+2", "'+1+2"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+      {"\t=1+1", "'\t=1+1"},
+      {",=1+1", "'=1+1"},  // the comma goes first
+      {"=", "'="},
+      {"-", "'-"},
+      {"-4.80", "-4.80"},
+      {"-1,234.50", "-1234.50"},
+      {"+5", "+5"},
+      {"-1e3", "-1e3"},
+      {"1,234.50", "1234.50"},
+      {"a=b", "a=b"},
+      {" =1+1", " =1+1"},
+      {"", ""},
+  };
+  std::vector<QStringList> rows;
+  QByteArray expected = "H,\r\n";
+  for (const auto& c : cases) {
+    rows.push_back({c.cell});
+    expected += c.written + ",\r\n";
+  }
+  auto grid = Grid({"H"}, rows);
+  const QString path = folder.File("formulas.csv");
+  ASSERT_TRUE(WriteGridAsCsv(*grid, path));
+  const QList<QByteArray> lines = ReadAll(path).split('\n');
+  ASSERT_EQ(lines.size(), qsizetype(std::size(cases)) + 2);  // the header, and after the last CR LF
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(lines[i + 1], cases[i].written + ",\r") << cases[i].cell.toStdString();
+  EXPECT_EQ(ReadAll(path), expected);
+}
+
+// Writing a large grid takes seconds: the busy cursor shows meanwhile, and is
+// gone before the message.
+TEST_F(Export, TheBusyCursorShowsWhileTheFileIsWritten) {
+  QList<int> shapes;
+  TComputedGrid grid(3, 2, [&](int, int) {
+    const QCursor* c = QApplication::overrideCursor();
+    shapes.append(c ? int(c->shape()) : -1);
+    return QStringLiteral("x");
+  });
+  for (const bool excel : {true, false}) {
+    SCOPED_TRACE(excel ? "Excel" : "CSV");
+    shapes.clear();
+    prompt->Clear();
+    prompt->saveFiles.push_back(folder.File(excel ? "busy.xls" : "busy.csv"));
+    excel ? ExportGridToExcel(grid) : ExportGridToCsv(grid);
+    ASSERT_FALSE(shapes.isEmpty());
+    EXPECT_EQ(shapes.count(int(Qt::WaitCursor)), shapes.size());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_GT(prompt->shown.size(), 1u);
+    EXPECT_EQ(prompt->shown[1].kind, 4);
+  }
 }
 
 TEST_F(Export, ExportingAgainReplacesTheFileAndFollowsALink) {

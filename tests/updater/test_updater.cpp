@@ -2,6 +2,7 @@
 // as a user would, with the message boxes recorded through the seam.
 #include "register/ucheckupdates.h"
 #include "common/asuser.h"
+#include "common/filesizelimit.h"
 #include "thttpserver.h"
 #include "updater/uinifile.h"
 #include "updater/umain.h"
@@ -23,6 +24,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -213,7 +216,9 @@ TEST_F(UpdaterTest, CheckReportsUpdateOrNoUpdateAndShowsTheNews) {
     EXPECT_EQ(frm->lblOldVersion->text(), c.oldLabel);
     EXPECT_EQ(frm->lblNewVersion->text(), c.newLabel);
     EXPECT_EQ(ReadFile("versioncontrol.txt"), c.offered);
-    EXPECT_TRUE(frm->lblStatus->text() == "Download finished.");
+    // The news is fetched after the update box; news that cannot be fetched is no news.
+    EXPECT_EQ(frm->lblStatus->text(),
+              c.update && !c.news ? "Download failed - news.txt" : "Download finished.");
     if (c.update) {
       QList<TShown> expected{{"information", kUpdateText, "Download finished."}};
       if (!c.newsShown.isEmpty()) expected.append({"information", c.newsShown, "Download finished."});
@@ -305,27 +310,34 @@ TEST_F(UpdaterTest, CancelEndsAtOnceInEveryState) {
 
 // --- Failed downloads ---------------------------------------------------------
 
-TEST_F(UpdaterTest, FailedDownloadLeavesNoFileAndReportsNoUpdate) {
+// Nothing could be checked: Marrowby says that the site could not be reached
+// and why, never "Download finished." nor that there is no update, keeps no
+// stale or half-written file, and ends as after any result.
+TEST_F(UpdaterTest, FailedDownloadSaysTheSiteCouldNotBeReached) {
   struct TCase {
     const char* name;
     bool noServer;
     TTestHttpServer::Route route;
+    QString reason;  // empty: whatever the network layer says
   };
   const TCase cases[] = {
-      {"no server", true, {}},
-      {"404", false, {404, "not here", TTestHttpServer::Mode::Serve}},
-      {"server error", false, {500, VersionFile("9.9"), TTestHttpServer::Mode::Serve}},
+      {"no server", true, {}, "Connection refused"},
+      {"404", false, {404, "not here", TTestHttpServer::Mode::Serve},
+       "the server answered 404 Not Found"},
+      {"server error", false, {500, VersionFile("9.9"), TTestHttpServer::Mode::Serve},
+       "the server answered 500 Internal Server Error"},
       {"connection dropped before the answer", false,
-       {200, {}, TTestHttpServer::Mode::DropBeforeAnswer}},
+       {200, {}, TTestHttpServer::Mode::DropBeforeAnswer}, {}},
       {"connection dropped in the body", false,
-       {200, VersionFile("9.9") + QByteArray(200, ';'), TTestHttpServer::Mode::DropMidBody}},
+       {200, VersionFile("9.9") + QByteArray(200, ';'), TTestHttpServer::Mode::DropMidBody}, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    UseSite(c.noServer ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort())
-                       : server.BaseUrl());
+    const QString site = c.noServer ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort())
+                                    : server.BaseUrl();
+    UseSite(site);
     WriteFile("version.txt", VersionFile("1.0.1.7"));
     // A copy from an earlier run offering a newer version must not be used.
     WriteFile("versioncontrol.txt", VersionFile("9.9"));
@@ -333,12 +345,61 @@ TEST_F(UpdaterTest, FailedDownloadLeavesNoFileAndReportsNoUpdate) {
     messages = {};
 
     auto frm = Run();
-    EXPECT_EQ(messages.shown,
-              (QList<TShown>{{"information", kNoUpdateText, "Download finished."}}));
+    ASSERT_EQ(messages.shown.size(), 1);
+    const TShown& shown = messages.shown[0];
+    EXPECT_EQ(shown.kind, "warning");
+    const QString head = "The update site " + site + " could not be reached: ";
+    const QString tail = ".\r\nCannot check for updates.";
+    EXPECT_TRUE(shown.text.startsWith(head) && shown.text.endsWith(tail)) << shown.text.toStdString();
+    const QString reason = shown.text.mid(head.size(), shown.text.size() - head.size() - tail.size());
+    if (!c.reason.isEmpty())
+      EXPECT_EQ(reason, c.reason);
+    else
+      EXPECT_FALSE(reason.trimmed().isEmpty());
+    EXPECT_EQ(shown.status, "Warning: The update site could not be reached");
+    EXPECT_EQ(frm->lblStatus->text(), "Warning: The update site could not be reached");
     EXPECT_EQ(frm->lblNewVersion->text(), "New version : *");
-    EXPECT_EQ(frm->lblStatus->text(), "Download finished.");
     EXPECT_FALSE(QFileInfo::exists(folder + "versioncontrol.txt"));
     // Nothing half-written is left behind either.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"marrowby.ini", "version.txt"}));
+    ExpectEndsByCloseTimer(*frm);
+  }
+}
+
+// A full disk while the downloaded file is saved, for a file smaller than a
+// write buffer and a large one: the file could not be written, and why.
+TEST_F(UpdaterTest, AFullDiskWhileSavingIsReportedAndLeavesNoFile) {
+  const struct {
+    const char* what;
+    QByteArray body;
+    rlim_t limit;
+  } cases[] = {
+      {"small", VersionFile("9.9"), 8},
+      {"large", VersionFile("9.9") + "; " + QByteArray(600 * 1024, 'x') + "\r\n", 64 * 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    UseSite(server.BaseUrl());
+    WriteFile("version.txt", VersionFile("1.0.1.7"));
+    server.Serve("/versioncontrol/versioncontrol.txt", c.body);
+    messages = {};
+    std::unique_ptr<TfrmMain> frm;
+    {
+      TFileSizeLimit full(c.limit);
+      ASSERT_TRUE(full.Ok());
+      frm = Run();
+    }
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].kind, "warning");
+    EXPECT_EQ(messages.shown[0].text, "The file " + folder +
+                                          "versioncontrol.txt could not be written: " +
+                                          QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                                          ".\r\nCannot check for updates.");
+    EXPECT_EQ(frm->lblStatus->text(),
+              "Warning: The following file could not be written versioncontrol.txt");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"marrowby.ini", "version.txt"}));
     ExpectEndsByCloseTimer(*frm);

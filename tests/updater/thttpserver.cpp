@@ -51,8 +51,11 @@ void TTestHttpServer::Answer(QTcpSocket* socket) {
     case Mode::Serve:
     case Mode::DropMidBody: {
       const bool drop = route.mode == Mode::DropMidBody;
-      QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) +
-                        (route.status == 200 ? " OK" : " Error") + "\r\n";
+      const QByteArray phrase = route.status == 200   ? "OK"
+                                : route.status == 404 ? "Not Found"
+                                : route.status == 500 ? "Internal Server Error"
+                                                      : "Error";
+      QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + phrase + "\r\n";
       head += "Content-Type: text/plain\r\n";
       head += "Content-Length: " + QByteArray::number(route.body.size() * (drop ? 2 : 1)) + "\r\n";
       head += "Connection: close\r\n\r\n";

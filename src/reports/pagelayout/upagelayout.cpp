@@ -1,11 +1,12 @@
 #include "reports/pagelayout/upagelayout.h"
 
+#include "store/uatomicfile.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -278,9 +279,13 @@ void PrintReport(const TReportDocument& document, QPagedPaintDevice& device) {
 }
 
 void WriteReportPdf(const TReportDocument& document, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EReportError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+  // Painted into a temporary file beside the target, renamed over it only
+  // when every write and the flush to the disk went through.
+  TAtomicFile file(path);
+  const auto fail = [&] {
+    throw EReportError(QStringLiteral("Cannot write %1: %2").arg(path, file.Error()).toStdString());
+  };
+  if (!file.Open()) fail();
   {
     QPdfWriter writer(&file);
     writer.setResolution(kReferenceDpi);
@@ -289,8 +294,7 @@ void WriteReportPdf(const TReportDocument& document, const QString& path) {
     writer.setCreator(QStringLiteral("Tillwick"));
     PrintReport(document, writer);
   }
-  if (!file.commit())
-    throw EReportError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+  if (!file.Commit()) fail();
 }
 
 void DrawTextMm(QPainter& painter, const QRectF& rectMm, const QString& text, const QFont& font,

@@ -1,5 +1,6 @@
 // The page layout, checked on real PDF files read back with poppler's
 // pdftotext (text, and word boxes in points) and pdfinfo.
+#include "common/filesizelimit.h"
 #include "common/qtprint.h"
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/pagelayout/ureportpreview.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -442,4 +446,54 @@ TEST_F(PageLayout, PreviewSavesThePdfAndPrintersGetTheSamePages) {
   printer.setPageLayout(doc.Layout().page.PageLayout());
   PrintReport(doc, printer);
   EXPECT_EQ(Normalized(PdfPages(Pdf(QStringLiteral("printed.pdf")))), Normalized(expected));
+}
+
+// A full disk while the PDF is written, for a PDF smaller than a write buffer
+// and a large one: the failure names the file and the reason, directly and
+// from the preview's "Save as PDF...", and the old file stays byte for byte.
+TEST_F(PageLayout, AFullDiskLeavesTheOldPdfAndSaysWhy) {
+  const auto readAll = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  TReportLayout small = ListingLayout(QStringLiteral("Small"), QStringLiteral("Small"), kFooter);
+  small.rows.push_back(ListingRow(1));
+  TReportLayout large = ListingLayout(QStringLiteral("Large"), QStringLiteral("Large"), kFooter);
+  for (int i = 1; i <= 400; ++i) large.rows.push_back(ListingRow(i));
+  const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+  for (const TReportLayout* layout : {&small, &large}) {
+    SCOPED_TRACE(layout->title.toStdString());
+    const TReportDocument doc(*layout);
+    const QString path = Pdf(QStringLiteral("full.pdf"));
+    WriteReportPdf(doc, path);
+    const qint64 size = QFileInfo(path).size();
+    if (layout == &small) EXPECT_LT(size, 16 * 1024);
+    const QByteArray old = "the file that stood here";
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(old), old.size());
+    }
+
+    QString direct;
+    QStringList fromPreview;
+    TPreviewOptions options;
+    options.askPdfPath = [&](const QString&) { return path; };
+    options.showError = [&](const QString& message) { fromPreview << message; };
+    TReportPreview preview(doc, nullptr, options);
+    {
+      TFileSizeLimit full(static_cast<rlim_t>(size / 2));
+      ASSERT_TRUE(full.Ok());
+      try {
+        WriteReportPdf(doc, path);
+      } catch (const EReportError& e) {
+        direct = QString::fromStdString(e.what());
+      }
+      EXPECT_FALSE(preview.SaveAsPdf(path));
+    }
+    EXPECT_EQ(direct, QStringLiteral("Cannot write %1: %2").arg(path, tooLarge));
+    EXPECT_EQ(fromPreview, QStringList{direct});
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.pdf"});
+  }
 }
