@@ -127,8 +127,7 @@ bool TAtomicFile::Open() {
     } else {
       const int err = errno;
       takesNewFiles = false;
-      if (!inPlaceAllowed || (err != EACCES && err != EPERM && err != EROFS))
-        return FailErrno(err);
+      if (!inPlaceAllowed || (err != EACCES && err != EPERM && err != EROFS)) return FailErrno(err);
     }
   }
   if (!takesNewFiles && !inPlaceAllowed) return Fail(QStringLiteral("The folder is read-only."));

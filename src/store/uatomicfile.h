@@ -60,7 +60,7 @@ class TAtomicFile : public QIODevice {
 
   QString m_path;
   QString m_target;
-  QString m_temp;       // empty when writing in place
+  QString m_temp;        // empty when writing in place
   QByteArray m_inPlace;  // the text to write in place, kept until Commit
   TFallback m_fallback;
   QString m_error;

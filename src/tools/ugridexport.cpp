@@ -90,9 +90,9 @@ void ShowSaved(const QString& what, const QString& path) {
 }
 
 void ShowSaveError(const QString& path, const QString& reason) {
-  ShowUserMessage(QStringLiteral("Error when saving file...\r\n") + path + QStringLiteral("\r\n") +
-                      reason,
-                  TMessageKind::Warning);
+  ShowUserMessage(
+      QStringLiteral("Error when saving file...\r\n") + path + QStringLiteral("\r\n") + reason,
+      TMessageKind::Warning);
 }
 
 // The busy cursor while a grid is written (65,000 rows take seconds).
@@ -232,7 +232,9 @@ void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
   }
   switch (result) {
     case TExportResult::Saved: ShowSaved(QStringLiteral("Excel"), path); break;
-    case TExportResult::Failed: ShowSaveError(path, reason); break;
+    case TExportResult::Failed:
+      ShowSaveError(path, reason);
+      break;
     case TExportResult::TooLarge: ShowUserMessage(TooLargeMessage(), TMessageKind::Warning); break;
   }
 }

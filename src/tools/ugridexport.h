@@ -34,8 +34,8 @@ void AppendWindows1252(QByteArray& out, QStringView text);
 // beyond the format's limits gives TooLarge and nothing is written. The file
 // is replaced in one step (WriteFileAtomically): a failure leaves what stood
 // there unchanged and puts its reason into `reason`.
-TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& path,
-                               int rows = -1, QString* reason = nullptr);
+TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& path, int rows = -1,
+                               QString* reason = nullptr);
 
 // Comma-separated text in UTF-8: one line per row, header first; each cell
 // with its commas removed and followed by one comma; CR LF after every line.

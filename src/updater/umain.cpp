@@ -314,8 +314,8 @@ bool TfrmMain::DownloadFile(const QString& url, const QString& folder, bool dele
     if (result.outcome == TDownloadResult::TOutcome::NotSaved) {
       FDownloadError = QStringLiteral("The file ") + target +
                        QStringLiteral(" could not be written: ") + result.reason + u'.';
-      FDownloadStatus = QStringLiteral("Warning: The following file could not be written ") +
-                        fileName;
+      FDownloadStatus =
+          QStringLiteral("Warning: The following file could not be written ") + fileName;
     } else {
       FDownloadError = QStringLiteral("The update site ") + FVendorSite +
                        QStringLiteral(" could not be reached: ") + result.reason + u'.';

@@ -28,7 +28,9 @@ ino_t Inode(const QString& path) {
 // Gives a folder made read-only back its write bit, also when a test fails.
 struct TWritableAgain {
   QString folder;
-  ~TWritableAgain() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+  ~TWritableAgain() {
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
 };
 
 bool MakeReadOnlyFolder(const QString& folder) {
@@ -174,7 +176,8 @@ TEST(AtomicFile, WritesBesideOrInPlaceThroughLinks) {
     QDir().mkpath(folder.File("real"));
     const QString target = folder.File("real/settings.ini");
     WriteAll(target, "the old text, of some length");
-    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QString link = folder.File("settings.ini");
     ASSERT_TRUE(QFile::link(target, link));
     const ino_t inode = Inode(target);

@@ -116,7 +116,8 @@ TEST(SettingsIni, RewrittenInPlaceWhenTheFolderTakesNoNewFiles) {
 // in place in one that does not; for a file smaller than a write buffer too.
 TEST(SettingsIni, AFullDiskLeavesTheOldFileAsItWas) {
   QByteArray large = "[defaults]\nlast_opened_db=/a/b.tillwick\n[WindowPosition]\n";
-  for (int i = 0; large.size() < 100 * 1024; ++i) large += "Tillwick" + QByteArray::number(i) + "Left=10\n";
+  for (int i = 0; large.size() < 100 * 1024; ++i)
+    large += "Tillwick" + QByteArray::number(i) + "Left=10\n";
   const struct {
     const char* what;
     QByteArray old;

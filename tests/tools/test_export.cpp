@@ -289,7 +289,9 @@ TEST_F(Export, AFailedWriteLeavesWhatStoodThere) {
       {"missing folder", folder.File("missing/x.xls"), {}, system(ENOENT)},
       {"folder without write permission", lockedFolder + "/inside.xls", "old",
        "The folder is read-only."},
-      {"folder without write permission, new file", lockedFolder + "/new.xls", {},
+      {"folder without write permission, new file",
+       lockedFolder + "/new.xls",
+       {},
        "The folder is read-only."},
       {"a file where the folder should be", folder.File("plainfile/x.xls"), {}, system(ENOTDIR)},
       {"a folder where the file should be", folder.File("adir.xls"), {}, system(EISDIR)},
@@ -311,8 +313,7 @@ TEST_F(Export, AFailedWriteLeavesWhatStoodThere) {
       excel ? ExportGridToExcel(*grid) : ExportGridToCsv(*grid);
       ASSERT_GT(prompt->shown.size(), 1u);
       EXPECT_EQ(prompt->shown[1].kind, 1) << c.what;
-      EXPECT_EQ(prompt->shown[1].text,
-                "Error when saving file...\r\n" + c.path + "\r\n" + c.reason)
+      EXPECT_EQ(prompt->shown[1].text, "Error when saving file...\r\n" + c.path + "\r\n" + c.reason)
           << c.what;
     }
   }
@@ -323,7 +324,8 @@ TEST_F(Export, AFailedWriteLeavesWhatStoodThere) {
 // output smaller than a write buffer and a large one: the warning with its
 // reason, never "saved", and the old file byte for byte.
 TEST_F(Export, AFullDiskIsReportedAndLeavesTheOldFileWhole) {
-  TComputedGrid small(10, 3, [](int r, int c) { return QStringLiteral("cell %1 %2").arg(r).arg(c); });
+  TComputedGrid small(10, 3,
+                      [](int r, int c) { return QStringLiteral("cell %1 %2").arg(r).arg(c); });
   TComputedGrid large(100, 10, [](int, int) { return QString(100, QLatin1Char('x')); });
   const struct {
     const char* what;
@@ -360,7 +362,8 @@ TEST_F(Export, CsvTextsThatWouldBeFormulasGetAnApostrophe) {
     QString cell;
     QByteArray written;
   } cases[] = {
-      {"=HYPERLINK(\"http://x.example/\";\"Click\")", "'=HYPERLINK(\"http://x.example/\";\"Click\")"},
+      {"=HYPERLINK(\"http://x.example/\";\"Click\")",
+       "'=HYPERLINK(\"http://x.example/\";\"Click\")"},
       {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
       {"+1+2", "'+1+2"},
       {"-2+3", "'-2+3"},

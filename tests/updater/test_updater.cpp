@@ -322,21 +322,29 @@ TEST_F(UpdaterTest, FailedDownloadSaysTheSiteCouldNotBeReached) {
   };
   const TCase cases[] = {
       {"no server", true, {}, "Connection refused"},
-      {"404", false, {404, "not here", TTestHttpServer::Mode::Serve},
+      {"404",
+       false,
+       {404, "not here", TTestHttpServer::Mode::Serve},
        "the server answered 404 Not Found"},
-      {"server error", false, {500, VersionFile("9.9"), TTestHttpServer::Mode::Serve},
+      {"server error",
+       false,
+       {500, VersionFile("9.9"), TTestHttpServer::Mode::Serve},
        "the server answered 500 Internal Server Error"},
-      {"connection dropped before the answer", false,
-       {200, {}, TTestHttpServer::Mode::DropBeforeAnswer}, {}},
-      {"connection dropped in the body", false,
-       {200, VersionFile("9.9") + QByteArray(200, ';'), TTestHttpServer::Mode::DropMidBody}, {}},
+      {"connection dropped before the answer",
+       false,
+       {200, {}, TTestHttpServer::Mode::DropBeforeAnswer},
+       {}},
+      {"connection dropped in the body",
+       false,
+       {200, VersionFile("9.9") + QByteArray(200, ';'), TTestHttpServer::Mode::DropMidBody},
+       {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    const QString site = c.noServer ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort())
-                                    : server.BaseUrl();
+    const QString site =
+        c.noServer ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()) : server.BaseUrl();
     UseSite(site);
     WriteFile("version.txt", VersionFile("1.0.1.7"));
     // A copy from an earlier run offering a newer version must not be used.
@@ -350,8 +358,10 @@ TEST_F(UpdaterTest, FailedDownloadSaysTheSiteCouldNotBeReached) {
     EXPECT_EQ(shown.kind, "warning");
     const QString head = "The update site " + site + " could not be reached: ";
     const QString tail = ".\r\nCannot check for updates.";
-    EXPECT_TRUE(shown.text.startsWith(head) && shown.text.endsWith(tail)) << shown.text.toStdString();
-    const QString reason = shown.text.mid(head.size(), shown.text.size() - head.size() - tail.size());
+    EXPECT_TRUE(shown.text.startsWith(head) && shown.text.endsWith(tail))
+        << shown.text.toStdString();
+    const QString reason =
+        shown.text.mid(head.size(), shown.text.size() - head.size() - tail.size());
     if (!c.reason.isEmpty())
       EXPECT_EQ(reason, c.reason);
     else
@@ -394,10 +404,9 @@ TEST_F(UpdaterTest, AFullDiskWhileSavingIsReportedAndLeavesNoFile) {
     }
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, "warning");
-    EXPECT_EQ(messages.shown[0].text, "The file " + folder +
-                                          "versioncontrol.txt could not be written: " +
-                                          QString::fromLocal8Bit(std::strerror(EFBIG)) +
-                                          ".\r\nCannot check for updates.");
+    EXPECT_EQ(messages.shown[0].text,
+              "The file " + folder + "versioncontrol.txt could not be written: " +
+                  QString::fromLocal8Bit(std::strerror(EFBIG)) + ".\r\nCannot check for updates.");
     EXPECT_EQ(frm->lblStatus->text(),
               "Warning: The following file could not be written versioncontrol.txt");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
