@@ -120,7 +120,11 @@ bool TAtomicFile::Open() {
   const bool inPlaceAllowed = m_fallback == TFallback::RewriteInPlace && exists;
   bool takesNewFiles = !ReadOnlyPath(folder, fst);
   if (takesNewFiles) {
-    QByteArray pattern = Native(folder + QStringLiteral("/.") + info.fileName()) + ".tw-XXXXXX";
+    // ".NAME.tw-XXXXXX", the work-file naming of Tillwick's backups; a very
+    // long NAME is shortened so the temporary name stays within the limit.
+    QByteArray name = Native(info.fileName());
+    if (name.size() > 200) name = Native(info.fileName().left(60));
+    QByteArray pattern = Native(folder) + "/." + name + ".tw-XXXXXX";
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd >= 0) {
       m_temp = QFile::decodeName(pattern);

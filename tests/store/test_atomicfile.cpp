@@ -160,6 +160,15 @@ TEST(AtomicFile, RefusesWhatItMayNotReplaceAndSaysWhy) {
 // new files and the caller allows it, the same file rewritten; a link is
 // followed either way and stays a link.
 TEST(AtomicFile, WritesBesideOrInPlaceThroughLinks) {
+  {
+    // A name as long as a folder entry may be still gets its temporary file.
+    TTempFolder folder;
+    const QString longest = folder.File(QString(255, QLatin1Char('n')));
+    WriteAll(longest, "old");
+    EXPECT_TRUE(WriteFileAtomically(longest, "new").Ok());
+    EXPECT_EQ(ReadAll(longest), "new");
+    EXPECT_EQ(Names(folder.Path()).size(), 1);
+  }
   const struct {
     const char* what;
     bool readOnlyFolder;
