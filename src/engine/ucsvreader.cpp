@@ -305,31 +305,55 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
   }
   if (best.records.empty()) return m;
 
-  // Lines before the first record from which every record has that width.
-  size_t first = best.records.size();
-  for (size_t i = best.records.size(); i-- > 0;) {
-    if (static_cast<int>(best.records[i].size()) != best.width) break;
-    first = i;
-  }
-  if (first == best.records.size()) first = 0;
-  m.skipLines = best.lines[first] - 1;
-
-  std::vector<std::vector<std::string>> data(best.records.begin() + static_cast<long>(first), best.records.end());
   const auto isDateAny = [](std::string_view v) {
     for (const std::string& f : CsvDateFormats())
       if (ParseCsvDate(v, f, 2000)) return true;
     return false;
   };
   const auto isAmountAny = [](std::string_view v) {
-    return ParseStatementAmount(v, '.', ',').has_value() || ParseStatementAmount(v, ',', '.').has_value() ||
-           ParseStatementAmount(v, ',', ' ').has_value();
+    return !Trim(v).empty() && (ParseStatementAmount(v, '.', ',').has_value() ||
+                                ParseStatementAmount(v, ',', '.').has_value() ||
+                                ParseStatementAmount(v, ',', ' ').has_value());
   };
-  // A header: a first record without a date or amount whose followers have one.
-  bool firstHasValue = false;
-  for (const std::string& f : data.front()) firstHasValue = firstHasValue || isDateAny(f) || (!Trim(f).empty() && isAmountAny(f));
-  m.header = !firstHasValue && data.size() > 1;
+  const auto hasValue = [&](const std::vector<std::string>& r) {
+    for (const std::string& f : r)
+      if (isDateAny(f) || isAmountAny(f)) return true;
+    return false;
+  };
+  const auto full = [&](size_t i) {
+    return static_cast<int>(best.records[i].size()) == best.width;
+  };
+  // The first row of data: the first full-width record with a date; the
+  // header, when there is one, is the full-width record before it without
+  // a date or an amount; lines before those are skipped.
+  size_t first = best.records.size();
+  for (size_t i = 0; i < best.records.size() && first == best.records.size(); ++i) {
+    if (!full(i)) continue;
+    for (const std::string& f : best.records[i])
+      if (isDateAny(f)) {
+        first = i;
+        break;
+      }
+  }
+  if (first == best.records.size()) {
+    // No dates: from the first record after which every record is full.
+    for (size_t i = best.records.size(); i-- > 0 && full(i);) first = i;
+    if (first == best.records.size()) first = 0;
+    m.header = !hasValue(best.records[first]) && first + 1 < best.records.size();
+    m.skipLines = best.lines[first] - 1;
+  } else if (first > 0 && full(first - 1) && !hasValue(best.records[first - 1])) {
+    m.header = true;
+    --first;
+    m.skipLines = best.lines[first] - 1;
+  } else {
+    m.header = false;
+    m.skipLines = best.lines[first] - 1;
+  }
+  std::vector<std::vector<std::string>> data(best.records.begin() + static_cast<long>(first),
+                                             best.records.end());
   const std::vector<std::string> names = m.header ? data.front() : std::vector<std::string>();
   if (m.header) data.erase(data.begin());
+  if (data.empty()) return m;
 
   const int width = best.width;
   std::vector<bool> allDate(static_cast<size_t>(width), true), allAmount(static_cast<size_t>(width), true);

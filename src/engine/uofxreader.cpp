@@ -111,6 +111,23 @@ std::string AccountTypeWord(std::string_view ofxType) {
   return Trimmed(ofxType);
 }
 
+// Elements that hold a value, never other elements.
+bool IsLeafName(const std::string& name) {
+  static const char* const kLeaves[] = {
+      "NAME",     "MEMO",        "PAYEEID",      "CHECKNUM",      "REFNUM",        "SIC",
+      "EXTDNAME", "FITID",       "TRNAMT",       "DTPOSTED",      "DTUSER",        "DTAVAIL",
+      "TRNTYPE",  "SRVRTID",     "CORRECTFITID", "CORRECTACTION", "INV401KSOURCE", "CURDEF",
+      "BANKID",   "BRANCHID",    "ACCTID",       "ACCTTYPE",      "ACCTKEY",       "DTSTART",
+      "DTEND",    "BALAMT",      "DTASOF",       "TRNUID",        "CODE",          "SEVERITY",
+      "MESSAGE",  "DTSERVER",    "LANGUAGE",     "DTPROFUP",      "DTACCTUP",      "ORG",
+      "FID",      "MKTGINFO",    "ADDR1",        "ADDR2",         "ADDR3",         "CITY",
+      "STATE",    "POSTALCODE",  "COUNTRY",      "PHONE",         "CURRATE",       "CURSYM",
+      "INTU.BID", "INTU.USERID", "CLTCOOKIE",    "SESSCOOKIE"};
+  for (const char* leaf : kLeaves)
+    if (name == leaf) return true;
+  return false;
+}
+
 struct TScanRow {
   TStatementRow row;
   std::string dateText, amountText, name, payeeName, memo, checkNumber;
@@ -258,6 +275,13 @@ class TOfxScanner {
             UpperText(std::string_view(m_text).substr(m_pos, name.size() + 3)) == "</" + name + ">")
           Advance(m_pos + name.size() + 3);
         if (!Leaf(name, DecodeEntities(value), open, tagLine)) return false;
+        continue;
+      }
+      if (IsLeafName(name)) {
+        // SGML may write a leaf without a value ("<MEMO><NAME>...").
+        if (m_text.compare(m_pos, name.size() + 3, "</" + name + ">") == 0)
+          Advance(m_pos + name.size() + 3);
+        if (!Leaf(name, std::string(), open, tagLine)) return false;
         continue;
       }
       open.push_back({name, tagLine});
@@ -509,14 +533,21 @@ TStatementReadResult ReadOfx(std::string_view bytes) {
     for (size_t ri = 0; ri < s.rows.size(); ++ri, ++k) {
       TStatementRow& row = s.rows[ri];
       const TLibofxRow& lib = *bank[k];
-      if (!lib.fitId.empty() && !row.fitId.empty() && lib.fitId != row.fitId)
+      const auto ascii = [](const std::string& t) {
+        return std::all_of(t.begin(), t.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      };
+      if (!lib.fitId.empty() && !row.fitId.empty() && ascii(lib.fitId) && ascii(row.fitId) &&
+          lib.fitId != row.fitId)
         return damaged("the transaction " + ShownText(row.fitId) + " is read differently by the OFX reader", row.line);
-      // libofx's decoding where it kept the value; its names are cut at 96
-      // characters and lost when elements stand out of order.
+      // The file's own text, decoded here, is kept (libofx cuts names at 96
+      // characters and mistakes the character set of a file that misnames
+      // it); libofx's reading fills what the text left empty.
       const TScanRow& scan = scanner.Rows()[si][ri];
-      if (!lib.name.empty() && lib.name.size() >= scan.name.size()) row.payee = lib.name;
-      if (!lib.memo.empty() && lib.memo.size() >= scan.memo.size() && lib.checkNumber == scan.checkNumber)
-        row.note = scan.checkNumber.empty() ? lib.memo : "Cheque " + scan.checkNumber + " " + lib.memo;
+      if (row.payee.empty() && !lib.name.empty() && IsValidUtf8(lib.name)) row.payee = lib.name;
+      if (scan.memo.empty() && scan.checkNumber.empty() && !lib.memo.empty() &&
+          IsValidUtf8(lib.memo))
+        row.note = lib.memo;
     }
   }
   return r;

@@ -1,9 +1,10 @@
 #pragma once
 // Reading OFX and QFX statements (OFX 1.x SGML and 2.x XML) through libofx.
-// libofx reads a cut-off file without complaint and hands amounts as doubles
-// and dates shifted by their time zone, so the file's structure is checked
-// here first, and the amounts, days and balances are taken from the file's
-// own text; libofx's decoded names, notes and ids are matched to them row by row.
+// libofx reads a cut-off file without complaint, hands amounts as doubles
+// (and misreads "1,234.56"), moves dates by their time zone and cuts names,
+// so the file's structure and values are read here from its own text, and
+// libofx's reading must agree with it: the same transactions in the same
+// order with the same ids. What libofx read that the text left empty is kept.
 #include "engine/ustatement.h"
 
 #include <string_view>
