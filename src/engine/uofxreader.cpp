@@ -18,6 +18,9 @@ extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_DEBUG1_msg, ofx_DEBUG2_msg, ofx_DE
 
 namespace {
 
+// The rows of each statement libofx is given to read.
+constexpr size_t kLibofxRows = 500;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -130,6 +133,7 @@ bool IsLeafName(const std::string& name) {
 
 struct TScanRow {
   TStatementRow row;
+  size_t begin = 0, end = 0;  // the element's bytes in the file
   std::string dateText, amountText, name, payeeName, memo, checkNumber;
 };
 
@@ -137,8 +141,10 @@ struct TScanRow {
 class TOfxScanner {
  public:
   TStatementReadResult Run(std::string_view bytes) {
-    const std::string text = Decode(bytes);
-    m_text = text;
+    // Read as bytes (the tags are ASCII), values decoded one by one, so the
+    // rows' byte ranges are the file's.
+    m_windows1252 = Windows1252(bytes);
+    m_text = std::string(bytes);
     const size_t start = FindOfx();
     if (start == std::string::npos) return Fail(0, "it holds no <OFX> element");
     m_pos = start;
@@ -158,14 +164,14 @@ class TOfxScanner {
     int line;
   };
 
-  std::string Decode(std::string_view bytes) {
+  static bool Windows1252(std::string_view bytes) {
     // The header before <OFX> names the character set: SGML's "CHARSET:1252",
     // XML's encoding="windows-1252". Anything else that is not UTF-8 is read
     // as Windows-1252, the usual choice of banks.
     const std::string first = UpperText(bytes.substr(0, 4096));
     const std::string header = first.substr(0, std::min(first.size(), first.find("<OFX")));
-    const bool utf8 = header.find("UTF-8") != std::string::npos || header.find("CHARSET:65001") != std::string::npos;
-    return StatementTextUtf8(bytes, !utf8);
+    return header.find("UTF-8") == std::string::npos &&
+           header.find("CHARSET:65001") == std::string::npos;
   }
 
   size_t FindOfx() const {
@@ -183,7 +189,7 @@ class TOfxScanner {
   TStatementReadResult Damaged() { return Fail(m_errorLine, m_error); }
 
   bool Error(const std::string& what) {
-    m_error = what;
+    m_error = StatementTextUtf8(what, true);
     m_errorLine = m_line;
     return false;
   }
@@ -247,6 +253,7 @@ class TOfxScanner {
       if (open.empty() && seenOfx) return Error("an element follows the end of the <OFX> element");
       std::string name;
       const int tagLine = m_line;
+      m_tagStart = m_pos;
       if (!Tag(name)) return false;
       if (name[0] == '/') {
         const std::string closed = name.substr(1);
@@ -274,7 +281,8 @@ class TOfxScanner {
         if (m_text.compare(m_pos, name.size() + 3, "</" + name + ">") == 0 ||
             UpperText(std::string_view(m_text).substr(m_pos, name.size() + 3)) == "</" + name + ">")
           Advance(m_pos + name.size() + 3);
-        if (!Leaf(name, DecodeEntities(value), open, tagLine)) return false;
+        if (!Leaf(name, DecodeEntities(StatementTextUtf8(value, m_windows1252)), open, tagLine))
+          return false;
         continue;
       }
       if (IsLeafName(name)) {
@@ -320,6 +328,7 @@ class TOfxScanner {
     if (name == "STMTTRN" && m_statement && Parent(open, 1) == "BANKTRANLIST") {
       m_row = TScanRow();
       m_row.row.line = m_line;
+      m_row.begin = m_tagStart;
       m_inRow = true;
     }
     return true;
@@ -337,6 +346,7 @@ class TOfxScanner {
     }
     if (name == "STMTTRN" && m_inRow) {
       m_inRow = false;
+      m_row.end = m_pos;
       const auto day = OfxDay(m_row.dateText);
       if (!day)
         return Error(m_row.dateText.empty() ? "a transaction has no <DTPOSTED> date"
@@ -397,6 +407,8 @@ class TOfxScanner {
   }
 
   std::string m_text;
+  bool m_windows1252 = false;
+  size_t m_tagStart = 0;
   size_t m_pos = 0;
   int m_line = 1;
   std::string m_error;
@@ -505,9 +517,28 @@ TStatementReadResult ReadOfx(std::string_view bytes) {
     r.error = "The file is damaged: " + r.error + ".";
     return r;
   }
+  // libofx's time grows with the square of a statement's length (16,000
+  // rows take seconds, 100,000 minutes): it is given each statement with its
+  // first rows only, which must agree with the reading above.
+  std::string trimmed;
+  std::string_view forLibofx = bytes;
+  {
+    std::vector<std::pair<size_t, size_t>> cut;
+    for (const auto& rows : scanner.Rows())
+      if (rows.size() > kLibofxRows) cut.emplace_back(rows[kLibofxRows].begin, rows.back().end);
+    if (!cut.empty()) {
+      size_t at = 0;
+      for (const auto& [from, to] : cut) {
+        trimmed.append(bytes.substr(at, from - at));
+        at = to;
+      }
+      trimmed.append(bytes.substr(at));
+      forLibofx = trimmed;
+    }
+  }
   TLibofxData data;
   std::string error;
-  if (!RunLibofx(bytes, data, error)) {
+  if (!RunLibofx(forLibofx, data, error)) {
     r.file.reset();
     r.error = "The file cannot be read: " + error + ".";
     return r;
@@ -516,7 +547,7 @@ TStatementReadResult ReadOfx(std::string_view bytes) {
   for (const TLibofxRow& row : data.rows)
     if (!row.investment) bank.push_back(&row);
   size_t expected = 0;
-  for (const TStatement& s : r.file->statements) expected += s.rows.size();
+  for (const TStatement& s : r.file->statements) expected += std::min(s.rows.size(), kLibofxRows);
   const auto damaged = [&](const std::string& why, int line) {
     TStatementReadResult d;
     d.error = "The file is damaged: " + why + ".";
@@ -530,7 +561,7 @@ TStatementReadResult ReadOfx(std::string_view bytes) {
   size_t k = 0;
   for (size_t si = 0; si < r.file->statements.size(); ++si) {
     TStatement& s = r.file->statements[si];
-    for (size_t ri = 0; ri < s.rows.size(); ++ri, ++k) {
+    for (size_t ri = 0; ri < std::min(s.rows.size(), kLibofxRows); ++ri, ++k) {
       TStatementRow& row = s.rows[ri];
       const TLibofxRow& lib = *bank[k];
       const auto ascii = [](const std::string& t) {
