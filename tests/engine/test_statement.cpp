@@ -15,6 +15,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <deque>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -494,4 +496,29 @@ TEST_F(StatementImport, RefusalsFailuresAndCancelLeaveTheFileUntouched) {
   EXPECT_EQ(ReadAll(bookPath), bytes);
   EXPECT_EQ(Count("tbTransactions"), 1);
   EXPECT_EQ(Count("tbImportedRow"), 0);
+}
+
+// libofx writes its complaints (here: an element out of the order its DTD
+// wants) to standard error; the user's terminal stays quiet.
+TEST(StatementReading, LibofxKeepsQuiet) {
+  TTempFolder folder;
+  const QString errPath = folder.File("stderr.txt");
+  const QByteArray file =
+      Sgml(Stmt("111",
+                "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240110<TRNAMT>-5<FITID>Q1<NAME>Shop"
+                "<CHECKNUM>77</STMTTRN>\r\n"));
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int err = ::open(errPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(err, 0);
+  dup2(err, 2);
+  const auto r = ReadOfx(Seed("out-of-order.ofx", file).toStdString());
+  std::fflush(stderr);
+  dup2(saved, 2);
+  ::close(err);
+  ::close(saved);
+  ASSERT_TRUE(r.file) << r.error;
+  EXPECT_EQ(r.file->statements[0].rows[0].payee, "Shop");
+  EXPECT_EQ(r.file->statements[0].rows[0].note, "Cheque 77");
+  EXPECT_EQ(ReadAll(errPath), QByteArray());
 }
