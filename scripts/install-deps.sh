@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libsodium-dev libzip-dev zlib1g-dev
+  # Bank statements: OFX and QFX (libofx, with its DTD files), CSV.
+  libofx-dev libcsv-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick python3 python3-xlrd
   fonts-dejavu-core

@@ -94,6 +94,8 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+}  // namespace
+
 std::string DecodeWindows1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
@@ -108,6 +110,8 @@ std::string DecodeWindows1252(std::string_view bytes) {
   }
   return out;
 }
+
+namespace {
 
 // UTF-8 with each invalid byte replaced by U+FFFD (a file that says it is UTF-8).
 std::string RepairUtf8(std::string_view bytes) {

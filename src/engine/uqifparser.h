@@ -106,5 +106,7 @@ TQifDateOrder GuessDateOrder(const TQifFile& file);
 std::optional<Money> ParseQifAmount(std::string_view text);
 // Dates: "1/ 5'03", "12/31'2003", "1/5/03", "01/05/2003", "5.1.2003", "2003-01-05".
 std::optional<TQifDateParts> ParseQifDate(std::string_view text, int currentYear);
+// Windows-1252 bytes as UTF-8.
+std::string DecodeWindows1252(std::string_view bytes);
 // Whole UTF-8 check (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);

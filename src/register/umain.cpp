@@ -191,6 +191,9 @@ void TfrmMain::BuildMenus() {
   OpenTillwickfile1 = Named(File1->addAction(QStringLiteral("Open a Tillwick file ...")),
                             "OpenTillwickfile1");
   OpenTillwickfile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  // Above "Import ...", whose separator follows it.
+  ImportBankStatement1 =
+      Named(File1->addAction(QStringLiteral("Import Bank Statement...")), "ImportBankStatement1");
   Import1 = Named(File1->addAction(QStringLiteral("Import ...")), "Import1");
   N4 = Named(File1->addSeparator(), "N4");
   MRU1 = Named(File1->addMenu(QStringLiteral("Recently opened files")), "MRU1");
@@ -468,6 +471,7 @@ void TfrmMain::ConnectCommands() {
   on(MarkasReconciled1, &QAction::triggered, &TfrmMain::MarkasReconciled1Click);
   on(Find1, &QAction::triggered, &TfrmMain::Find1Click);
   on(Import1, &QAction::triggered, &TfrmMain::Import1Click);
+  on(ImportBankStatement1, &QAction::triggered, &TfrmMain::ImportBankStatement1Click);
   // The grid's pop-up menu; a register without transactions shows one empty row.
   TExportMenu::Install(strGridTransactions,
                        [this] { return m_model->IsEmpty() ? 0 : m_model->rowCount(); });

@@ -105,6 +105,7 @@ class TfrmMain : public QMainWindow {
   QAction* NewTillwickfile1 = nullptr;
   QAction* OpenTillwickfile1 = nullptr;
   QAction* Import1 = nullptr;
+  QAction* ImportBankStatement1 = nullptr;
   QAction* N4 = nullptr;  // the separator under Import1
   QMenu* MRU1 = nullptr;
   QAction* Exit1 = nullptr;
@@ -212,6 +213,7 @@ class TfrmMain : public QMainWindow {
   void OpenTillwickfile1Click();
   void RegMru1ItemClick(const QString& path);
   void Import1Click();
+  void ImportBankStatement1Click();
   void Exit1Click();
   // Tools menu
   void CompactRepair1Click();

@@ -11,6 +11,7 @@
 #include "store/uprompt.h"
 #include "tools/ufind.h"
 #include "tools/uimport.h"
+#include "tools/ustatementform.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -148,4 +149,29 @@ void TfrmMain::Import1Click() {
                                             [this] { btnTodayClick(); }, this);
   // New payees and categories belong in the entry panel's lists.
   if (imported) ReloadLists();
+}
+
+void TfrmMain::ImportBankStatement1Click() {
+  std::int32_t account = -1;
+  QDate latest;
+  const bool imported = TfrmStatementImport::Execute([this] { return m_mode != TEditMode::Browse; },
+                                                     [&](std::int32_t a, const QDate& d) {
+                                                       account = a;
+                                                       latest = d;
+                                                     },
+                                                     this);
+  if (!imported) return;
+  ReloadLists();
+  // The imported account's latest imported month.
+  const QString name = NameById(NameTables::Accounts, account);
+  const int at = name.isEmpty() ? -1 : cmbAccounts->findText(name, Qt::MatchFixedString);
+  if (at >= 0) {
+    const QSignalBlocker block(cmbAccounts);
+    cmbAccounts->setCurrentIndex(at);
+    ApplyTransferList();
+  }
+  if (latest.isValid())
+    SetMonth(latest.month(), latest.year());
+  else
+    LoadRegister();
 }

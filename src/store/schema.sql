@@ -1,4 +1,4 @@
--- Tillwick data file, schema version 2 (PRAGMA user_version), marked with
+-- Tillwick data file, schema version 3 (PRAGMA user_version), marked with
 -- PRAGMA application_id 1416394603 (0x546C776B, "Tlwk").
 --
 -- Amounts are INTEGER ten-thousandths, rates REAL, dates ISO text YYYY-MM-DD,
@@ -124,6 +124,42 @@ BEGIN
           NEW.Amount)
   ON CONFLICT (AccountId, YearMonth) DO UPDATE SET Total = Total + excluded.Total;
 END;
+
+-- Bank statement import. Every row an import stored, kept when the
+-- transaction is later deleted, so a later overlapping statement does not
+-- bring it back: OFX rows by the bank's id (FITID), CSV rows by their payee
+-- text as the file wrote it (Source 'OFX' or 'CSV', RowKey the FITID or the
+-- payee). TransactionId is the row stored.
+CREATE TABLE tbImportedRow (
+  ImportedRowId   INTEGER PRIMARY KEY AUTOINCREMENT,
+  AccountId       INTEGER NOT NULL,
+  Source          TEXT NOT NULL,
+  RowKey          TEXT NOT NULL,
+  TransactionDate TEXT NOT NULL,
+  Amount          INTEGER NOT NULL CHECK (typeof(Amount) = 'integer'),
+  TransactionId   INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ixImportedRowAccount ON tbImportedRow (AccountId, Source, TransactionDate);
+CREATE INDEX ixImportedRowTransaction ON tbImportedRow (TransactionId);
+
+-- The book account each statement account goes to: Kind 'OFX' with LinkKey
+-- "<bank id>/<account id>", or Kind 'CSV' with the mapping's name key.
+CREATE TABLE tbStatementLink (
+  Kind      TEXT NOT NULL,
+  LinkKey   TEXT NOT NULL,
+  AccountId INTEGER NOT NULL,
+  PRIMARY KEY (Kind, LinkKey)
+) WITHOUT ROWID;
+
+-- CSV column mappings by name ("key=value" lines); LastUsed orders them
+-- (the one used last for an account is offered for it).
+CREATE TABLE tbCsvMapping (
+  MappingKey  TEXT PRIMARY KEY,
+  MappingName TEXT NOT NULL,
+  Definition  TEXT NOT NULL,
+  AccountId   INTEGER NOT NULL DEFAULT -1,
+  LastUsed    INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
 
 -- Rows every new data file starts with.
 INSERT INTO tbCurrency (CurrencyID, CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, IsBaseCurrency, LastUpdated,

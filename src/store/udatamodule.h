@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-// Current schema version, kept in PRAGMA user_version. Version-1 files are
-// upgraded when opened (store/uschema.h).
-inline constexpr int kSchemaVersion = 2;
+// Current schema version, kept in PRAGMA user_version. Files of earlier
+// versions are upgraded when opened (store/uschema.h).
+inline constexpr int kSchemaVersion = 3;
 
 // Raised for a data file Tillwick must not open (not ours, damaged, newer).
 class EDataFileError : public std::runtime_error {

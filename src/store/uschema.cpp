@@ -271,11 +271,26 @@ void UpgradeDataFile(const QString& path) {
       db->exec("COMMIT");
       return;
     }
+    const int version = SchemaVersionOf(*db);
     const std::vector<TSchemaObject> objects = CurrentSchemaObjects();
-    for (const char* table : kRebuiltTables) {
-      for (const TSchemaObject& o : objects)
-        if (o.type == "table" && o.name == table) RebuildTable(*db, o);
-      Step("table copied", db.get());
+    if (version < 2) {
+      for (const char* table : kRebuiltTables) {
+        for (const TSchemaObject& o : objects)
+          if (o.type == "table" && o.name == table) RebuildTable(*db, o);
+        Step("table copied", db.get());
+      }
+    }
+    // Tables later versions added (version 3: the statement import's), empty.
+    {
+      SQLite::Statement has(*db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
+      for (const TSchemaObject& o : objects) {
+        if (o.type != "table") continue;
+        has.bind(1, o.name);
+        has.executeStep();
+        const bool present = has.getColumn(0).getInt() > 0;
+        has.reset();
+        if (!present) db->exec(o.sql);
+      }
     }
     // Indexes the file lacks (the name keys'); triggers exactly as now.
     for (const TSchemaObject& o : objects) {

@@ -1,6 +1,6 @@
 #pragma once
-// The data file's schema version 2: name keys, their repair at open, and the
-// upgrade of version-1 files.
+// The data file's schema: name keys, their repair at open, and the upgrade
+// of files of earlier versions.
 #include "store/udatamodule.h"
 
 #include <QString>
@@ -36,7 +36,7 @@ int RepairNameKeys(SQLite::Database& db);
 // right on every insert and rename made through it.
 void InstallNameKeyTriggers(SQLite::Database& db);
 
-// Raised when a version-1 file could not be upgraded; the file is unchanged.
+// Raised when an older file could not be upgraded; the file is unchanged.
 // what() is the message shown to the user.
 class EUpgradeError : public EDataFileError {
  public:
@@ -46,9 +46,10 @@ class EUpgradeError : public EDataFileError {
 // The file's schema version (PRAGMA user_version).
 int SchemaVersionOf(SQLite::Database& db);
 
-// Upgrades the closed data file at `path` from version 1 to the current
-// version: first a zip backup `path + ".before_upgrade.zip"` of the file as it
-// is, then one SQLite transaction. Any failure leaves the file byte-identical
+// Upgrades the closed data file at `path` from version 1 or 2 to the
+// current version (version 1's tables rebuilt, later versions' tables
+// added): first a zip backup `path + ".before_upgrade.zip"` of the file as
+// it is, then one SQLite transaction. Any failure leaves the file byte-identical
 // and throws EUpgradeError; a kill leaves it either as it was or upgraded.
 void UpgradeDataFile(const QString& path);
 

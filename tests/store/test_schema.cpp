@@ -245,7 +245,7 @@ TEST_F(Schema, TheShellReadsChecksSearchesAndDumpsTheFile) {
   EXPECT_EQ(Shell(bookPath, {"SELECT PayeeName FROM tbPayee WHERE PayeeName IS NOT NULL ORDER BY PayeeName"}),
             "Shop\nМОСКВА");
   EXPECT_EQ(Shell(bookPath, {"PRAGMA application_id"}), QString::number(kApplicationId));
-  EXPECT_EQ(Shell(bookPath, {"PRAGMA user_version"}), "2");
+  EXPECT_EQ(Shell(bookPath, {"PRAGMA user_version"}), QString::number(kSchemaVersion));
   const QString schema = Shell(bookPath, {".schema"});
   EXPECT_FALSE(schema.contains("UNICASE", Qt::CaseInsensitive));
   EXPECT_FALSE(schema.contains("tw_", Qt::CaseInsensitive));  // no function of ours
@@ -260,6 +260,40 @@ TEST_F(Schema, TheShellReadsChecksSearchesAndDumpsTheFile) {
   EXPECT_EQ(DM().Db().execAndGet("PRAGMA application_id").getInt(), kApplicationId);
 }
 
+// A version-2 file (before the statement import's tables) gets them, empty,
+// after its backup, keeping every row; the current version refuses nothing.
+TEST_F(Schema, Version2FileIsUpgradedKeepingEveryRow) {
+  const QString v2 = folder.File("two.tillwick");
+  {
+    ASSERT_TRUE(OpenDataFile(NewBookFile("two.tillwick")));
+    InsertTransaction(Entry("Cash", QDate(2024, 1, 5), "-12.5", "Shop", "Food"));
+    dm->CloseConnection();
+    SQLite::Database db(v2.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec(
+        "DROP TABLE tbImportedRow; DROP TABLE tbStatementLink; DROP TABLE tbCsvMapping; PRAGMA "
+        "user_version=2");
+  }
+  const QByteArray original = ReadAll(v2);
+  const QString contents = ContentsOf(v2);
+  ASSERT_TRUE(OpenDataFile(v2)) << ShownMessage().toStdString();
+  EXPECT_EQ(DM().Db().execAndGet("PRAGMA user_version").getInt(), 3);
+  EXPECT_EQ(Contents(DM().Db()), contents);
+  EXPECT_EQ(DM().Db().execAndGet("SELECT count(*) FROM tbImportedRow").getInt(), 0);
+  EXPECT_EQ(DM().Db().execAndGet("SELECT count(*) FROM tbStatementLink").getInt(), 0);
+  EXPECT_EQ(DM().Db().execAndGet("SELECT count(*) FROM tbCsvMapping").getInt(), 0);
+  EXPECT_EQ(CurrentBalance(1), Money::Parse("-12.5"));
+  dm->CloseConnection();
+  const QString out = folder.File("out2");
+  QDir().mkpath(out);
+  ZipExtractAll(v2 + ".before_upgrade.zip", out, [](const QString&) { return true; });
+  EXPECT_EQ(ReadAll(out + "/two.tillwick"), original);
+  // The schema the upgrade leaves is the one a new file gets.
+  const QString fresh = NewBookFile("fresh.tillwick");
+  const QString query =
+      "SELECT type || ' ' || name || ' ' || sql FROM sqlite_master ORDER BY type, name";
+  EXPECT_EQ(Shell(v2, {query}), Shell(fresh, {query}));
+}
+
 // Another program's file is refused even when it has tables of our names.
 TEST_F(Schema, AnotherApplicationsFileIsRefused) {
   const QString other = NewBookFile("other.tillwick");
@@ -270,11 +304,11 @@ TEST_F(Schema, AnotherApplicationsFileIsRefused) {
   EXPECT_EQ(ReadAll(other), before);
 }
 
-// The template the build makes is a version-2 file the shell can check.
-TEST(TemplateFile, IsBuiltAtVersionTwo) {
+// The template the build makes is a current-version file the shell can check.
+TEST(TemplateFile, IsBuiltAtTheCurrentVersion) {
   const QString t = QStringLiteral(TW_BIN_DIR) + QStringLiteral("/tillbase.data");
   ASSERT_TRUE(QFile::exists(t));
-  EXPECT_EQ(Shell(t, {"PRAGMA user_version"}), "2");
+  EXPECT_EQ(Shell(t, {"PRAGMA user_version"}), QString::number(kSchemaVersion));
   EXPECT_EQ(Shell(t, {"PRAGMA application_id"}), QString::number(kApplicationId));
   EXPECT_EQ(Shell(t, {"PRAGMA integrity_check"}), "ok");
   EXPECT_EQ(Shell(t, {"SELECT AccountDescriptionKey FROM tbAccount ORDER BY AccountId"}), "cash\nsavings");
@@ -294,7 +328,7 @@ TEST_F(Schema, Version1FileIsUpgradedKeepingEveryRow) {
   const QString contents = ContentsOf(v1);
 
   ASSERT_TRUE(OpenDataFile(v1)) << ShownMessage().toStdString();
-  EXPECT_EQ(DM().Db().execAndGet("PRAGMA user_version").getInt(), 2);
+  EXPECT_EQ(DM().Db().execAndGet("PRAGMA user_version").getInt(), kSchemaVersion);
   EXPECT_EQ(Contents(DM().Db()), contents);  // every row, id, amount and counter
   EXPECT_TRUE(contents.contains("'kept'"));
   // Balances and names as before, case-insensitively, non-ASCII included.
@@ -473,7 +507,7 @@ TEST_F(Schema, KilledUpgradeLeavesTheOldFileOrTheNewOne) {
       version = db.execAndGet("PRAGMA user_version").getInt();
     }
     if (committed) {
-      EXPECT_EQ(version, 2);
+      EXPECT_EQ(version, kSchemaVersion);
       EXPECT_EQ(Shell(v1, {"PRAGMA integrity_check"}), "ok");
     } else {
       EXPECT_EQ(version, 1);
@@ -481,7 +515,7 @@ TEST_F(Schema, KilledUpgradeLeavesTheOldFileOrTheNewOne) {
     }
     ASSERT_TRUE(OpenDataFile(v1)) << ShownMessage().toStdString();
     EXPECT_EQ(Contents(DM().Db()), contents);
-    EXPECT_EQ(DM().Db().execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(DM().Db().execAndGet("PRAGMA user_version").getInt(), kSchemaVersion);
     EXPECT_EQ(DM().Db().execAndGet("PRAGMA integrity_check").getString(), "ok");
     EXPECT_EQ(IdByName("tbPayee", "PayeeId", "PayeeName", "МОСКВА"), 6);
     dm->CloseConnection();

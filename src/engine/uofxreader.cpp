@@ -1,0 +1,585 @@
+#include "engine/uofxreader.h"
+
+#include <libofx/libofx.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// libofx's message switches (exported, not declared in its header).
+extern "C" {
+extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_DEBUG1_msg, ofx_DEBUG2_msg, ofx_DEBUG3_msg,
+    ofx_DEBUG4_msg, ofx_DEBUG5_msg, ofx_STATUS_msg, ofx_INFO_msg, ofx_WARNING_msg, ofx_ERROR_msg;
+}
+
+namespace {
+
+// The rows of each statement libofx is given to read.
+constexpr size_t kLibofxRows = 500;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string UpperText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+void AppendUtf8(std::string& out, unsigned long cp) {
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// "A &amp; B" -> "A & B"; an unknown entity stays as written.
+std::string DecodeEntities(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const size_t semi = s[i] == '&' ? s.find(';', i) : std::string_view::npos;
+    if (semi == std::string_view::npos || semi - i > 10) {
+      out += s[i];
+      continue;
+    }
+    const std::string_view name = s.substr(i + 1, semi - i - 1);
+    if (name == "amp") out += '&';
+    else if (name == "lt") out += '<';
+    else if (name == "gt") out += '>';
+    else if (name == "quot") out += '"';
+    else if (name == "apos") out += '\'';
+    else if (name == "nbsp") out += "\xC2\xA0";
+    else if (name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      const std::string digits(name.substr(hex ? 2 : 1));
+      char* end = nullptr;
+      const unsigned long cp = digits.empty() ? 0 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+      if (digits.empty() || !end || *end != '\0') {
+        out += s[i];
+        continue;
+      }
+      AppendUtf8(out, cp);
+    } else {
+      out += s[i];
+      continue;
+    }
+    i = semi;
+  }
+  return out;
+}
+
+// "20240105230000.000[-5:EST]": the first eight digits, as written.
+std::optional<TQifDate> OfxDay(std::string_view text) {
+  const std::string t = Trimmed(text);
+  if (t.size() < 8) return std::nullopt;
+  for (int i = 0; i < 8; ++i)
+    if (!IsDigit(t[static_cast<size_t>(i)])) return std::nullopt;
+  if (t.size() > 8 && IsDigit(t[8]) && t.size() < 12) return std::nullopt;
+  const TQifDate d{std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 2)), std::stoi(t.substr(6, 2))};
+  if (!IsRealDay(d.year, d.month, d.day)) return std::nullopt;
+  return d;
+}
+
+std::string AccountTypeWord(std::string_view ofxType) {
+  const std::string t = UpperText(Trimmed(ofxType));
+  if (t == "CHECKING") return "Checking";
+  if (t == "SAVINGS") return "Savings";
+  if (t == "MONEYMRKT") return "Money Market";
+  if (t == "CREDITLINE") return "Credit Line";
+  if (t == "CD") return "Certificate of Deposit";
+  return Trimmed(ofxType);
+}
+
+// Elements that hold a value, never other elements.
+bool IsLeafName(const std::string& name) {
+  static const char* const kLeaves[] = {
+      "NAME",     "MEMO",        "PAYEEID",      "CHECKNUM",      "REFNUM",        "SIC",
+      "EXTDNAME", "FITID",       "TRNAMT",       "DTPOSTED",      "DTUSER",        "DTAVAIL",
+      "TRNTYPE",  "SRVRTID",     "CORRECTFITID", "CORRECTACTION", "INV401KSOURCE", "CURDEF",
+      "BANKID",   "BRANCHID",    "ACCTID",       "ACCTTYPE",      "ACCTKEY",       "DTSTART",
+      "DTEND",    "BALAMT",      "DTASOF",       "TRNUID",        "CODE",          "SEVERITY",
+      "MESSAGE",  "DTSERVER",    "LANGUAGE",     "DTPROFUP",      "DTACCTUP",      "ORG",
+      "FID",      "MKTGINFO",    "ADDR1",        "ADDR2",         "ADDR3",         "CITY",
+      "STATE",    "POSTALCODE",  "COUNTRY",      "PHONE",         "CURRATE",       "CURSYM",
+      "INTU.BID", "INTU.USERID", "CLTCOOKIE",    "SESSCOOKIE"};
+  for (const char* leaf : kLeaves)
+    if (name == leaf) return true;
+  return false;
+}
+
+struct TScanRow {
+  TStatementRow row;
+  size_t begin = 0, end = 0;  // the element's bytes in the file
+  std::string dateText, amountText, name, payeeName, memo, checkNumber;
+};
+
+// Reads the element structure, keeping what the statements say.
+class TOfxScanner {
+ public:
+  TStatementReadResult Run(std::string_view bytes) {
+    // Read as bytes (the tags are ASCII), values decoded one by one, so the
+    // rows' byte ranges are the file's.
+    m_windows1252 = Windows1252(bytes);
+    m_text = std::string(bytes);
+    const size_t start = FindOfx();
+    if (start == std::string::npos) return Fail(0, "it holds no <OFX> element");
+    m_pos = start;
+    m_line = 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<long>(start), '\n'));
+    if (!Elements()) return Damaged();
+    TStatementReadResult r;
+    r.file = std::move(m_file);
+    r.file->format = TStatementFormat::Ofx;
+    return r;
+  }
+
+  const std::vector<std::vector<TScanRow>>& Rows() const { return m_rows; }
+
+ private:
+  struct TOpen {
+    std::string name;
+    int line;
+  };
+
+  static bool Windows1252(std::string_view bytes) {
+    // The header before <OFX> names the character set: SGML's "CHARSET:1252",
+    // XML's encoding="windows-1252". Anything else that is not UTF-8 is read
+    // as Windows-1252, the usual choice of banks.
+    const std::string first = UpperText(bytes.substr(0, 4096));
+    const std::string header = first.substr(0, std::min(first.size(), first.find("<OFX")));
+    return header.find("UTF-8") == std::string::npos &&
+           header.find("CHARSET:65001") == std::string::npos;
+  }
+
+  size_t FindOfx() const {
+    for (size_t i = m_text.find('<'); i != std::string::npos; i = m_text.find('<', i + 1))
+      if (i + 5 <= m_text.size() && UpperText(std::string_view(m_text).substr(i, 5)) == "<OFX>") return i;
+    return std::string::npos;
+  }
+
+  TStatementReadResult Fail(int line, const std::string& why) {
+    TStatementReadResult r;
+    r.error = why;
+    r.errorLine = line;
+    return r;
+  }
+  TStatementReadResult Damaged() { return Fail(m_errorLine, m_error); }
+
+  bool Error(const std::string& what) {
+    m_error = StatementTextUtf8(what, true);
+    m_errorLine = m_line;
+    return false;
+  }
+
+  void Advance(size_t to) {
+    for (size_t i = m_pos; i < to && i < m_text.size(); ++i)
+      if (m_text[i] == '\n') ++m_line;
+    m_pos = to;
+  }
+
+  // The next tag at m_pos: its name (with "/" for an end tag); m_pos after it.
+  bool Tag(std::string& name) {
+    const size_t close = m_text.find('>', m_pos);
+    if (close == std::string::npos) return Error("it ends inside a tag");
+    std::string_view inside = std::string_view(m_text).substr(m_pos + 1, close - m_pos - 1);
+    const bool end = !inside.empty() && inside.front() == '/';
+    if (end) inside.remove_prefix(1);
+    // XML may write an empty element as <TAG/>.
+    if (!inside.empty() && inside.back() == '/') return Error("an element is written as <" + std::string(inside) + ">");
+    if (inside.empty()) return Error("it holds an empty tag");
+    for (const char c : inside)
+      if (!(IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '.' || c == '_' || c == '-' || c == ':'))
+        return Error("it holds a broken tag <" + ShownText(inside) + ">");
+    name = (end ? "/" : "") + UpperText(inside);
+    Advance(close + 1);
+    return true;
+  }
+
+  bool SkipMarkup() {
+    // Comments and processing instructions inside the document.
+    if (m_text.compare(m_pos, 4, "<!--") == 0) {
+      const size_t e = m_text.find("-->", m_pos);
+      if (e == std::string::npos) return Error("it ends inside a comment");
+      Advance(e + 3);
+      return true;
+    }
+    const size_t e = m_text.find('>', m_pos);
+    if (e == std::string::npos) return Error("it ends inside a tag");
+    Advance(e + 1);
+    return true;
+  }
+
+  bool Elements() {
+    std::vector<TOpen> open;
+    bool seenOfx = false;
+    while (true) {
+      // Text between tags: only blanks where no value is expected.
+      const size_t lt = m_text.find('<', m_pos);
+      const std::string_view between =
+          std::string_view(m_text).substr(m_pos, (lt == std::string::npos ? m_text.size() : lt) - m_pos);
+      if (!Trimmed(between).empty()) {
+        if (open.empty()) return Error("text follows the end of the <OFX> element");
+        return Error("text " + ShownText(Trimmed(between)) + " stands outside any element");
+      }
+      if (lt == std::string::npos) break;
+      Advance(lt);
+      if (m_text.compare(m_pos, 2, "<?") == 0 || m_text.compare(m_pos, 2, "<!") == 0) {
+        if (!SkipMarkup()) return false;
+        continue;
+      }
+      if (open.empty() && seenOfx) return Error("an element follows the end of the <OFX> element");
+      std::string name;
+      const int tagLine = m_line;
+      m_tagStart = m_pos;
+      if (!Tag(name)) return false;
+      if (name[0] == '/') {
+        const std::string closed = name.substr(1);
+        if (open.empty() || open.back().name != closed)
+          return Error(open.empty() ? "</" + closed + "> closes nothing"
+                                    : "</" + closed + "> closes <" + open.back().name + "> opened on line " +
+                                          std::to_string(open.back().line));
+        open.pop_back();
+        if (!Close(closed, open)) return false;
+        continue;
+      }
+      if (open.empty()) {
+        if (name != "OFX") return Error("<" + name + "> stands outside the <OFX> element");
+        seenOfx = true;
+      }
+      // A value follows a leaf element up to the next tag.
+      const size_t next = m_text.find('<', m_pos);
+      const std::string_view raw =
+          std::string_view(m_text).substr(m_pos, (next == std::string::npos ? m_text.size() : next) - m_pos);
+      const std::string value = Trimmed(raw);
+      if (!value.empty()) {
+        if (next == std::string::npos) return Error("it ends inside the value of <" + name + ">");
+        Advance(next);
+        // XML closes the leaf; SGML may not.
+        if (m_text.compare(m_pos, name.size() + 3, "</" + name + ">") == 0 ||
+            UpperText(std::string_view(m_text).substr(m_pos, name.size() + 3)) == "</" + name + ">")
+          Advance(m_pos + name.size() + 3);
+        if (!Leaf(name, DecodeEntities(StatementTextUtf8(value, m_windows1252)), open, tagLine))
+          return false;
+        continue;
+      }
+      if (IsLeafName(name)) {
+        // SGML may write a leaf without a value ("<MEMO><NAME>...").
+        if (m_text.compare(m_pos, name.size() + 3, "</" + name + ">") == 0)
+          Advance(m_pos + name.size() + 3);
+        if (!Leaf(name, std::string(), open, tagLine)) return false;
+        continue;
+      }
+      open.push_back({name, tagLine});
+      if (!Open(name, open)) return false;
+    }
+    if (!seenOfx) return Error("it holds no <OFX> element");
+    if (!open.empty())
+      return Error("it is cut off: <" + open.back().name + "> opened on line " + std::to_string(open.back().line) +
+                   " is never closed");
+    return true;
+  }
+
+  const std::string& Parent(const std::vector<TOpen>& open, size_t up = 0) const {
+    static const std::string none;
+    return open.size() > up ? open[open.size() - 1 - up].name : none;
+  }
+
+  bool Open(const std::string& name, const std::vector<TOpen>& open) {
+    if (m_investment > 0) {
+      ++m_investment;
+      return true;
+    }
+    if (name == "INVSTMTRS") {
+      m_investment = 1;
+      ++m_file.skippedStatements;
+      return true;
+    }
+    if (name == "STMTRS" || name == "CCSTMTRS") {
+      if (m_statement) return Error("a statement begins inside another");
+      m_file.statements.emplace_back();
+      m_rows.emplace_back();
+      m_statement = &m_file.statements.back();
+      if (name == "CCSTMTRS") m_statement->accountType = "Credit Card";
+      return true;
+    }
+    if (name == "STMTTRN" && m_statement && Parent(open, 1) == "BANKTRANLIST") {
+      m_row = TScanRow();
+      m_row.row.line = m_line;
+      m_row.begin = m_tagStart;
+      m_inRow = true;
+    }
+    return true;
+  }
+
+  bool Close(const std::string& name, const std::vector<TOpen>& open) {
+    (void)open;
+    if (m_investment > 0) {
+      --m_investment;
+      return true;
+    }
+    if (name == "STMTRS" || name == "CCSTMTRS") {
+      m_statement = nullptr;
+      return true;
+    }
+    if (name == "STMTTRN" && m_inRow) {
+      m_inRow = false;
+      m_row.end = m_pos;
+      const auto day = OfxDay(m_row.dateText);
+      if (!day)
+        return Error(m_row.dateText.empty() ? "a transaction has no <DTPOSTED> date"
+                                            : "the date " + ShownText(m_row.dateText) + " cannot be read");
+      const auto amount = ParseOfxAmount(m_row.amountText);
+      if (!amount)
+        return Error(m_row.amountText.empty() ? "a transaction has no <TRNAMT> amount"
+                                              : "the amount " + ShownText(m_row.amountText) + " cannot be read");
+      m_row.row.date = *day;
+      m_row.row.amount = *amount;
+      m_row.row.payee = !m_row.name.empty() ? m_row.name : m_row.payeeName;
+      m_row.row.note = m_row.memo;
+      if (!m_row.checkNumber.empty())
+        m_row.row.note = "Cheque " + m_row.checkNumber + (m_row.memo.empty() ? "" : " " + m_row.memo);
+      m_statement->rows.push_back(m_row.row);
+      m_rows.back().push_back(m_row);
+    }
+    return true;
+  }
+
+  bool Leaf(const std::string& name, const std::string& value, const std::vector<TOpen>& open, int line) {
+    if (m_investment > 0 || !m_statement) return true;
+    const std::string& parent = Parent(open);
+    if (m_inRow) {
+      if (parent == "STMTTRN") {
+        if (name == "DTPOSTED") m_row.dateText = value;
+        else if (name == "TRNAMT") m_row.amountText = value;
+        else if (name == "FITID") m_row.row.fitId = value;
+        else if (name == "NAME") m_row.name = value;
+        else if (name == "MEMO") m_row.memo = value;
+        else if (name == "CHECKNUM") m_row.checkNumber = value;
+      } else if (parent == "PAYEE" && name == "NAME") {
+        m_row.payeeName = value;
+      }
+      return true;
+    }
+    TStatement& s = *m_statement;
+    if (name == "CURDEF" && (parent == "STMTRS" || parent == "CCSTMTRS")) s.currency = value;
+    else if (parent == "BANKACCTFROM" || parent == "CCACCTFROM") {
+      if (name == "BANKID") s.bankId = value;
+      else if (name == "ACCTID") s.accountId = value;
+      else if (name == "ACCTTYPE") s.accountType = AccountTypeWord(value);
+    } else if (parent == "BANKTRANLIST") {
+      if (name == "DTSTART") s.start = OfxDay(value);
+      else if (name == "DTEND") s.end = OfxDay(value);
+    } else if (parent == "LEDGERBAL") {
+      if (name == "BALAMT") {
+        s.ledgerBalance = ParseOfxAmount(value);
+        if (!s.ledgerBalance) {
+          m_line = line;
+          return Error("the balance " + ShownText(value) + " cannot be read");
+        }
+      } else if (name == "DTASOF") {
+        s.ledgerDate = OfxDay(value);
+      }
+    }
+    return true;
+  }
+
+  std::string m_text;
+  bool m_windows1252 = false;
+  size_t m_tagStart = 0;
+  size_t m_pos = 0;
+  int m_line = 1;
+  std::string m_error;
+  int m_errorLine = 0;
+  TStatementFile m_file;
+  std::vector<std::vector<TScanRow>> m_rows;
+  TStatement* m_statement = nullptr;
+  TScanRow m_row;
+  bool m_inRow = false;
+  int m_investment = 0;  // depth inside an investment statement
+};
+
+// What libofx reported, in the order it reported it.
+struct TLibofxRow {
+  std::string fitId, name, memo, checkNumber;
+  bool investment = false;
+};
+struct TLibofxData {
+  std::vector<TLibofxRow> rows;
+  int statements = 0;
+};
+
+int OnTransaction(const OfxTransactionData d, void* data) {
+  auto* out = static_cast<TLibofxData*>(data);
+  TLibofxRow r;
+  if (d.fi_id_valid) r.fitId = d.fi_id;
+  if (d.name_valid) r.name = d.name;
+  if (d.memo_valid) r.memo = d.memo;
+  if (d.check_number_valid) r.checkNumber = d.check_number;
+  r.investment = d.invtransactiontype_valid ||
+                 (d.account_ptr && d.account_ptr->account_type_valid &&
+                  (d.account_ptr->account_type == OfxAccountData::OFX_INVESTMENT ||
+                   d.account_ptr->account_type == OfxAccountData::OFX_401K));
+  out->rows.push_back(std::move(r));
+  return 0;
+}
+
+int OnStatement(const OfxStatementData, void* data) {
+  ++static_cast<TLibofxData*>(data)->statements;
+  return 0;
+}
+
+// libofx's DTD folder: its own default, else where Debian and a source
+// install put it. Empty when none holds the DTDs.
+std::string DtdFolder() {
+  if (const char* env = std::getenv("OFX_DTD_PATH"); env && *env) return env;
+  static const char* const kFolders[] = {"/usr/share/libofx7/libofx/dtd", "/usr/share/libofx/dtd",
+                                         "/usr/local/share/libofx/dtd", "/usr/share/libofx7/dtd"};
+  for (const char* f : kFolders) {
+    struct stat st {};
+    if (stat((std::string(f) + "/ofx160.dtd").c_str(), &st) == 0) return std::string(f) + "/";
+  }
+  return {};
+}
+
+bool RunLibofx(std::string_view bytes, TLibofxData& data, std::string& error) {
+  const bool debug = std::getenv("TILLWICK_OFX_DEBUG") != nullptr;
+  const int level = debug ? 1 : 0;
+  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =
+      ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = ofx_ERROR_msg = level;
+  const std::string dtd = DtdFolder();
+  if (dtd.empty()) {
+    error = "the OFX reader's document type files are missing (install libofx7)";
+    return false;
+  }
+  // libofx reads files only: a private copy.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tillwick-ofx-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) {
+    error = "a temporary copy for the OFX reader cannot be made";
+    return false;
+  }
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  const bool ok = written == bytes.size() && close(fd) == 0;
+  if (ok) {
+    LibofxContextPtr ctx = libofx_get_new_context();
+    libofx_set_dtd_dir(ctx, dtd.c_str());
+    ofx_set_transaction_cb(ctx, &OnTransaction, &data);
+    ofx_set_statement_cb(ctx, &OnStatement, &data);
+    libofx_proc_file(ctx, path.c_str(), OFX);
+    libofx_free_context(ctx);
+  } else {
+    error = "a temporary copy for the OFX reader cannot be written";
+  }
+  unlink(path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+TStatementReadResult ScanOfx(std::string_view bytes) {
+  TOfxScanner scanner;
+  return scanner.Run(bytes);
+}
+
+TStatementReadResult ReadOfx(std::string_view bytes) {
+  TOfxScanner scanner;
+  TStatementReadResult r = scanner.Run(bytes);
+  if (!r.file) {
+    r.error = "The file is damaged: " + r.error + ".";
+    return r;
+  }
+  // libofx's time grows with the square of a statement's length (16,000
+  // rows take seconds, 100,000 minutes): it is given each statement with its
+  // first rows only, which must agree with the reading above.
+  std::string trimmed;
+  std::string_view forLibofx = bytes;
+  {
+    std::vector<std::pair<size_t, size_t>> cut;
+    for (const auto& rows : scanner.Rows())
+      if (rows.size() > kLibofxRows) cut.emplace_back(rows[kLibofxRows].begin, rows.back().end);
+    if (!cut.empty()) {
+      size_t at = 0;
+      for (const auto& [from, to] : cut) {
+        trimmed.append(bytes.substr(at, from - at));
+        at = to;
+      }
+      trimmed.append(bytes.substr(at));
+      forLibofx = trimmed;
+    }
+  }
+  TLibofxData data;
+  std::string error;
+  if (!RunLibofx(forLibofx, data, error)) {
+    r.file.reset();
+    r.error = "The file cannot be read: " + error + ".";
+    return r;
+  }
+  std::vector<const TLibofxRow*> bank;
+  for (const TLibofxRow& row : data.rows)
+    if (!row.investment) bank.push_back(&row);
+  size_t expected = 0;
+  for (const TStatement& s : r.file->statements) expected += std::min(s.rows.size(), kLibofxRows);
+  const auto damaged = [&](const std::string& why, int line) {
+    TStatementReadResult d;
+    d.error = "The file is damaged: " + why + ".";
+    d.errorLine = line;
+    return d;
+  };
+  if (bank.size() != expected)
+    return damaged("the OFX reader found " + std::to_string(bank.size()) + " transactions where the file holds " +
+                       std::to_string(expected),
+                   0);
+  size_t k = 0;
+  for (size_t si = 0; si < r.file->statements.size(); ++si) {
+    TStatement& s = r.file->statements[si];
+    for (size_t ri = 0; ri < std::min(s.rows.size(), kLibofxRows); ++ri, ++k) {
+      TStatementRow& row = s.rows[ri];
+      const TLibofxRow& lib = *bank[k];
+      const auto ascii = [](const std::string& t) {
+        return std::all_of(t.begin(), t.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      };
+      if (!lib.fitId.empty() && !row.fitId.empty() && ascii(lib.fitId) && ascii(row.fitId) &&
+          lib.fitId != row.fitId)
+        return damaged("the transaction " + ShownText(row.fitId) + " is read differently by the OFX reader", row.line);
+      // The file's own text, decoded here, is kept (libofx cuts names at 96
+      // characters and mistakes the character set of a file that misnames
+      // it); libofx's reading fills what the text left empty.
+      const TScanRow& scan = scanner.Rows()[si][ri];
+      if (row.payee.empty() && !lib.name.empty() && IsValidUtf8(lib.name)) row.payee = lib.name;
+      if (scan.memo.empty() && scan.checkNumber.empty() && !lib.memo.empty() &&
+          IsValidUtf8(lib.memo))
+        row.note = lib.memo;
+    }
+  }
+  return r;
+}

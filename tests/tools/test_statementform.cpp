@@ -1,0 +1,58 @@
+// The bank statement window and its CSV mapping window driven as a user
+// would, over a real data file and a CSV file the test writes: the guessed
+// mapping, a wrong column refused naming its line while the window stays
+// open, the live preview, the mapping saved by name, the rows stored.
+#include "common/bookfixture.h"
+#include "common/modal.h"
+#include "store/udatamodule.h"
+#include "tools/ustatementform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+TEST_F(TBookTest, CsvMappingWindowRefusesAnUnreadableRowAndSavesTheMapping) {
+  const QString path = folder.File("bank.csv");
+  WriteAll(
+      path,
+      "Date;Payee;Amount;Balance\r\n01.02.2024;Shop;-1,50;10\r\n02.02.2024;Work;1.000,00;n/a\r\n");
+  TfrmStatementImport f;
+  ASSERT_TRUE(f.OpenFile(path)) << f.Importer().Error().toStdString();
+  EXPECT_TRUE(f.btnMapping->isEnabled());
+  ASSERT_EQ(f.grdRows->rowCount(), 2);
+  EXPECT_EQ(f.grdRows->item(1, 4)->text(), "1,000.00");
+
+  bool ran = false;
+  WhenModal<TfrmCsvMapping>([&](TfrmCsvMapping* m) {
+    EXPECT_EQ(m->cmbDelimiter->currentText(), "Semicolon ;");
+    EXPECT_EQ(m->cmbDateFormat->currentText(), "dd.mm.yyyy");
+    EXPECT_EQ(m->cmbAmount->currentText(), "3: Amount");
+    EXPECT_EQ(m->grdPreview->rowCount(), 3);
+    // The balance column as the amount: the third line cannot be read.
+    m->cmbAmount->setCurrentIndex(m->cmbAmount->findText("4: Balance"));
+    EXPECT_EQ(m->lblProblem->text(), "Line 3: the amount \"n/a\" cannot be read");
+    Click(m->btnOK);
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_TRUE(prompt->Saw("The file cannot be read with this mapping."));
+    m->cmbAmount->setCurrentIndex(m->cmbAmount->findText("3: Amount"));
+    EXPECT_EQ(m->lblProblem->text(), "Rows: 2");
+    m->cmbName->setCurrentText("Giro");
+    ran = true;
+    Click(m->btnOK);
+  });
+  Click(f.btnMapping);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(f.Importer().MappingName(), "Giro");
+
+  auto* account = qobject_cast<QComboBox*>(f.grdStatements->cellWidget(0, 5));
+  ASSERT_NE(account, nullptr);
+  account->setCurrentIndex(account->findText("Cash"));
+  Click(f.btnImport);
+  EXPECT_EQ(f.lblResult->text(), "Stored: 2. Skipped as already imported: 0. Skipped by you: 0.");
+  EXPECT_EQ(Count("tbTransactions"), 2);
+  EXPECT_EQ(Count("tbCsvMapping", "MappingName='Giro'"), 1);
+  EXPECT_TRUE(f.Imported());
+}
