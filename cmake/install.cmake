@@ -4,6 +4,8 @@
 #   libexec/tillwick/Marrowby         the update checker, started by Tillwick
 #   share/tillwick/                   tillbase.data, version.txt, marrowby.ini, help/
 #   share/applications, share/metainfo, share/mime/packages, share/icons/hicolor
+#   share/man/man1/tillwick.1.gz     the manual page (gzipped, as Debian keeps them)
+#   share/doc/tillwick/copyright      in the Debian copyright format
 include(GNUInstallDirs)
 
 set(TW_INSTALL_SHARE ${CMAKE_INSTALL_DATADIR}/tillwick)
@@ -25,6 +27,22 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${TW_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TW_PACKAGING}/icons/tillwick.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The manual page with this version, gzipped without a name or time stamp so
+# the same page gives the same bytes.
+find_program(TW_GZIP gzip REQUIRED)
+configure_file(${TW_PACKAGING}/tillwick.1 ${CMAKE_BINARY_DIR}/packaging/tillwick.1 @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/packaging/tillwick.1.gz
+  COMMAND ${TW_GZIP} -9nkf tillwick.1
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/tillwick.1
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/packaging
+  VERBATIM)
+add_custom_target(tillwick_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/tillwick.1.gz)
+add_dependencies(tillwick tillwick_manpage)  # whatever builds the program can install it
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tillwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian looks for it under the package name.
+install(FILES ${TW_PACKAGING}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tillwick)
+
 foreach(size 16 22 24 32 48 64 128 256 512)
   install(FILES ${TW_PACKAGING}/icons/${size}x${size}/tillwick.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)

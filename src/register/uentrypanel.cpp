@@ -20,6 +20,7 @@
 #include "store/uclock.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -585,6 +586,11 @@ bool TEntryPanel::txtAmtKeyPress(QKeyEvent* event) {
     default:
       break;
   }
+  if (tw::ui::IsDecimalKey(event)) {
+    // "," or the keypad's decimal key: the decimal point typed the local way.
+    tw::ui::TypeDecimalPoint(txtAmt);
+    return true;
+  }
   if (text.isEmpty()) return false;  // cursor keys and the like
   if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;  // editing keys
   if (text.size() != 1) return true;
@@ -592,6 +598,26 @@ bool TEntryPanel::txtAmtKeyPress(QKeyEvent* event) {
   if (c == QLatin1Char('.')) return txtAmt->text().contains(QLatin1Char('.'));
   if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return false;
   if (c == QLatin1Char('-')) return tbPayReceive->currentIndex() != kTabTransfer;
+  return true;
+}
+
+bool TEntryPanel::SectionKeyPress(QKeyEvent* event) {
+  // Only keys no control took come up to the section: an open list or
+  // calendar keeps its Enter and Escape, and the note box its Enter.
+  if (m_mode == TEditMode::Browse) return false;
+  if (event->modifiers() & ~Qt::KeypadModifier) return false;
+  if (event->key() == Qt::Key_Escape) {
+    btnCancelClick();
+    return true;
+  }
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  // Enter in a single-line box saves; on a button it is the button's own.
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !pnlSection->isAncestorOf(focus)) return false;
+  if (!qobject_cast<QLineEdit*>(focus) && !qobject_cast<QComboBox*>(focus) &&
+      !qobject_cast<QAbstractSpinBox*>(focus))
+    return false;
+  if (btnSave->isEnabled()) btnSaveClick();
   return true;
 }
 
@@ -639,6 +665,10 @@ bool TEntryPanel::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == pnlSection) {
+          handled = SectionKeyPress(key);
+          break;
+        }
         if (watched == txtAmt)
           handled = txtAmtKeyPress(key);
         else if (watched == cmbPayee || watched == cmbPayee->lineEdit())

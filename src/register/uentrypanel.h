@@ -64,6 +64,9 @@ class TEntryPanel : public QObject {
   bool cmbPayeeKeyPress(QKeyEvent* event);
   bool cmbCategoryKeyPress(QKeyEvent* event);
   bool memoNoteKeyPress(QKeyEvent* event);
+  // Enter in a single-line box of the panel saves; Escape cancels. Sees only
+  // the keys the focused control left alone.
+  bool SectionKeyPress(QKeyEvent* event);
 
   // --- Controls (objectName = member name) --------------------------------
   QFrame* pnlSection = nullptr;

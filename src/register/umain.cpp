@@ -390,7 +390,9 @@ void TfrmMain::BuildRegister(QWidget* parent) {
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->setTabKeyNavigation(true);
+  // Tab and Shift+Tab leave the grid for the next and previous control; the
+  // arrow keys move within it.
+  g->setTabKeyNavigation(false);
   g->setWordWrap(false);
   g->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   g->verticalHeader()->hide();

@@ -88,7 +88,24 @@ void TfrmAccountEdit::btnSaveClick() {
 }
 
 void TfrmAccountEdit::closeEvent(QCloseEvent* event) {
-  // Closing through the close box is not Cancel: Cancelled stays as it is.
-  event->accept();
-  if (isVisible()) QDialog::done(QDialog::Rejected);
+  // Closing through the close box is not Cancel: what the dialog holds is
+  // saved, and a refused save keeps it open.
+  if (!isVisible() || !Save) {
+    event->accept();
+    if (isVisible()) QDialog::done(QDialog::Rejected);
+    return;
+  }
+  bool closed = false;
+  ReportErrors([&] { closed = AcceptSaved(); });
+  if (closed)
+    event->accept();
+  else
+    event->ignore();
+}
+
+QWidget* TfrmAccountEdit::FieldAtFault(const TSaveOutcome&) {
+  if (txtAccountDescription->text().isEmpty()) return txtAccountDescription;
+  if (cmbAccountType->currentText().isEmpty()) return cmbAccountType;
+  if (cmbAccountCurrency->currentText().isEmpty()) return cmbAccountCurrency;
+  return txtAccountDescription;
 }

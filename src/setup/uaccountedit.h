@@ -1,7 +1,7 @@
 #pragma once
 // The account details dialog: name, type word and currency. Save refuses an
-// empty name or no currency; the close box leaves Cancelled clear, so what
-// the dialog holds is saved.
+// empty name or no currency; the close box saves what the dialog holds
+// without those two checks (the store's own check still applies).
 #include "setup/udetailsdialog.h"
 
 class QComboBox;
@@ -30,4 +30,5 @@ class TfrmAccountEdit : public TDetailsDialog {
  protected:
   void FormCreate();
   void closeEvent(QCloseEvent* event) override;  // the close box: not a cancel
+  QWidget* FieldAtFault(const TSaveOutcome& refusal) override;
 };

@@ -65,13 +65,17 @@ bool TfrmAccountSetup::EditAccountDetails(TDetailsMode mode, const QString& name
           currencySymbol.isEmpty() ? -1
                                    : dlg.cmbAccountCurrency->findText(currencySymbol));
     }
-    dlg.exec();
-    if (!dlg.Cancelled) {
+    // Saved while the dialog is open: a refusal keeps what was typed.
+    dlg.Save = [&] {
       TAccountRec rec{dlg.txtAccountDescription->text(), dlg.cmbAccountType->currentText(),
                       dlg.cmbAccountCurrency->currentText()};
-      saved = ShowRefusal(SaveAccount(mode, name, rec.CurrencySymbol, rec.RecordDescription,
-                                      rec.AccountDescription));
-    }
+      const TSaveOutcome outcome = SaveAccount(mode, name, rec.CurrencySymbol,
+                                               rec.RecordDescription, rec.AccountDescription);
+      saved = outcome.Saved();
+      return outcome;
+    };
+    dlg.exec();
+    saved = saved && !dlg.Cancelled;
   }
   RefreshAccountList();
   return saved;

@@ -71,13 +71,18 @@ bool TfrmCurrencyEdit::EditCurrencyDetails(TDetailsMode mode, const QString& sym
     dlg.lblLastUpdated->setText(lastUpdated);
     // The base currency's rate is 1 by definition.
     if (mode == TDetailsMode::Edit && baseCurrency) dlg.txtCurrencyRate->setEnabled(false);
-    dlg.exec();
-    if (!dlg.Cancelled) {
+    // Saved while the dialog is open: a refusal keeps what was typed.
+    dlg.Save = [&] {
       TCurrencyRec rec{dlg.txtCurrencySymbol->text(), dlg.txtIntCurrencySymbol->text(),
                        dlg.txtCurrencyRate->text()};
-      saved = ShowRefusal(SaveCurrency(mode, rec.CurrencyRate, rec.InternationalCurrencySymbol,
-                                       rec.CurrencySymbol, international));
-    }
+      const TSaveOutcome outcome =
+          SaveCurrency(mode, rec.CurrencyRate, rec.InternationalCurrencySymbol, rec.CurrencySymbol,
+                       international);
+      saved = outcome.Saved();
+      return outcome;
+    };
+    dlg.exec();
+    saved = saved && !dlg.Cancelled;
   }
   RefreshCurrencyList();
   return saved;

@@ -87,6 +87,12 @@ void TfrmCurrencyItemEdit::btnSaveClick() {
   AcceptSaved();
 }
 
+QWidget* TfrmCurrencyItemEdit::FieldAtFault(const TSaveOutcome&) {
+  if (txtCurrencySymbol->text().isEmpty()) return txtCurrencySymbol;
+  if (txtIntCurrencySymbol->text().isEmpty()) return txtIntCurrencySymbol;
+  return txtCurrencyRate;
+}
+
 void TfrmCurrencyItemEdit::txtIntCurrencySymbolChange(const QString& text) {
   const QString upper = text.toUpper();
   if (upper == text) return;

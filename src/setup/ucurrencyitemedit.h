@@ -28,4 +28,7 @@ class TfrmCurrencyItemEdit : public TDetailsDialog {
  public Q_SLOTS:
   void btnSaveClick();
   void txtIntCurrencySymbolChange(const QString& text);
+
+ protected:
+  QWidget* FieldAtFault(const TSaveOutcome& refusal) override;
 };

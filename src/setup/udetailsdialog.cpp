@@ -1,5 +1,6 @@
 #include "setup/udetailsdialog.h"
 
+#include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 
 TDetailsDialog::TDetailsDialog(QWidget* parent, Qt::WindowFlags flags, const char* objectName,
@@ -16,10 +17,21 @@ void TDetailsDialog::btnCancelClick() {
 
 void TDetailsDialog::reject() { btnCancelClick(); }
 
-void TDetailsDialog::AcceptSaved() {
+bool TDetailsDialog::AcceptSaved() {
+  if (Save) {
+    const TSaveOutcome outcome = Save();
+    if (!outcome.Saved()) {
+      if (QWidget* field = FieldAtFault(outcome)) field->setFocus(Qt::OtherFocusReason);
+      ShowRefusal(outcome);
+      return false;
+    }
+  }
   Cancelled = false;
   QDialog::accept();
+  return true;
 }
+
+QWidget* TDetailsDialog::FieldAtFault(const TSaveOutcome&) { return m_firstBox; }
 
 void TDetailsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

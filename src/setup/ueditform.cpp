@@ -75,10 +75,17 @@ void TfrmEditForm::FormActivate() {
 }
 
 void TfrmEditForm::btnNewClick() {
-  const TMyResult r = EditItemDetails(this, QStringLiteral("New Item"),
-                                      QStringLiteral("Enter a new item description"), QString(),
-                                      QString(), Money(), false);
-  ShowRefusal(InsertItem(m_kind, r.Name, r.Frequency, r.Amount, r.Expense));
+  // Ok inserts while the dialog is open, so a refused name can be corrected.
+  bool stored = false;
+  const TMyResult r = EditItemDetails(
+      this, QStringLiteral("New Item"), QStringLiteral("Enter a new item description"), QString(),
+      QString(), Money(), false,
+      [this](const TMyResult& typed) {
+        return InsertItem(m_kind, typed.Name, typed.Frequency, typed.Amount, typed.Expense);
+      },
+      &stored);
+  // Cancel leaves the starting (empty) name, which the insert refuses.
+  if (!stored) ShowRefusal(InsertItem(m_kind, r.Name, r.Frequency, r.Amount, r.Expense));
   FillItemList(lstItems, m_kind);
   NewItemName = r.Name;
 }
@@ -94,11 +101,19 @@ void TfrmEditForm::btnRenameClick() {
   const Money amount = Money::Parse(row->text(colAmount));
   const QString frequency = row->text(colFrequency);
   const bool expense = IsExpenseItem(NameTable(m_kind), oldName);
+  bool stored = false;
   const TMyResult r = EditItemDetails(
       this,
-      m_kind == TItemKind::Category ? QStringLiteral("Edit Category") : QStringLiteral("Edit Payee"),
-      QStringLiteral("Edit the item description"), oldName, frequency, amount, expense);
-  ShowRefusal(UpdateItem(m_kind, r.Name, r.Frequency, r.Amount, r.Expense, oldName));
+      m_kind == TItemKind::Category ? QStringLiteral("Edit Category")
+                                    : QStringLiteral("Edit Payee"),
+      QStringLiteral("Edit the item description"), oldName, frequency, amount, expense,
+      [this, &oldName](const TMyResult& typed) {
+        return UpdateItem(m_kind, typed.Name, typed.Frequency, typed.Amount, typed.Expense,
+                          oldName);
+      },
+      &stored);
+  // Cancel writes the starting values back.
+  if (!stored) ShowRefusal(UpdateItem(m_kind, r.Name, r.Frequency, r.Amount, r.Expense, oldName));
   FillItemList(lstItems, m_kind);
 }
 

@@ -1,6 +1,7 @@
 #include "setup/uitemsetup.h"
 
 #include "engine/usetupstore.h"
+#include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
@@ -95,7 +96,7 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
   main->setSizeConstraint(QLayout::SetFixedSize);
   edtName->setMinimumWidth(300);
 
-  connect(btnOK, &QPushButton::clicked, this, &TfrmItemSetup::btnOKClick);
+  ConnectReported(btnOK, this, &TfrmItemSetup::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmItemSetup::btnCancelClick);
   m_firstBox = edtName;
 }
@@ -119,10 +120,33 @@ void TfrmItemSetup::btnOKClick() {
   AcceptSaved();
 }
 
+TMyResult TfrmItemSetup::Typed() const {
+  TMyResult r;
+  r.Name = edtName->text();
+  r.Expense = rbExpense->isChecked();
+  r.Amount = Money::Parse(txtAmt->text());
+  r.Frequency = cmbFrequency->currentText();
+  return r;
+}
+
+QWidget* TfrmItemSetup::FieldAtFault(const TSaveOutcome& refusal) {
+  if (edtName->text().isEmpty() || refusal.refusal == QLatin1String("Item already exists."))
+    return edtName;
+  return txtAmt;
+}
+
 TMyResult EditItemDetails(QWidget* parent, const QString& caption, const QString& prompt,
-                          const QString& name, const QString& frequency, Money amount,
-                          bool expense) {
+                          const QString& name, const QString& frequency, Money amount, bool expense,
+                          const std::function<TSaveOutcome(const TMyResult&)>& save, bool* stored) {
   TfrmItemSetup dlg(parent);
+  bool saved = false;
+  if (save)
+    dlg.Save = [&] {
+      const TSaveOutcome outcome = save(dlg.Typed());
+      saved = outcome.Saved();
+      return outcome;
+    };
+  if (stored) *stored = false;
   dlg.setWindowTitle(caption);
   dlg.lblTitle->setText(QStringLiteral("  ") + prompt);
   SetLimitedText(dlg.edtName, name, TfrmItemSetup::kNameLength);
@@ -131,10 +155,6 @@ TMyResult EditItemDetails(QWidget* parent, const QString& caption, const QString
   (expense ? dlg.rbExpense : dlg.rbIncome)->setChecked(true);
   dlg.exec();
   if (dlg.Cancelled) return {name, expense, amount, frequency};
-  TMyResult r;
-  r.Name = dlg.edtName->text();
-  r.Expense = dlg.rbExpense->isChecked();
-  r.Amount = Money::Parse(dlg.txtAmt->text());
-  r.Frequency = dlg.cmbFrequency->currentText();
-  return r;
+  if (stored) *stored = saved;
+  return dlg.Typed();
 }

@@ -38,13 +38,23 @@ class TfrmItemSetup : public TDetailsDialog {
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
 
+  // What the boxes hold. Throws EConvertError when the amount box holds text
+  // that is not an amount.
+  TMyResult Typed() const;
+
  public Q_SLOTS:
   void btnOKClick();
+
+ protected:
+  QWidget* FieldAtFault(const TSaveOutcome& refusal) override;
 };
 
 // Shows the dialog with the given values. A cancelled dialog returns the
-// values it was opened with. Throws EConvertError when the amount box holds
-// text that is not an amount (only ".").
+// values it was opened with. With `save`, Ok stores the typed values through
+// it while the dialog is open, and a refusal keeps the dialog open; `stored`
+// then tells whether it stored. Throws EConvertError when the amount box
+// holds text that is not an amount (only ".").
 TMyResult EditItemDetails(QWidget* parent, const QString& caption, const QString& prompt,
-                          const QString& name, const QString& frequency, Money amount,
-                          bool expense);
+                          const QString& name, const QString& frequency, Money amount, bool expense,
+                          const std::function<TSaveOutcome(const TMyResult&)>& save = {},
+                          bool* stored = nullptr);

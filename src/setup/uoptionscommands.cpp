@@ -22,7 +22,7 @@ bool RunProgramOptions(QWidget* parent, bool editing) {
 }
 
 void RunPasswordProtection(QWidget* /*parent*/) {
-  const QString typed = UserPrompt().AskPassword(
+  const QString typed = UserPrompt().AskNewPassword(
       QStringLiteral("Please enter a password or press Cancel to remove password protection. "
                      "Passwords are case-sensitive."));
   // Also after Cancel: an empty answer removes the protection.

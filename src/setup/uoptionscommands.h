@@ -14,7 +14,8 @@ bool RunProgramOptions(QWidget* parent, bool editing);
 
 // Options > Password protection (Passwordprotectthisfile1Click). Asks for a
 // new password through the prompt seam (the password dialog, with the text
-// that invites Cancel to remove the protection) and stores the answer with
+// that invites Cancel to remove the protection, the password typed twice) and
+// stores the answer with
 // SetFilePassword: a typed text becomes the new password, an empty answer
 // (Cancel, an empty box, or the dialog closed) removes it. The bar then shows
 // "Password has been set", followed by "Password has been removed" when the

@@ -45,6 +45,9 @@ class TUserPrompt {
   virtual bool AskYesNo(const QString& text);
   // Returns the typed text after OK, an empty text after Cancel or close.
   virtual QString AskPassword(const QString& label) = 0;
+  // A new password, typed twice where the user types it; the same answers as
+  // AskPassword.
+  virtual QString AskNewPassword(const QString& label) { return AskPassword(label); }
   virtual QString GetOpenFileName(const TFileDialogSpec& dialog) = 0;
   virtual QString GetSaveFileName(const TFileDialogSpec& dialog) = 0;
   virtual void ShowBox(TBoxKind kind, const QString& caption, const QString& text) = 0;

@@ -1,6 +1,8 @@
 #include "ui/upassword.h"
 #include "ui/upictures.h"
 
+#include "store/uprompt.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +45,19 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent, Qt::Tool) {
   txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
                                    Qt::ImhNoPredictiveText);
 
+  lblConfirm = new QLabel(QStringLiteral("Type the password again:"), this);
+  lblConfirm->setObjectName(QStringLiteral("lblConfirm"));
+  txtConfirm = new QLineEdit(this);
+  txtConfirm->setObjectName(QStringLiteral("txtConfirm"));
+  txtConfirm->setMaxLength(kMaxLength);
+  txtConfirm->setEchoMode(QLineEdit::Password);
+  txtConfirm->setStyleSheet(txtPassword->styleSheet());
+  txtConfirm->setToolTip(QStringLiteral("Type the same password again"));
+  txtConfirm->setInputMethodHints(txtPassword->inputMethodHints());
+  lblConfirm->setBuddy(txtConfirm);
+  lblConfirm->hide();
+  txtConfirm->hide();
+
   btnOK = new QPushButton(QStringLiteral("OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setDefault(true);
@@ -57,6 +72,8 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent, Qt::Tool) {
   auto* right = new QVBoxLayout;
   right->addWidget(Label1);
   right->addWidget(txtPassword);
+  right->addWidget(lblConfirm);
+  right->addWidget(txtConfirm);
   right->addLayout(buttons);
 
   auto* main = new QHBoxLayout(this);
@@ -73,15 +90,39 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
 TfrmPassword::~TfrmPassword() {
   txtPassword->clear();
+  txtConfirm->clear();
   m_password.clear();
 }
 
 void TfrmPassword::SetMessage(const QString& text) { Label1->setText(text); }
 
+void TfrmPassword::AskTwice() {
+  m_twice = true;
+  lblConfirm->show();
+  txtConfirm->show();
+}
+
 void TfrmPassword::done(int r) {
+  if (r == QDialog::Accepted && m_twice) {
+    // Enter after the first typing goes on to the second box.
+    if (focusWidget() == txtPassword && !txtPassword->text().isEmpty() &&
+        txtConfirm->text().isEmpty()) {
+      txtConfirm->setFocus(Qt::TabFocusReason);
+      return;
+    }
+    // One typo would lock the user out of the file: the two must agree.
+    if (txtPassword->text() != txtConfirm->text()) {
+      txtPassword->clear();
+      txtConfirm->clear();
+      txtPassword->setFocus(Qt::OtherFocusReason);
+      ShowUserMessage(QStringLiteral("The two passwords differ."), TMessageKind::Warning);
+      return;
+    }
+  }
   m_password.clear();
   if (r == QDialog::Accepted) m_password = txtPassword->text();
   txtPassword->clear();
+  txtConfirm->clear();
   QDialog::done(r);
 }
 

@@ -16,6 +16,10 @@ class TfrmPassword : public QDialog {
   ~TfrmPassword() override;
 
   void SetMessage(const QString& text);  // replaces the default text of Label1
+  // A new password is typed twice: OK takes it only when the two boxes agree
+  // ("The two passwords differ." otherwise, and the dialog stays open with
+  // both boxes emptied). Two empty boxes are the empty answer.
+  void AskTwice();
   // The text typed before OK (empty after Cancel or close); handed out once.
   QString TakePassword();
   // Shows the dialog modally and returns TakePassword().
@@ -26,6 +30,8 @@ class TfrmPassword : public QDialog {
   QLabel* Image1 = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* txtPassword = nullptr;
+  QLabel* lblConfirm = nullptr;
+  QLineEdit* txtConfirm = nullptr;  // shown only when asking twice
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
 
@@ -37,4 +43,5 @@ class TfrmPassword : public QDialog {
 
  private:
   QString m_password;
+  bool m_twice = false;
 };

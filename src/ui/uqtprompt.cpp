@@ -41,6 +41,13 @@ QString TQtUserPrompt::AskPassword(const QString& label) {
   return dlg.Execute();
 }
 
+QString TQtUserPrompt::AskNewPassword(const QString& label) {
+  TfrmPassword dlg(QApplication::activeWindow());
+  if (!label.isEmpty()) dlg.SetMessage(label);
+  dlg.AskTwice();
+  return dlg.Execute();
+}
+
 QString TQtUserPrompt::GetOpenFileName(const TFileDialogSpec& dialog) {
   return RunFileDialog(dialog, QFileDialog::AcceptOpen);
 }

@@ -11,6 +11,7 @@ class TQtUserPrompt : public TUserPrompt {
                             TIconKind icon, const QString& leftButton, const QString& rightButton,
                             const QString& bottom) override;
   QString AskPassword(const QString& label) override;
+  QString AskNewPassword(const QString& label) override;
   QString GetOpenFileName(const TFileDialogSpec& dialog) override;
   QString GetSaveFileName(const TFileDialogSpec& dialog) override;
   void ShowBox(TBoxKind kind, const QString& caption, const QString& text) override;

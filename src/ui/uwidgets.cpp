@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
+#include <QToolTip>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -74,6 +76,29 @@ QTreeWidgetItem* SelectedRow(QTreeWidget* list) {
   return rows.isEmpty() ? nullptr : rows.first();
 }
 
+bool IsDecimalKey(const QKeyEvent* key) {
+  const QString text = key->text();
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (text == QLatin1String(",")) return true;
+  if (!(key->modifiers() & Qt::KeypadModifier)) return false;
+  // The keypad's decimal key arrives as Period or Comma, carrying ".", "," or
+  // the locale's own separator.
+  return key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma ||
+         (!text.isEmpty() && text == QLocale().decimalPoint());
+}
+
+void TypeDecimalPoint(QLineEdit* box) {
+  if (!box->text().contains(QLatin1Char('.'))) {
+    box->insert(QStringLiteral("."));
+    return;
+  }
+  const QString hint =
+      QStringLiteral("The decimal point is \".\", and this box already holds one.");
+  ShowUserMessage(hint, TMessageKind::BarError);
+  if (box->window()->isModal())
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), hint, box);
+}
+
 bool TNumberKeyFilter::Drops(const QLineEdit* box, const QString& typed) {
   if (typed.isEmpty()) return false;
   const QChar c = typed.at(0);
@@ -90,6 +115,10 @@ bool TNumberKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (box && IsDecimalKey(key)) {
+      TypeDecimalPoint(box);
+      return true;
+    }
     if (box && !shortcut && Drops(box, key->text())) return true;
   }
   return QObject::eventFilter(watched, event);
@@ -104,10 +133,12 @@ QValidator::State TNumberValidator::validate(QString& input, int&) const {
   int points = 0;
   for (const QChar c : input) {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) continue;
-    if (c == QLatin1Char('.') && m_allowPoint && ++points == 1) continue;
+    if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && m_allowPoint && ++points == 1) continue;
     if (c == QLatin1Char('-') && minus) continue;
     return Invalid;
   }
+  // A pasted "12,50" is 12.50, never 1250.
+  input.replace(QLatin1Char(','), QLatin1Char('.'));
   return Acceptable;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -45,9 +46,18 @@ QTreeWidget* MakeListBox(QWidget* parent, const QStringList& headers);
 // The selected row, or nullptr (the current row alone does not count).
 QTreeWidgetItem* SelectedRow(QTreeWidget* list);
 
+// A "," or the keypad's decimal key (whatever character the keyboard layout
+// gives it): the decimal point typed the local way.
+bool IsDecimalKey(const QKeyEvent* key);
+// Types "." for a decimal key into `box` when it holds none yet; otherwise
+// refuses it with a hint in the warning bar (and at the box in a dialog,
+// whose bar lies behind it). Always consumes the key.
+void TypeDecimalPoint(QLineEdit* box);
+
 // Accepts the digits 0 to 9, "." and backspace and drops every other typed
-// character; drops a "." when the box already holds one. Keys that type
-// nothing (arrows, Tab, Enter, shortcuts) pass.
+// character; drops a "." when the box already holds one. A decimal key types
+// "." (TypeDecimalPoint). Keys that type nothing (arrows, Tab, Enter,
+// shortcuts) pass.
 class TNumberKeyFilter : public QObject {
  public:
   using QObject::QObject;
@@ -60,7 +70,9 @@ class TNumberKeyFilter : public QObject {
 
 // The same rule for every way text gets into a box (typing, paste, the
 // context menu, a middle click, a drop): digits and at most one ".", and "-"
-// only while `allowMinus` says so. A text the program sets is not checked.
+// only while `allowMinus` says so. A "," is the decimal point written the
+// local way: it becomes "." when the text then holds one point at most, and
+// is refused otherwise. A text the program sets is not checked.
 class TNumberValidator : public QValidator {
  public:
   explicit TNumberValidator(QObject* parent, std::function<bool()> allowMinus = {},

@@ -41,7 +41,9 @@ share/icons/hicolor/32x32/apps/tillwick.png
 share/icons/hicolor/48x48/apps/tillwick.png
 share/icons/hicolor/512x512/apps/tillwick.png
 share/icons/hicolor/64x64/apps/tillwick.png
+share/doc/tillwick/copyright
 share/icons/hicolor/scalable/apps/tillwick.svg
+share/man/man1/tillwick.1.gz
 share/metainfo/example.tillwick.Tillwick.metainfo.xml
 share/mime/packages/tillwick.xml
 LIST
@@ -100,21 +102,49 @@ layout)
   update-desktop-database "$dest/usr/share/applications"
   mkdir -p "$work/files"
   cp "$dest/usr/share/tillwick/tillbase.data" "$work/files/home budget.tillwick"
-  cp "$dest/usr/share/tillwick/tillbase.data" "$work/files/other.sqlite3"
+  # Renamed data files: Tillwick's application_id in the SQLite header tells them.
   cp "$dest/usr/share/tillwick/tillbase.data" "$work/files/noextension"
+  cp "$dest/usr/share/tillwick/tillbase.data" "$work/files/renamed.db"
+  cp "$dest/usr/share/tillwick/tillbase.data" "$work/files/renamed.sqlite3"
+  # Other SQLite files, also one whose application_id differs.
+  sqlite3 "$work/files/other.sqlite3" 'CREATE TABLE t(x)'
+  sqlite3 "$work/files/other.db" 'PRAGMA application_id=1; CREATE TABLE t(x)'
+  cp "$work/files/other.sqlite3" "$work/files/other-noextension"
   printf 'plain text\n' > "$work/files/notes.txt"
   query() { user_env XDG_DATA_DIRS="$dest/usr/share:/usr/share" xdg-mime query filetype "$1"; }
-  check "xdg-mime: a data file is application/x-tillwick" \
-    test "$(query "$work/files/home budget.tillwick")" = application/x-tillwick
-  check "xdg-mime: another SQLite file keeps application/vnd.sqlite3" \
-    test "$(query "$work/files/other.sqlite3")" = application/vnd.sqlite3
-  check "xdg-mime: SQLite content without a name stays application/vnd.sqlite3" \
-    test "$(query "$work/files/noextension")" = application/vnd.sqlite3
+  for f in "home budget.tillwick" noextension renamed.db renamed.sqlite3; do
+    check "xdg-mime: the data file $f is application/x-tillwick" \
+      test "$(query "$work/files/$f")" = application/x-tillwick
+  done
+  for f in other.sqlite3 other.db other-noextension; do
+    check "xdg-mime: the SQLite file $f keeps application/vnd.sqlite3" \
+      test "$(query "$work/files/$f")" = application/vnd.sqlite3
+  done
   check "xdg-mime: a text file is text/plain" test "$(query "$work/files/notes.txt")" = text/plain
   check "the type is a kind of SQLite database" \
     grep -qx "application/x-tillwick application/vnd.sqlite3" "$dest/usr/share/mime/subclasses"
   check "the desktop entry opens the type" \
     grep -q "^application/x-tillwick=tillwick.desktop;" "$dest/usr/share/applications/mimeinfo.cache"
+
+  # The manual page: gzipped, well-formed, naming this version.
+  page=$dest/usr/share/man/man1/tillwick.1.gz
+  check "the manual page is gzipped" gzip -t "$page"
+  check "the manual page names the program (lexgrog)" \
+    bash -c "lexgrog '$page' | grep -q '\"tillwick - '"
+  out=$(zcat "$page" | groff -man -ww -z 2>&1) && rc=0 || rc=$?
+  check "groff reads the manual page without a warning" test "$rc" -eq 0 -a -z "$out"
+  [ -z "$out" ] || echo "$out"
+  check "the manual page names this version" bash -c "zcat '$page' | grep -q 'Tillwick $version'"
+  # The copyright file in the Debian format: a header, a Files paragraph for
+  # everything, and the text of every license it names.
+  copyright=$dest/usr/share/doc/tillwick/copyright
+  check "the copyright file is in the Debian format" \
+    grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright"
+  check "the copyright file covers every file" grep -qx "Files: \*" "$copyright"
+  check "every license named in the copyright file has its text" bash -c "
+    for l in \$(sed -n 's/^License: *//p' '$copyright' | sort -u); do
+      awk -v l=\"\$l\" '\$0 == \"License: \" l {inl=1; next} inl && /^ / {found=1} {inl=0} END {exit !found}' '$copyright' || exit 1
+    done"
   ;;
 
 program)
@@ -134,6 +164,15 @@ program)
   check "--version answers" test "$out" = "tillwick $version"
   out=$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$tw" --help)
   check "--help answers without a display" grep -q "Usage: .*tillwick \[options\] \[FILE\]" <<< "$out"
+  # --help and the manual page list the same options and arguments.
+  awk -F'  +' '/^ +-/ {print $2}' <<< "$out" | tr ',' '\n' | tr -d ' ' | grep . | LC_ALL=C sort > "$work/help.options"
+  sed -n '/^Arguments:/,$p' <<< "$out" | awk 'NR > 1 && NF {print $1}' >> "$work/help.options"
+  zcat "$dest/usr/share/man/man1/tillwick.1.gz" | man -l - 2>/dev/null | col -b > "$work/man.txt"
+  sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/man.txt" | grep -o -- '^ *-[-a-zA-Z, ]*$' | tr ',' '\n' | tr -d ' ' |
+    grep . | LC_ALL=C sort > "$work/man.options"
+  sed -n '/^ARGUMENTS/,/^[A-Z]/p' "$work/man.txt" | awk 'NR > 1 && /^       [A-Z]/ {print $1}' >> "$work/man.options"
+  check "--help and the manual page list the same options and arguments" \
+    diff -u "$work/help.options" "$work/man.options"
   run "$tw" --no-such-option > "$work/unknown.out" 2> "$work/unknown.err" && rc=0 || rc=$?
   check "an unknown option ends with 2 and the usage" \
     bash -c "[ $rc -eq 2 ] && grep -q \"Unknown option 'no-such-option'\" '$work/unknown.err' && grep -q Usage: '$work/unknown.err'"

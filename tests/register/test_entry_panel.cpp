@@ -179,10 +179,10 @@ TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
     const char* shown;
   };
   const Case cases[] = {
-      {0, "-12.3.4", "12.34"},    // no "-" on Pay / Buy, a second "." ignored
-      {1, "-7a,b 5.5", "75.5"},   // nor on Receive / Sell; other characters dropped
-      {2, "-12.5.0", "-12.50"},   // "-" passes on Transfer
-      {2, "1-2", "1-2"},          // also inside the digits (refused later, when read)
+      {0, "-12.3.4", "12.34"},   // no "-" on Pay / Buy, a second "." ignored
+      {1, "-7a,b 5.5", "7.55"},  // nor on Receive / Sell; other characters dropped, "," is "."
+      {2, "-12.5.0", "-12.50"},  // "-" passes on Transfer
+      {2, "1-2", "1-2"},         // also inside the digits (refused later, when read)
       {0, "12345678901", "1234567890"},  // at most 10 characters
   };
   for (const Case& c : cases) {
@@ -222,6 +222,124 @@ TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
   EXPECT_EQ(prompt->BarTexts(0), QStringList({"You cannot use \"\" quotes in the name.",
                                               "You cannot use \"\" quotes in the name.",
                                               "You cannot use \"\" quotes in the note."}));
+}
+
+// On a desktop whose decimal point is ",": a "," or the keypad's decimal key
+// (whatever text the layout gives it) types "." while the box holds none; a
+// second one is refused with a hint. "12,50" is saved as 12.50, not 1,250.00.
+TEST_F(TEntryTest, ACommaTypesTheDecimalPoint) {
+  Start();
+  const QString hint =
+      QStringLiteral("The decimal point is \".\", and this box already holds one.");
+  struct Key {
+    Qt::Key key;
+    const char* text;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key keys[] = {{Qt::Key_Comma, ",", Qt::NoModifier},
+                      {Qt::Key_Comma, ",", Qt::KeypadModifier},
+                      {Qt::Key_Period, ",", Qt::KeypadModifier},
+                      {Qt::Key_Period, ".", Qt::KeypadModifier}};
+  for (const Key& k : keys) {
+    SCOPED_TRACE(std::string(k.text) + (k.modifiers ? " keypad" : ""));
+    Tool(w->tbNew);
+    Tab(0);
+    w->entry->txtAmt->setFocus();
+    const auto press = [&] {
+      QTest::sendKeyEvent(QTest::Click, w->entry->txtAmt, k.key, QLatin1String(k.text),
+                          k.modifiers);
+    };
+    Type(w->entry->txtAmt, QStringLiteral("12"));
+    press();
+    Type(w->entry->txtAmt, QStringLiteral("50"));
+    EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("12.50"));
+    prompt->Clear();
+    press();
+    EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(prompt->BarTexts(0), QStringList{hint});
+    Save();
+    ASSERT_EQ(w->EditMode(), TEditMode::Browse);
+    EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-12.5"));
+  }
+}
+
+// Tab and Shift+Tab leave the register grid; the arrow keys move within it.
+// In the entry panel Enter in a single-line box saves and Escape cancels,
+// while Enter and Escape in an open list or calendar stay theirs.
+TEST_F(TEntryTest, TabLeavesTheGridEnterSavesEscapeCancels) {
+  AddPayee(QStringLiteral("Baker"));
+  AddPayee(QStringLiteral("Grocer"));
+  Add(QDate(2023, 5, 1), "-1");
+  Add(QDate(2023, 5, 2), "-2");
+  Start();
+  QTableView* grid = w->strGridTransactions;
+  grid->setFocus();
+  const int last = grid->currentIndex().row();
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(grid->currentIndex().row(), last - 1);
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    grid->setFocus();
+    QTest::keyClick(grid, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_NE(QApplication::focusWidget(), grid) << key;
+    EXPECT_NE(QApplication::focusWidget(), nullptr) << key;
+  }
+
+  // Enter in each single-line box saves.
+  for (QWidget* box : std::initializer_list<QWidget*>{w->entry->txtAmt, w->entry->cmbPayee,
+                                                      w->entry->cmbCategory, w->entry->TrnDate}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    const int rows = RowCount();
+    Tool(w->tbNew);
+    Type(w->entry->txtAmt, QStringLiteral("5"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(w->EditMode(), TEditMode::Browse);
+    EXPECT_EQ(RowCount(), rows + 1);
+  }
+  const int rows = RowCount();
+  // Enter in the note is a new line; Escape anywhere in the panel cancels.
+  Tool(w->tbNew);
+  Type(w->entry->txtAmt, QStringLiteral("7"));
+  w->entry->memoNote->setFocus();
+  QTest::keyClick(w->entry->memoNote, Qt::Key_Return);
+  EXPECT_EQ(w->entry->memoNote->toPlainText(), QStringLiteral("\n"));
+  EXPECT_EQ(w->EditMode(), TEditMode::New);
+
+  // An open payee list takes Enter (picks) and Escape (closes).
+  w->entry->cmbPayee->setFocus();
+  w->entry->cmbPayee->showPopup();
+  QAbstractItemView* list = w->entry->cmbPayee->view();
+  ASSERT_TRUE(list->isVisible());
+  list->setCurrentIndex(
+      list->model()->index(w->entry->cmbPayee->findText(QStringLiteral("Grocer")), 0));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Grocer"));
+  EXPECT_EQ(w->EditMode(), TEditMode::New);
+  w->entry->cmbPayee->showPopup();
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(w->EditMode(), TEditMode::New);
+
+  // The date box's calendar: Escape closes it, Enter picks its day.
+  w->entry->TrnDate->setFocus();
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    // Its drop-down arrow, at the right edge.
+    QTest::mouseClick(w->entry->TrnDate, Qt::LeftButton, {},
+                      QPoint(w->entry->TrnDate->width() - 6, w->entry->TrnDate->height() / 2));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, key);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << key;
+    EXPECT_EQ(w->EditMode(), TEditMode::New) << key;
+  }
+  EXPECT_EQ(RowCount(), rows);
+
+  w->entry->txtAmt->setFocus();
+  QTest::keyClick(w->entry->txtAmt, Qt::Key_Escape);
+  EXPECT_EQ(w->EditMode(), TEditMode::Browse);
+  EXPECT_EQ(RowCount(), rows);
 }
 
 TEST_F(TEntryTest, UsualCategoryOnLeavingThePayeeBox) {

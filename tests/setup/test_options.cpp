@@ -324,71 +324,120 @@ TEST_F(OptionsTest, PasswordSetThenRemovedWithMessagesInOrder) {
   EXPECT_TRUE(VerifyFilePassword(""));
 }
 
-// The real dialog: its text for this use, an empty masked box of at most 20
-// characters; OK with text sets, and Cancel, an empty OK or closing removes.
+// The real password dialog; every other message goes to the scripted record.
+class TRealPasswordDialog : public TScriptedPrompt {
+ public:
+  QString AskNewPassword(const QString& label) override {
+    return TQtUserPrompt().AskNewPassword(label);
+  }
+};
+
+void TypeTwice(TfrmPassword* d, const char* first, const char* second) {
+  QTest::keyClicks(d->txtPassword, first);
+  QTest::keyClicks(d->txtConfirm, second);
+}
+
+// The real dialog: its text for this use, two empty masked boxes of at most
+// 20 characters; a new password counts only when typed the same twice (a
+// typo keeps the dialog open and the file as it was); Cancel, an empty OK or
+// closing removes.
 TEST_F(OptionsTest, PasswordDialogSetsOrRemoves) {
-  TQtUserPrompt qt;
-  QStringList bar;
-  qt.BarSink = [&bar](const QString& shown, int kind) {
-    bar << QString::number(kind) + ":" + shown.trimmed();
-  };
-  SetUserPrompt(&qt);
+  TRealPasswordDialog real;
   struct Case {
     const char* name;
     std::function<void(TfrmPassword*)> act;
-    bool protectedAfter;
+    const char* password;  // the file's password afterwards; "" none
+    QStringList messages;  // shown by the dialog itself
   };
   const Case cases[] = {
-      {"typed OK",
+      {"typed twice",
        [](TfrmPassword* d) {
-         QTest::keyClicks(d->txtPassword, "Secret-Of-21-Letters!");
+         TypeTwice(d, "Secret-Of-21-Letters!", "Secret-Of-21-Letters!");
          EXPECT_EQ(d->txtPassword->text(), "Secret-Of-21-Letters");  // 20 kept
          Click(d->btnOK);
        },
-       true},
-      {"Cancel",
+       "Secret-Of-21-Letters",
+       {}},
+      {"a typo in the second box",
        [](TfrmPassword* d) {
-         QTest::keyClicks(d->txtPassword, "abc");
-         Click(d->btnCancel);
-       },
-       false},
-      {"typed again", [](TfrmPassword* d) {
-         QTest::keyClicks(d->txtPassword, "abc");
-         QTest::keyClick(d->txtPassword, Qt::Key_Return);
-       }, true},
-      {"empty OK", [](TfrmPassword* d) { Click(d->btnOK); }, false},
-      {"typed a third time", [](TfrmPassword* d) {
+         TypeTwice(d, "abc", "abd");
+         Click(d->btnOK);
+         EXPECT_TRUE(d->isVisible());
+         EXPECT_EQ(d->txtPassword->text(), "");
+         EXPECT_EQ(d->txtConfirm->text(), "");
+         EXPECT_EQ(d->focusWidget(), d->txtPassword);
+         EXPECT_TRUE(VerifyFilePassword("Secret-Of-21-Letters"));  // nothing changed
+         // Only the first box typed: differs too.
          QTest::keyClicks(d->txtPassword, "abc");
          Click(d->btnOK);
-       }, true},
-      {"closed",
+         EXPECT_TRUE(d->isVisible());
+         TypeTwice(d, "xyz", "xyz");
+         Click(d->btnOK);
+       },
+       "xyz",
+       {"The two passwords differ.", "The two passwords differ."}},
+      {"Cancel",
+       [](TfrmPassword* d) {
+         TypeTwice(d, "abc", "abc");
+         Click(d->btnCancel);
+       },
+       "",
+       {}},
+      {"Enter goes to the second box, then saves",
        [](TfrmPassword* d) {
          QTest::keyClicks(d->txtPassword, "abc");
+         QTest::keyClick(d->txtPassword, Qt::Key_Return);
+         EXPECT_TRUE(d->isVisible());
+         EXPECT_EQ(d->focusWidget(), d->txtConfirm);
+         QTest::keyClicks(d->txtConfirm, "abc");
+         QTest::keyClick(d->txtConfirm, Qt::Key_Return);
+       },
+       "abc",
+       {}},
+      {"empty OK", [](TfrmPassword* d) { Click(d->btnOK); }, "", {}},
+      {"typed a third time",
+       [](TfrmPassword* d) {
+         TypeTwice(d, "abc", "abc");
+         Click(d->btnOK);
+       },
+       "abc",
+       {}},
+      {"closed",
+       [](TfrmPassword* d) {
+         TypeTwice(d, "abc", "abc");
          d->close();
        },
-       false},
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    bar.clear();
+    real.Clear();
     WhenModal<TfrmPassword>([&c](TfrmPassword* d) {
       EXPECT_EQ(d->windowTitle(), "Please enter password");
       EXPECT_EQ(d->Label1->text(), kPasswordLabel);
-      EXPECT_EQ(d->txtPassword->text(), "");
-      EXPECT_EQ(d->txtPassword->echoMode(), QLineEdit::Password);
-      EXPECT_EQ(d->txtPassword->maxLength(), 20);
+      for (QLineEdit* box : {d->txtPassword, d->txtConfirm}) {
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->text(), "");
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(box->maxLength(), 20);
+      }
       EXPECT_EQ(d->focusWidget(), d->txtPassword);
       c.act(d);
     });
     RunPasswordProtection(nullptr);
     const QString record = Stored(SettingColumn::Password);
-    EXPECT_EQ(!record.isEmpty(), c.protectedAfter);
-    if (c.protectedAfter) {
+    const bool protectedAfter = *c.password != 0;
+    EXPECT_EQ(!record.isEmpty(), protectedAfter);
+    QStringList expected = c.messages;
+    expected << "Password has been set";
+    if (protectedAfter) {
       EXPECT_TRUE(IsHashedPasswordRecord(record));
-      EXPECT_EQ(bar, QStringList{"0:Password has been set"});
+      EXPECT_TRUE(VerifyFilePassword(QLatin1String(c.password)));
     } else {
-      EXPECT_EQ(bar, (QStringList{"0:Password has been set", "0:Password has been removed"}));
+      expected << "Password has been removed";
     }
+    EXPECT_EQ(real.Texts(), expected);
   }
   SetUserPrompt(prompt.get());
 }

@@ -139,9 +139,9 @@ TEST_F(SetupWindows, CurrencyDialogControlsAndKeyFilters) {
   for (QLineEdit* e : {dlg.txtCurrencySymbol, dlg.txtIntCurrencySymbol, dlg.txtCurrencyRate})
     EXPECT_EQ(e->maxLength(), 10);
 
-  struct Case { const char* typed; QString rate; } cases[] = {
-      {"1.2.5", "1.25"}, {"a1b.c0", "1.0"}, {"12-3e4,5", "12345"}, {".5.", ".5"},
-      {"1 2", "12"}, {"123456789012", "1234567890"}};
+  struct Case { const char* typed; QString rate;
+  } cases[] = {{"1.2.5", "1.25"}, {"a1b.c0", "1.0"}, {"12-3e4,5", "1234.5"},        {".5.", ".5"},
+               {"1,2,5", "1.25"}, {"1 2", "12"},     {"123456789012", "1234567890"}};
   for (const auto& c : cases) {
     dlg.txtCurrencyRate->clear();
     TypeText(dlg.txtCurrencyRate, c.typed);
@@ -193,11 +193,11 @@ TEST_F(SetupWindows, RateAndBudgetBoxesTakeOnlyNumbersByEveryRoute) {
     const char* after;
   };
   const Case cases[] = {
-      {"", "-0.8", ""},          // no minus
-      {"1", "2abc,5", "1"},      // nothing but digits and "."
-      {"1", "e3", "1"},
-      {"1.5", ".5", "1.5"},      // a second "."
-      {"1", "2.5", "12.5"},      // digits and one "." come in
+      {"", "-0.8", ""},                              // no minus
+      {"1", "2abc,5", "1"},                          // nothing but digits and "."
+      {"1", "e3", "1"},     {"1.5", ".5", "1.5"},    // a second "."
+      {"1.5", ",5", "1.5"}, {"", "12,50", "12.50"},  // "," is the decimal point, never dropped
+      {"1", "2.5", "12.5"},                          // digits and one "." come in
       {"", "0.8", "0.8"},
   };
   for (QLineEdit* box : {currency.txtCurrencyRate, item.txtAmt}) {
@@ -211,6 +211,50 @@ TEST_F(SetupWindows, RateAndBudgetBoxesTakeOnlyNumbersByEveryRoute) {
       }
     }
   }
+}
+
+// A "," or the keypad's decimal key (whatever text the layout gives it) types
+// "." in the rate and budget boxes while they hold none, and is refused with a
+// hint after; a rate typed "1,25" is stored as 1.25, not 125.
+TEST_F(SetupWindows, ACommaTypesTheDecimalPointInRateAndBudgetBoxes) {
+  TfrmCurrencyItemEdit currency;
+  currency.show();
+  TfrmItemSetup item;
+  item.show();
+  struct Key {
+    Qt::Key key;
+    const char* text;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key keys[] = {{Qt::Key_Comma, ",", Qt::NoModifier},
+                      {Qt::Key_Comma, ",", Qt::KeypadModifier},
+                      {Qt::Key_Period, ",", Qt::KeypadModifier},
+                      {Qt::Key_Period, ".", Qt::KeypadModifier}};
+  for (QLineEdit* box : {currency.txtCurrencyRate, item.txtAmt}) {
+    for (const Key& k : keys) {
+      SCOPED_TRACE(box->objectName().toStdString() + " " + k.text + (k.modifiers ? " keypad" : ""));
+      box->clear();
+      TypeText(box, "12");
+      QTest::sendKeyEvent(QTest::Click, box, k.key, QLatin1String(k.text), k.modifiers);
+      TypeText(box, "5");
+      EXPECT_EQ(box->text(), "12.5");
+      prompt->Clear();
+      QTest::sendKeyEvent(QTest::Click, box, k.key, QLatin1String(k.text), k.modifiers);
+      EXPECT_EQ(box->text(), "12.5");
+      EXPECT_EQ(prompt->BarTexts(0),
+                QStringList{"The decimal point is \".\", and this box already holds one."});
+    }
+  }
+  TfrmCurrencyEdit w;
+  w.show();
+  WhenModal<TfrmCurrencyItemEdit>([](TfrmCurrencyItemEdit* d) {
+    TypeText(d->txtCurrencySymbol, "£");
+    TypeText(d->txtIntCurrencySymbol, "gbp");
+    TypeText(d->txtCurrencyRate, "1,25");
+    Click(d->btnSave);
+  });
+  Click(w.btnNew);
+  EXPECT_DOUBLE_EQ(Rate("£"), 1.25);
 }
 
 TEST_F(SetupWindows, BudgetSavesRefuseWhatIsNoBudget) {
@@ -490,6 +534,9 @@ TEST_F(SetupWindows, AccountListNewEditAndCloseBox) {
     typeIndex = d->cmbAccountType->currentIndex();
     EXPECT_EQ(d->cmbAccountCurrency->currentText(), "$");
     Click(d->btnSave);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->focusWidget(), d->cmbAccountType);
+    Click(d->btnCancel);
   });
   Click(w.btnEdit);
   EXPECT_EQ(typeIndex, -1);
@@ -515,6 +562,78 @@ TEST_F(SetupWindows, AccountListNewEditAndCloseBox) {
   EXPECT_EQ(prompt->Texts(), QStringList{"Account Saved."});
   EXPECT_EQ(Rows(w.lstItems), QStringList({"Boat fund|Boat|$", "O'Neil's \"100%\" Kasse|Credit Card|$",
                                            "Savings|Savings|$", "Wallet|Cash|$"}));
+}
+
+// A save the store refuses keeps the details dialog open with what was typed
+// and the focus on the field at fault; mended, it saves and closes.
+TEST_F(SetupWindows, RefusedSavesKeepTheDialogOpenWithWhatWasTyped) {
+  // A currency without its international symbol.
+  TfrmCurrencyEdit currencies;
+  currencies.show();
+  WhenModal<TfrmCurrencyItemEdit>([this](TfrmCurrencyItemEdit* d) {
+    TypeText(d->txtCurrencySymbol, "£");
+    TypeText(d->txtCurrencyRate, "0.8");
+    Click(d->btnSave);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->txtCurrencySymbol->text(), "£");
+    EXPECT_EQ(d->txtCurrencyRate->text(), "0.8");
+    EXPECT_EQ(d->focusWidget(), d->txtIntCurrencySymbol);
+    EXPECT_EQ(Count("tbCurrency"), 1);
+    TypeText(d->txtIntCurrencySymbol, "gbp");
+    Click(d->btnSave);
+  });
+  Click(currencies.btnNew);
+  EXPECT_EQ(prompt->Texts(),
+            QStringList({"You cannot have an empty currency symbol.", "Currency Saved."}));
+  EXPECT_DOUBLE_EQ(Rate("£"), 0.8);
+
+  // An account without a type, by Save and by the close box.
+  prompt->Clear();
+  TfrmAccountSetup accounts;
+  accounts.show();
+  WhenModal<TfrmAccountEdit>([this](TfrmAccountEdit* d) {
+    TypeText(d->txtAccountDescription, "Travel");
+    Choose(d->cmbAccountCurrency, "$");
+    Click(d->btnSave);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->focusWidget(), d->cmbAccountType);
+    d->close();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->txtAccountDescription->text(), "Travel");
+    EXPECT_EQ(d->cmbAccountCurrency->currentText(), "$");
+    EXPECT_EQ(Count("tbAccount", "AccountDescription='Travel'"), 0);
+    Choose(d->cmbAccountType, "Bank");
+    d->close();
+  });
+  Click(accounts.btnNew);
+  EXPECT_EQ(prompt->Texts(),
+            QStringList({"You have not entered all account details.",
+                         "You have not entered all account details.", "Account Saved."}));
+  EXPECT_EQ(Count("tbAccount", "AccountDescription='Travel' AND RecordDescription='Bank'"), 1);
+
+  // A payee whose name exists, with a budget typed.
+  prompt->Clear();
+  ASSERT_TRUE(InsertItem(TItemKind::Payee, "Grocer", "", Money(), true));
+  TfrmEditForm payees(TItemKind::Payee);
+  payees.show();
+  WhenModal<TfrmItemSetup>([this](TfrmItemSetup* d) {
+    TypeText(d->edtName, "grocer");
+    d->txtAmt->clear();
+    TypeText(d->txtAmt, "40");
+    Choose(d->cmbFrequency, "Weekly");
+    Click(d->btnOK);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->focusWidget(), d->edtName);
+    EXPECT_EQ(d->txtAmt->text(), "40");
+    EXPECT_EQ(d->cmbFrequency->currentText(), "Weekly");
+    d->edtName->selectAll();
+    TypeText(d->edtName, "Greengrocer");
+    Click(d->btnOK);
+  });
+  Click(payees.btnNew);
+  EXPECT_EQ(prompt->Texts(), QStringList{"Item already exists."});
+  EXPECT_EQ(payees.NewItemName, "Greengrocer");
+  EXPECT_TRUE(Rows(payees.lstItems).contains("Greengrocer|Income|40|Weekly"));
 }
 
 TEST_F(SetupWindows, AccountDeleteAsksTwiceThenCascades) {
@@ -657,18 +776,27 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
   EXPECT_EQ(w.NewItemName, "");
   EXPECT_EQ(Count("tbPayee"), 1);
 
-  struct Case { QString typed; QStringList messages; int payees; } cases[] = {
-      {"Grocer", {}, 2}, {"GROCER", {"Item already exists."}, 2}, {"Zoë", {}, 3},
-      {"ZOË", {"Item already exists."}, 3}};
+  // A refused name keeps the dialog open with it; Cancel then leaves as above.
+  struct Case { QString typed; QStringList messages; int payees;
+  } cases[] = {{"Grocer", {}, 2},
+               {"GROCER", {"Item already exists.", "Enter item description please."}, 2},
+               {"Zoë", {}, 3},
+               {"ZOË", {"Item already exists.", "Enter item description please."}, 3}};
   for (const auto& c : cases) {
     prompt->Clear();
+    const bool refused = !c.messages.isEmpty();
     WhenModal<TfrmItemSetup>([&](TfrmItemSetup* d) {
       TypeText(d->edtName, c.typed);
       Click(d->btnOK);
+      EXPECT_EQ(d->isVisible(), refused);
+      if (!refused) return;
+      EXPECT_EQ(d->edtName->text(), c.typed);
+      EXPECT_EQ(d->focusWidget(), d->edtName);
+      Click(d->btnCancel);
     });
     Click(w.btnNew);
     EXPECT_EQ(prompt->Texts(), c.messages) << c.typed.toStdString();
-    EXPECT_EQ(w.NewItemName, c.typed);  // also when refused
+    EXPECT_EQ(w.NewItemName, refused ? QString() : c.typed);
     EXPECT_EQ(Count("tbPayee"), c.payees);
   }
   EXPECT_EQ(Rows(w.lstItems), QStringList({"Grocer|Income|0| ", "Zoë|Income|0| "}));

@@ -234,6 +234,7 @@ TEST(PasswordDialog, ResultAfterOkCancelOrClose) {
       box = d->txtPassword;
       focused = d->focusWidget() == d->txtPassword;
       label = d->Label1->text();
+      EXPECT_FALSE(d->txtConfirm->isVisible());  // asked once when opening a file
       QTest::keyClicks(d->txtPassword, "s3cret Pass");
       c.finish(d);
       // The box is emptied as soon as the dialog closes.
