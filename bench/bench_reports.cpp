@@ -1,18 +1,23 @@
 // Report benchmarks. On the generated 1,000,000-row book: the payee and
 // category totals over all years and the account summary against the bare
 // SQL GROUP BY statements that compute them. Without a book: the listing
-// report written to PDF at 100 and at 1,000 pages, compared per page. Each
-// side runs several times; the ratios use the fastest run of each.
+// report written to PDF at 100 and at 1,000 pages, compared per page, and the
+// preview of a listing of about 100,000 rows (6,000 pages) opened and its
+// last page shown: its time, and the memory it takes beyond the rows
+// themselves. Each side runs several times; the ratios use the fastest run
+// of each.
 #include "bench_main.h"
 #include "generate_book.h"
 
 #include "engine/ureportqueries.h"
 #include "reports/pagelayout/ureportlayouts.h"
+#include "reports/pagelayout/ureportpreview.h"
 #include "store/udatamodule.h"
 #include "store/ustore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -178,6 +183,44 @@ void ListingPdf(benchmark::State& state, int pages) {
   state.counters["rows"] = rows;
 }
 
+// The resident memory of the process, in MiB (Linux).
+double ResidentMiB() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
+
+// The rows stand in for the report grid, which holds them anyway; the
+// preview reads them as it lays pages out.
+void BM_ListingPreview6000Pages(benchmark::State& state) {
+  const int rows = RowsForPages(6000);
+  const std::vector<TReportRow> source = ListingRows(rows);
+  double grown = 0;
+  int pages = 0;
+  for (auto _ : state) {
+    const double before = ResidentMiB();
+    TReportLayout layout = ListingLayout(QStringLiteral("Account 1 account"), QStringLiteral("x"),
+                                         QStringLiteral("y"));
+    layout.rowCount = rows;
+    layout.rowSource = [&source](int r) { return source[static_cast<size_t>(r)]; };
+    const TReportDocument doc(std::move(layout));
+    TPreviewOptions options;
+    options.zoom = 1;
+    TReportPreview preview(doc, nullptr, options);
+    preview.resize(1100, 800);
+    preview.show();
+    preview.repaint();
+    preview.ShowPage(doc.PageCount());
+    preview.repaint();
+    pages = doc.PageCount();
+    grown = std::max(grown, ResidentMiB() - before);
+  }
+  state.counters["pages"] = pages;
+  state.counters["rows"] = rows;
+  state.counters["MiB grown"] = grown;
+}
+
 void BM_ListingPdf100Pages(benchmark::State& state) { ListingPdf(state, 100); }
 void BM_ListingPdf1000Pages(benchmark::State& state) { ListingPdf(state, 1000); }
 
@@ -191,22 +234,34 @@ TW_FASTEST_OF(BM_AccountSummary, 1, 5);
 TW_FASTEST_OF(BM_BareAccountSummary, 1, 5);
 TW_FASTEST_OF(BM_ListingPdf100Pages, 1, 5);
 TW_FASTEST_OF(BM_ListingPdf1000Pages, 1, 3);
+TW_FASTEST_OF(BM_ListingPreview6000Pages, 1, 3);
+
+void PrintRatios(const TRatioReporter& reporter) {
+  reporter.PrintRatio("payee totals, all years, 1M book: NameTotals / bare GROUP BY",
+                      "BM_PayeeTotals", "BM_BarePayeeGroupBy", 1.5);
+  reporter.PrintRatio("category totals, all years, 1M book: NameTotals / bare GROUP BY",
+                      "BM_CategoryTotals", "BM_BareCategoryGroupBy", 1.5);
+  reporter.PrintRatio("account summary, 1M book: AccountSummary / bare statements",
+                      "BM_AccountSummary", "BM_BareAccountSummary", 1.5);
+  const double small = reporter.Nanoseconds("BM_ListingPdf100Pages");
+  const double large = reporter.Nanoseconds("BM_ListingPdf1000Pages");
+  if (small > 0 && large > 0 && g_pages[100] > 0 && g_pages[1000] > 0) {
+    const double perSmall = small / g_pages[100], perLarge = large / g_pages[1000];
+    std::printf("%-62s %6.2f  (goal <= %.1f)\n",
+                "listing PDF, time per page: 1,000 pages / 100 pages", perLarge / perSmall, 1.2);
+    std::printf("  (%.2f ms per page at 100 pages, %.2f ms at 1,000)\n", perSmall / 1e6,
+                perLarge / 1e6);
+  }
+  const double preview = reporter.Nanoseconds("BM_ListingPreview6000Pages");
+  if (preview > 0 && large > 0 && g_pages[1000] > 0)
+    std::printf("%-62s %6.2f  (goal <= %.1f)\n",
+                "listing preview, 6,000 pages / PDF of 1,000 pages", preview / large, 1.5);
+}
 
 int main(int argc, char** argv) {
-  return RunBookBenchmarks(argc, argv, {kBookRows}, [](const TRatioReporter& reporter) {
-    reporter.PrintRatio("payee totals, all years, 1M book: NameTotals / bare GROUP BY", "BM_PayeeTotals",
-                        "BM_BarePayeeGroupBy", 1.5);
-    reporter.PrintRatio("category totals, all years, 1M book: NameTotals / bare GROUP BY", "BM_CategoryTotals",
-                        "BM_BareCategoryGroupBy", 1.5);
-    reporter.PrintRatio("account summary, 1M book: AccountSummary / bare statements", "BM_AccountSummary",
-                        "BM_BareAccountSummary", 1.5);
-    const double small = reporter.Nanoseconds("BM_ListingPdf100Pages");
-    const double large = reporter.Nanoseconds("BM_ListingPdf1000Pages");
-    if (small > 0 && large > 0 && g_pages[100] > 0 && g_pages[1000] > 0) {
-      const double perSmall = small / g_pages[100], perLarge = large / g_pages[1000];
-      std::printf("%-62s %6.2f  (goal <= %.1f)\n", "listing PDF, time per page: 1,000 pages / 100 pages",
-                  perLarge / perSmall, 1.2);
-      std::printf("  (%.2f ms per page at 100 pages, %.2f ms at 1,000)\n", perSmall / 1e6, perLarge / 1e6);
-    }
-  });
+  // --benchmark_filter=Listing runs the page benchmarks alone, without making the book.
+  for (int i = 1; i < argc; ++i)
+    if (QByteArray(argv[i]).startsWith("--benchmark_filter=Listing"))
+      return RunBookBenchmarks(argc, argv, {}, PrintRatios);
+  return RunBookBenchmarks(argc, argv, {kBookRows}, PrintRatios);
 }

@@ -13,9 +13,11 @@ PACKAGES=(
   libofx-dev libcsv-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick python3 python3-xlrd
+  # The one font of every printed page (the package depends on it).
   fonts-dejavu-core
-  # Printed reports are checked as text read back from their PDF.
-  poppler-utils
+  # Printed reports are checked as text read back from their PDF; with
+  # Ghostscript's fonts present, as on most desktops, they must not change.
+  poppler-utils fonts-urw-base35
   # Installing and packaging, and their tests: desktop entry, AppStream data,
   # file type (xdg-mime answers through File::MimeInfo), the Debian package.
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl

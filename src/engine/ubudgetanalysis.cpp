@@ -1,6 +1,7 @@
 #include "engine/ubudgetanalysis.h"
 
 #include "engine/ulookups.h"
+#include "engine/utransaction.h"
 #include "store/udatamodule.h"
 
 #include <QDate>
@@ -37,9 +38,12 @@ TBudgetAnalysis BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRan
   std::string sql = category
       ? "SELECT TransactionDate, Amount, CurrencyRate FROM tbTransactions WHERE CategoryID=:CategoryId"
       : "SELECT TransactionDate, Amount, CurrencyRate FROM tbTransactions WHERE PayeeID=:PayeeId";
+  // Money moved between the user's own accounts is not spending.
+  sql += " AND InternalDescription <> :Transfer";
   if (range.Limits()) sql += " AND TransactionDate BETWEEN :FromDate AND :ToDate";
   TQuery q = DM().Query(sql);
   q->bind(category ? ":CategoryId" : ":PayeeId", itemId);
+  q->bind(":Transfer", kTransfer.toStdString());
   if (range.Limits()) {
     q->bind(":FromDate", range.From.toString(Qt::ISODate).toStdString());
     q->bind(":ToDate", range.To.toString(Qt::ISODate).toStdString());

@@ -23,7 +23,8 @@ struct TBudgetAnalysis {
 };
 
 // One point per day (per month) that has a transaction of the item in the
-// range, oldest first; no points for an id without transactions (-1
+// range, oldest first (transfers between accounts are not spending and are
+// left out); no points for an id without transactions (-1
 // included). Each row is converted on its own (Amount / its stored rate, to
 // the nearest ten-thousandth, ties to even) before the sum.
 TBudgetAnalysis BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRange& range,

@@ -1,6 +1,7 @@
 #include "engine/ureportqueries.h"
 
 #include "engine/ulookups.h"
+#include "engine/utransaction.h"
 #include "store/udatamodule.h"
 #include "store/uschema.h"
 #include "store/usettings.h"
@@ -61,8 +62,10 @@ struct TGroup {
 // Every transaction of the range added to its payee's (category's) group:
 // the net total, and apart the payments and the receipts. The groups are the
 // item rows grouped by name key (names are the identity of payees and
-// categories); the first stored row gives a group its name.
-std::vector<TGroup> GroupTotals(TTotalsKind kind, const TDateRange& range) {
+// categories); the first stored row gives a group its name. Without
+// `transfers` the halves of transfers are left out: money moved between the
+// user's own accounts is neither income nor expense.
+std::vector<TGroup> GroupTotals(TTotalsKind kind, const TDateRange& range, bool transfers) {
   const bool payees = kind == TTotalsKind::Payees;
   std::vector<TGroup> groups;
   TIdSlots idSlots;
@@ -86,11 +89,15 @@ std::vector<TGroup> GroupTotals(TTotalsKind kind, const TDateRange& range) {
   std::string sql = payees ? "SELECT PayeeId, Amount, CurrencyRate FROM tbTransactions"
                            : "SELECT CategoryId, Amount, CurrencyRate FROM tbTransactions";
   if (range.Limits()) sql += " WHERE TransactionDate BETWEEN :FromDate AND :ToDate";
+  if (!transfers)
+    sql += range.Limits() ? " AND InternalDescription <> :Transfer"
+                          : " WHERE InternalDescription <> :Transfer";
   TQuery q = DM().Query(sql);
   if (range.Limits()) {
     q->bind(":FromDate", IsoDate(range.From));
     q->bind(":ToDate", IsoDate(range.To));
   }
+  if (!transfers) q->bind(":Transfer", kTransfer.toStdString());
   while (q->executeStep()) {
     const int slot = idSlots.Slot(q->getColumn(0).getInt64());
     if (slot < 0) continue;
@@ -124,10 +131,10 @@ bool ValueOrder(const TNameTotal& a, const TNameTotal& b) {
 namespace {
 
 // The net total of every group with a transaction in the range, in `order`.
-std::vector<TNameTotal> NetTotals(TTotalsKind kind, const TDateRange& range,
+std::vector<TNameTotal> NetTotals(TTotalsKind kind, const TDateRange& range, bool transfers,
                                   bool (*order)(const TNameTotal&, const TNameTotal&)) {
   std::vector<TNameTotal> out;
-  for (TGroup& g : GroupTotals(kind, range))
+  for (TGroup& g : GroupTotals(kind, range, transfers))
     if (g.used) out.push_back(TNameTotal{std::move(g.name), g.total});
   std::sort(out.begin(), out.end(), order);
   return out;
@@ -142,16 +149,16 @@ Money BaseCurrencyValue(Money amount, double rate) {
 }
 
 std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range) {
-  return NetTotals(kind, range, NameOrder);
+  return NetTotals(kind, range, true, NameOrder);
 }
 
 std::vector<TNameTotal> NetTotalsByValue(TTotalsKind kind, const TDateRange& range) {
-  return NetTotals(kind, range, ValueOrder);
+  return NetTotals(kind, range, false, ValueOrder);
 }
 
 TIncomeExpenseTotals IncomeExpenseTotals(TTotalsKind kind, const TDateRange& range) {
   TIncomeExpenseTotals out;
-  for (const TGroup& g : GroupTotals(kind, range)) {
+  for (const TGroup& g : GroupTotals(kind, range, false)) {
     if (g.usedNegative) out.Expense.push_back(TNameTotal{g.name, g.negative});
     if (g.usedPositive) out.Income.push_back(TNameTotal{g.name, g.positive});
   }

@@ -42,7 +42,8 @@ std::vector<TNameTotal> NameTotals(TTotalsKind kind, const TDateRange& range);
 
 // The income and expense charts: the same groups, built from the payments
 // (Amount below 0) and from the receipts (Amount above 0) separately, the sign
-// read on the row's own amount before conversion. Each list is ordered by its
+// read on the row's own amount before conversion. Transfers between the
+// user's own accounts are neither, and are left out. Each list is ordered by its
 // total, smallest first (the largest expense leads the expenses, the smallest
 // income leads the incomes); equal totals keep name order.
 struct TIncomeExpenseTotals {

@@ -1,7 +1,8 @@
 #pragma once
 // TrptDefaultReport: the report centre's printable listing. One detail line
 // per row of the report grid's model, exactly as the grid shows it (after a
-// search too; an empty grid's one row prints its opening balance).
+// search too; an empty grid's one row prints its opening balance, a search
+// that kept nothing prints no line). The grid must outlive the document.
 #include "reports/pagelayout/upagelayout.h"
 
 #include <QString>
@@ -20,8 +21,8 @@ class TrptDefaultReport {
 
   // The layout with one row per grid row (columns 0 to 9 as shown).
   TReportLayout Layout() const;
-  TReportDocument Document() const { return TReportDocument(Layout()); }
-  // The preview, modal; "Save as PDF..." asks through the prompt seam.
+  TReportDocument Document() const;
+  // The preview, modal, at 100 %; "Save as PDF..." asks through the prompt seam.
   void Preview(QWidget* parent) const;
 
  private:

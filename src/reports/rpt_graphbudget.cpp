@@ -1,6 +1,7 @@
 #include "reports/rpt_graphbudget.h"
 
 #include "engine/ulookups.h"
+#include "reports/udaterange.h"
 #include "ui/ucombo.h"
 #include "store/udatamodule.h"
 #include "ui/uerrors.h"
@@ -77,6 +78,11 @@ TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
           [this] { ReportErrors([this] { chkGroupByMonthClick(); }); });
 }
 
+TfrmGraphBudget::~TfrmGraphBudget() {
+  // The list and the check box are this window's own: they reach it no more.
+  DisconnectChildren(this);
+}
+
 void TfrmGraphBudget::FormShow() {
   SetOpeningRange();
   FillList();
@@ -151,4 +157,12 @@ void TfrmGraphBudget::chkGroupByMonthClick() { Redraw(); }
 
 void TfrmGraphBudget::FillForPrint(QChart* chart) const {
   FillLineChart(chart, {Series1, Series2}, Look());
+}
+
+QString TfrmGraphBudget::PrintedItem() const {
+  const bool payees = Kind() == TTotalsKind::Payees;
+  const QString item =
+      cmbLists->currentIndex() >= 0 ? cmbLists->currentText() : QStringLiteral("none chosen");
+  return (payees ? QStringLiteral("Payee: ") : QStringLiteral("Category: ")) + item +
+         (chkGroupByMonth->isChecked() ? QStringLiteral(", by month") : QStringLiteral(", by day"));
 }

@@ -24,6 +24,8 @@ class TfrmGraphBudget : public TChartWindow {
   TChartSeries Series1{QStringLiteral("Actual"), QColor(255, 0, 0), {}};
   TChartSeries Series2{QStringLiteral("Budget"), QColor(50, 205, 50), {}};
 
+  ~TfrmGraphBudget() override;
+
   // The chosen item's id in its table, -1 when nothing (or an unknown name)
   // is chosen.
   std::int32_t SelectedItem() const;
@@ -42,6 +44,7 @@ class TfrmGraphBudget : public TChartWindow {
  protected:
   void Refresh() override { RefreshBudget(); }
   void FillForPrint(QChart* chart) const override;
+  QString PrintedItem() const override;
 
  private:
   void Show(TBudgetGrouping grouping);

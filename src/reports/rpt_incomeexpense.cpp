@@ -1,5 +1,6 @@
 #include "reports/rpt_incomeexpense.h"
 
+#include "reports/pagelayout/ubusycursor.h"
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/pagelayout/ureportpreview.h"
 #include "reports/udateselect.h"
@@ -61,6 +62,7 @@ TReportPreview* OpenIncomeExpenseChart(TTotalsKind mode, QWidget* parent) {
     if (dates.Cancelled()) return nullptr;
     range = {dates.From(), dates.To()};
   }
+  const tw::reports::TBusyCursor busy;
   Trptincomeexpense report(mode, range);
   report.Fill(TMyDataModule::CurrentDigits());
   TPreviewOptions options = PromptPreviewOptions(

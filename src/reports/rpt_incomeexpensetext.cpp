@@ -1,6 +1,7 @@
 #include "reports/rpt_incomeexpensetext.h"
 
 #include "engine/ulookups.h"
+#include "reports/pagelayout/ubusycursor.h"
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/udateselect.h"
 #include "reports/ureportprint.h"
@@ -28,7 +29,9 @@ TReportLayout TrptIncomeExpenseText::Layout() const {
 }
 
 void TrptIncomeExpenseText::Preview(QWidget* parent) const {
-  ShowReportPreview(Document(), parent, PromptPreviewOptions(PdfFileName(qrTitle)));
+  TPreviewOptions options = PromptPreviewOptions(PdfFileName(qrTitle));
+  options.zoom = 1;  // opens at 100 %
+  ShowReportPreview(Document(), parent, std::move(options));
 }
 
 void ShowTotalsReport(TTotalsKind mode, QWidget* parent) {
@@ -40,6 +43,9 @@ void ShowTotalsReport(TTotalsKind mode, QWidget* parent) {
     range = {dates.From(), dates.To()};
   }
   TrptIncomeExpenseText report(mode, range);
-  report.Fill(TMyDataModule::CurrentDigits());
+  {
+    const tw::reports::TBusyCursor busy;
+    report.Fill(TMyDataModule::CurrentDigits());
+  }
   report.Preview(parent);
 }

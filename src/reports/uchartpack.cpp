@@ -1,5 +1,6 @@
 #include "reports/uchartpack.h"
 
+#include "reports/pagelayout/upagelayout.h"
 #include "store/uprompt.h"
 
 #include <QCursor>
@@ -30,7 +31,8 @@ constexpr int kAxisPx = 11;
 constexpr int kMarkPx = 10;
 
 QFont ChartFont(int pixels, bool bold = false) {
-  QFont f(QStringLiteral("Arial"));
+  // The printed pages' font, so a chart prints the same on every machine.
+  QFont f(kReportFontFamily);
   f.setPixelSize(pixels);
   f.setBold(bold);
   return f;
@@ -283,36 +285,60 @@ void TChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
   const double slot = std::abs(m_chart->mapToPosition(QPointF(1, 0), series).x() -
                                m_chart->mapToPosition(QPointF(0, 0), series).x());
   const double pad = 2;
-  // Where the last mark drawn ends along the axis, per series kind: a mark
-  // that would cover it is left out (hovering a bar still names it).
-  double barEnd = -1e300, lineEnd = -1e300;
+  // Where the last bar mark drawn ends along the axis: a mark that would
+  // cover it is left out (hovering a bar still names it).
+  double barEnd = -1e300;
+  m_drawn.clear();
+  const auto free = [this](const QRectF& box) {
+    return std::none_of(m_drawn.begin(), m_drawn.end(),
+                        [&](const QRectF& d) { return d.intersects(box); });
+  };
   for (const TMark& m : m_marks) {
     const QPointF at = m_chart->mapToPosition(QPointF(m.x, m.value), series);
     if (at.x() < plot.left() - 1 || at.x() > plot.right() + 1) continue;  // zoomed away
     const double w = fm.horizontalAdvance(m.text) + 2 * pad;
     const double h = fm.height() + 2 * pad;
-    const bool down = m.bar && m.value < 0;
-    const bool upright = !m.bar || w <= slot * 0.95;
-    const double left = at.x() - (upright ? w : h) / 2;
-    double& end = m.bar ? barEnd : lineEnd;
-    if (m.bar && left < end) continue;
-    if (!m.bar && m.x == 0) end = -1e300;  // each line starts afresh
-    if (!m.bar && left < end) continue;
-    end = left + (upright ? w : h);
     QRectF box;
     painter->save();
-    if (upright) {
-      const double top = down ? at.y() + 3 : at.y() - 3 - h;
-      box = QRectF(left, top, w, h);
+    if (!m.bar) {
+      // A line's mark stands above its point, or below it where the mark of
+      // the other line (or a neighbour) already stands; left out when both
+      // places are taken.
+      const QRectF above(at.x() - w / 2, at.y() - 3 - h, w, h);
+      const QRectF below(at.x() - w / 2, at.y() + 3, w, h);
+      if (free(above))
+        box = above;
+      else if (free(below))
+        box = below;
+      else {
+        painter->restore();
+        continue;
+      }
+      m_drawn.push_back(box);
     } else {
-      // Too wide for its slot: the mark stands on end, reading upwards,
-      // beyond the bar's end, or inside the bar when the plot has no room.
-      double base = down ? at.y() + 3 + w : at.y() - 3;
-      if (!down && base - w < plot.top()) base = at.y() + 3 + w;
-      if (down && base > plot.bottom()) base = at.y() - 3;
-      painter->translate(at.x(), base);
-      painter->rotate(-90);
-      box = QRectF(0, -h / 2, w, h);
+      const bool down = m.value < 0;
+      const bool upright = w <= slot * 0.95;
+      const double left = at.x() - (upright ? w : h) / 2;
+      if (left < barEnd) {
+        painter->restore();
+        continue;
+      }
+      barEnd = left + (upright ? w : h);
+      if (upright) {
+        const double top = down ? at.y() + 3 : at.y() - 3 - h;
+        box = QRectF(left, top, w, h);
+        m_drawn.push_back(box);
+      } else {
+        // Too wide for its slot: the mark stands on end, reading upwards,
+        // beyond the bar's end, or inside the bar when the plot has no room.
+        double base = down ? at.y() + 3 + w : at.y() - 3;
+        if (!down && base - w < plot.top()) base = at.y() + 3 + w;
+        if (down && base > plot.bottom()) base = at.y() - 3;
+        painter->translate(at.x(), base);
+        painter->rotate(-90);
+        box = QRectF(0, -h / 2, w, h);
+        m_drawn.push_back(QRectF(at.x() - h / 2, base - w, h, w));
+      }
     }
     painter->setPen(QPen(QColor(128, 128, 128), 0));
     painter->setBrush(QColor(255, 255, 225));

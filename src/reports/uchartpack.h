@@ -78,12 +78,16 @@ class TChartMarks : public QGraphicsObject {
   TChartMarks(QChart* chart, std::vector<TMark> marks);
 
   QStringList Texts() const;
+  // The boxes of the marks drawn by the last paint (marks without room are
+  // left out), in chart coordinates.
+  const std::vector<QRectF>& Drawn() const { return m_drawn; }
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  private:
   QChart* m_chart;
   std::vector<TMark> m_marks;
+  std::vector<QRectF> m_drawn;
 };
 
 // The marks item of a chart filled above, or nullptr.

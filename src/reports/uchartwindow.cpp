@@ -1,7 +1,8 @@
 #include "reports/uchartwindow.h"
 
+#include "reports/pagelayout/ubusycursor.h"
 #include "reports/uchartpack.h"
-#include "reports/udateselect.h"
+#include "reports/udaterange.h"
 #include "store/udatamodule.h"
 #include "ui/uerrors.h"
 #include "ui/uwidgets.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
 
@@ -43,15 +43,12 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   m_grid->setVerticalSpacing(6);
   Label7 = NewLabel(QStringLiteral("Select the date range to generate the report from"), Panel2, "Label7");
   Label5 = NewLabel(QStringLiteral("From"), Panel2, "Label5");
-  dtFrom = NewReportDatePicker(Panel2, "dtFrom", QStringLiteral("Select from date"));
   Label6 = NewLabel(QStringLiteral("to"), Panel2, "Label6");
-  dtTo = NewReportDatePicker(Panel2, "dtTo", QStringLiteral("Select to date"));
+  m_dates = std::make_unique<TDateRangePicker>(Panel2);
+  dtFrom = m_dates->From();
+  dtTo = m_dates->To();
   Label5->setBuddy(dtFrom);
   Label6->setBuddy(dtTo);
-  // Every refill reads the whole range: typed digits wait for Enter or for
-  // the focus to leave, the arrows and the calendar act at once.
-  dtFrom->setKeyboardTracking(false);
-  dtTo->setKeyboardTracking(false);
   rdPayee = new QRadioButton(QStringLiteral("Payees"), Panel2);
   rdPayee->setObjectName(QStringLiteral("rdPayee"));
   rdPayee->setToolTip(hints.payee);
@@ -87,10 +84,9 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   setTabOrder(dtFrom, dtTo);
   setTabOrder(dtTo, rdPayee);
 
-  connect(dtFrom, &QDateEdit::dateChanged, this, [this] { ReportErrors([this] { dtFromChange(); }); });
-  connect(dtFrom, &QDateEdit::editingFinished, this, [this] { ReportErrors([this] { dtFromCloseUp(); }); });
-  connect(dtTo, &QDateEdit::dateChanged, this, [this] { ReportErrors([this] { dtToChange(); }); });
-  connect(dtTo, &QDateEdit::editingFinished, this, [this] { ReportErrors([this] { dtToCloseUp(); }); });
+  // A date taken (and the range kept in order) redraws the chart.
+  connect(m_dates.get(), &TDateRangePicker::RangeTaken, this,
+          [this] { ReportErrors([this] { Redraw(); }); });
   connect(rdPayee, &QRadioButton::clicked, this, [this] { ReportErrors([this] { rdPayeeClick(); }); });
   connect(rdCategories, &QRadioButton::clicked, this,
           [this] { ReportErrors([this] { rdCategoriesClick(); }); });
@@ -99,10 +95,9 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
 }
 
 TChartWindow::~TChartWindow() {
-  // A window torn down while shown loses the focus on the way: the pickers'
-  // "editing finished" must not reach a half-destroyed window.
-  dtFrom->disconnect(this);
-  dtTo->disconnect(this);
+  // QDialog's destructor hides the window, which takes the focus from its
+  // boxes: nothing they send may reach this half-destroyed window.
+  DisconnectChildren(this);
 }
 
 QChart* TChartWindow::Chart() const { return Chart1->chart(); }
@@ -116,39 +111,34 @@ QChart* TChartWindow::NewChart() {
   return chart;
 }
 
-TDateRange TChartWindow::Range() const { return TDateRange{dtFrom->date(), dtTo->date()}; }
+TDateRange TChartWindow::Range() const { return m_dates->Range(); }
 
 TTotalsKind TChartWindow::Kind() const {
   return rdCategories->isChecked() ? TTotalsKind::Categories : TTotalsKind::Payees;
 }
 
-void TChartWindow::SetOpeningRange() {
-  const QSignalBlocker blockFrom(dtFrom);
-  const QSignalBlocker blockTo(dtTo);
-  dtFrom->setDate(QDate(m_today.year(), 1, 1));
-  dtTo->setDate(QDate(m_today.year(), 12, 31));
-}
-
-void TChartWindow::RangeMoved(bool fromChanged, bool closeUp) {
-  KeepFromNotAfterTo(dtFrom, dtTo, fromChanged);
-  // A close-up after a change has nothing new to show.
-  const TDateRange now = Range();
-  if (closeUp && now.From == m_shown.From && now.To == m_shown.To) return;
-  Redraw();
-}
+void TChartWindow::SetOpeningRange() { m_dates->SetYear(m_today.year()); }
 
 void TChartWindow::Redraw() {
-  m_shown = Range();
+  const tw::reports::TBusyCursor busy;
   Refresh();
 }
 
-void TChartWindow::dtFromChange() { RangeMoved(true, false); }
-void TChartWindow::dtFromCloseUp() { RangeMoved(true, true); }
-void TChartWindow::dtToChange() { RangeMoved(false, false); }
-void TChartWindow::dtToCloseUp() { RangeMoved(false, true); }
+QString TChartWindow::PrintedSubtitle() const {
+  const TDateRange r = Range();
+  return PrintedItem() + QStringLiteral(", ") + ReportDateText(r.From) + QStringLiteral(" to ") +
+         ReportDateText(r.To);
+}
 
 void TChartWindow::btnPrintClick() {
-  PrintChart(this, windowTitle(), QSizeF(Chart1->size()), [this](QChart* chart) { FillForPrint(chart); });
+  // The page names what it shows under the chart's title: the item and the range.
+  const QString subtitle = PrintedSubtitle();
+  PrintChart(this, windowTitle(), QSizeF(Chart1->size()), [this, subtitle](QChart* chart) {
+    FillForPrint(chart);
+    chart->setTitle(chart->title().toHtmlEscaped() +
+                    QStringLiteral("<br/><span style=\"font-weight:normal\">") +
+                    subtitle.toHtmlEscaped() + QStringLiteral("</span>"));
+  });
 }
 
 void TChartWindow::btnCloseClick() { close(); }

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QSizeF>
+#include <memory>
 
 class QChart;
 class QChartView;
@@ -17,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
+class TDateRangePicker;
 
 class TChartWindow : public QDialog {
   Q_OBJECT
@@ -45,10 +47,6 @@ class TChartWindow : public QDialog {
   TTotalsKind Kind() const;
 
  public Q_SLOTS:
-  void dtFromChange();
-  void dtFromCloseUp();
-  void dtToChange();
-  void dtToCloseUp();
   void btnPrintClick();
   void btnCloseClick();
 
@@ -71,6 +69,10 @@ class TChartWindow : public QDialog {
   void Redraw();
   // Draws the chart as shown into a chart made for printing.
   virtual void FillForPrint(QChart* chart) const = 0;
+  // What the printed page names under the title: the item shown ("All
+  // payees", "Payee: Shop"), then the date range.
+  virtual QString PrintedItem() const = 0;
+  QString PrintedSubtitle() const;
   // The panel's second row, after the radio buttons: room for more controls.
   QGridLayout* PanelGrid() const { return m_grid; }
   // The window's column: Panel2 first; the rest is the window's own.
@@ -81,11 +83,10 @@ class TChartWindow : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void RangeMoved(bool fromChanged, bool closeUp);
-
+  // Goes before the dialog: no date taken as the window hides reaches it.
+  std::unique_ptr<TDateRangePicker> m_dates;
   QDate m_today;
   bool m_shownOnce = false;
   QGridLayout* m_grid = nullptr;
   QVBoxLayout* m_body = nullptr;
-  TDateRange m_shown;
 };

@@ -7,41 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
-
-QDateEdit* NewReportDatePicker(QWidget* parent, const char* name, const QString& hint) {
-  QDateEdit* d = new tw::ui::TDateBox(parent);
-  d->setObjectName(QLatin1String(name));
-  d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  d->setCalendarPopup(true);
-  d->setToolTip(hint);
-  d->setMinimumDate(QDate(1753, 1, 1));
-  return d;
-}
-
-QHBoxLayout* DateRangeRow(QLabel* fromLabel, QDateEdit* from, QLabel* toLabel, QDateEdit* to) {
-  auto* row = new QHBoxLayout;
-  row->setSpacing(6);
-  row->addWidget(fromLabel);
-  row->addWidget(from);
-  row->addSpacing(4);
-  row->addWidget(toLabel);
-  row->addWidget(to);
-  return row;
-}
-
-bool KeepFromNotAfterTo(QDateEdit* from, QDateEdit* to, bool fromChanged) {
-  if (!(to->date() < from->date())) return false;
-  if (fromChanged) {
-    const QSignalBlocker block(from);
-    from->setDate(to->date());
-  } else {
-    const QSignalBlocker block(to);
-    to->setDate(from->date());
-  }
-  return true;
-}
 
 TfrmDateSelect::TfrmDateSelect(QWidget* parent, QDate today)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -54,10 +20,11 @@ TfrmDateSelect::TfrmDateSelect(QWidget* parent, QDate today)
   Label7->setObjectName(QStringLiteral("Label7"));
   Label5 = new QLabel(QStringLiteral("From"), this);
   Label5->setObjectName(QStringLiteral("Label5"));
-  dtFrom = NewReportDatePicker(this, "dtFrom", QStringLiteral("Select from date"));
   Label6 = new QLabel(QStringLiteral("to"), this);
   Label6->setObjectName(QStringLiteral("Label6"));
-  dtTo = NewReportDatePicker(this, "dtTo", QStringLiteral("Select to date"));
+  m_dates = std::make_unique<TDateRangePicker>(this);
+  dtFrom = m_dates->From();
+  dtTo = m_dates->To();
   Label5->setBuddy(dtFrom);
   Label6->setBuddy(dtTo);
   btnPreview = tw::ui::MakeButton(this, "btnPreview", QStringLiteral("&Preview"),
@@ -70,12 +37,7 @@ TfrmDateSelect::TfrmDateSelect(QWidget* parent, QDate today)
   v->setContentsMargins(12, 12, 12, 12);
   v->setSpacing(10);
   v->addWidget(Label7);
-  auto* dates = new QHBoxLayout;
-  dates->addWidget(Label5);
-  dates->addWidget(dtFrom);
-  dates->addSpacing(6);
-  dates->addWidget(Label6);
-  dates->addWidget(dtTo);
+  QHBoxLayout* dates = DateRangeRow(Label5, dtFrom, Label6, dtTo);
   dates->addStretch(1);
   v->addLayout(dates);
   auto* buttons = new QHBoxLayout;
@@ -85,14 +47,12 @@ TfrmDateSelect::TfrmDateSelect(QWidget* parent, QDate today)
   v->addLayout(buttons);
   setFixedSize(sizeHint());
 
-  connect(dtFrom, &QDateEdit::dateChanged, this, &TfrmDateSelect::dtFromChange);
-  connect(dtFrom, &QDateEdit::editingFinished, this, &TfrmDateSelect::dtFromCloseUp);
-  connect(dtTo, &QDateEdit::dateChanged, this, &TfrmDateSelect::dtToChange);
-  connect(dtTo, &QDateEdit::editingFinished, this, &TfrmDateSelect::dtToCloseUp);
   connect(btnPreview, &QPushButton::clicked, this, &TfrmDateSelect::btnPreviewClick);
   connect(btnClose, &QPushButton::clicked, this, &TfrmDateSelect::btnCloseClick);
   FormActivate();
 }
+
+TfrmDateSelect::~TfrmDateSelect() { DisconnectChildren(this); }
 
 void TfrmDateSelect::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -100,20 +60,10 @@ void TfrmDateSelect::showEvent(QShowEvent* event) {
   m_activated = true;
 }
 
-void TfrmDateSelect::FormActivate() {
-  const QSignalBlocker blockFrom(dtFrom);
-  const QSignalBlocker blockTo(dtTo);
-  dtFrom->setDate(QDate(m_today.year(), 1, 1));
-  dtTo->setDate(QDate(m_today.year(), 12, 31));
-}
+void TfrmDateSelect::FormActivate() { m_dates->SetYear(m_today.year()); }
 
 QDate TfrmDateSelect::From() const { return dtFrom->date(); }
 QDate TfrmDateSelect::To() const { return dtTo->date(); }
-
-void TfrmDateSelect::dtFromChange() { KeepFromNotAfterTo(dtFrom, dtTo, true); }
-void TfrmDateSelect::dtFromCloseUp() { KeepFromNotAfterTo(dtFrom, dtTo, true); }
-void TfrmDateSelect::dtToChange() { KeepFromNotAfterTo(dtFrom, dtTo, false); }
-void TfrmDateSelect::dtToCloseUp() { KeepFromNotAfterTo(dtFrom, dtTo, false); }
 
 void TfrmDateSelect::btnPreviewClick() {
   m_cancelled = false;

@@ -2,8 +2,11 @@
 // TfrmDateSelect: the date range of the totals reports (and the charts).
 // From and To start on 1 January and 31 December of the current year, the
 // pickers keep From <= To, and "&Preview" or "&Close" end it.
+#include "reports/udaterange.h"
+
 #include <QDate>
 #include <QDialog>
+#include <memory>
 
 class QDateEdit;
 class QHBoxLayout;
@@ -15,6 +18,7 @@ class TfrmDateSelect : public QDialog {
  public:
   // `today` decides the year of the defaults (tests give their own day).
   explicit TfrmDateSelect(QWidget* parent = nullptr, QDate today = QDate::currentDate());
+  ~TfrmDateSelect() override;
 
   // The result, read after the dialog has closed.
   QDate From() const;
@@ -31,10 +35,6 @@ class TfrmDateSelect : public QDialog {
 
  public Q_SLOTS:
   void FormActivate();
-  void dtFromChange();
-  void dtFromCloseUp();
-  void dtToChange();
-  void dtToCloseUp();
   void btnPreviewClick();
   void btnCloseClick();
 
@@ -43,16 +43,8 @@ class TfrmDateSelect : public QDialog {
   void reject() override;  // Escape and the window's close: cancelled
 
  private:
+  std::unique_ptr<TDateRangePicker> m_dates;  // goes before the dialog
   QDate m_today;
   bool m_cancelled = true;
   bool m_activated = false;
 };
-
-// A date picker as the report windows show it: "dd/MM/yyyy" with a calendar.
-QDateEdit* NewReportDatePicker(QWidget* parent, const char* name, const QString& hint);
-// "From" [from] "to" [to] in a row, as the report windows lay them out.
-QHBoxLayout* DateRangeRow(QLabel* fromLabel, QDateEdit* from, QLabel* toLabel, QDateEdit* to);
-// The pickers' range rule: moves `from` back to `to` when `to` is before it
-// (the From picker changed), or `to` up to `from` (the To picker changed).
-// True when a picker moved.
-bool KeepFromNotAfterTo(QDateEdit* from, QDateEdit* to, bool fromChanged);

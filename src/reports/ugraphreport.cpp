@@ -54,3 +54,8 @@ void TfrmGraphReports::rdPayeeClick() { Redraw(); }
 void TfrmGraphReports::rdCategoriesClick() { Redraw(); }
 
 void TfrmGraphReports::FillForPrint(QChart* chart) const { FillBarChart(chart, {Series1}, Look()); }
+
+QString TfrmGraphReports::PrintedItem() const {
+  return Kind() == TTotalsKind::Payees ? QStringLiteral("All payees")
+                                       : QStringLiteral("All categories");
+}

@@ -25,6 +25,7 @@ class TfrmGraphReports : public TChartWindow {
  protected:
   void Refresh() override { FillGraph(); }
   void FillForPrint(QChart* chart) const override;
+  QString PrintedItem() const override;
 
  private:
   TChartLook Look() const;

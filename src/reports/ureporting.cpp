@@ -2,8 +2,9 @@
 
 #include "engine/ulookups.h"
 #include "engine/ureportqueries.h"
+#include "reports/pagelayout/ubusycursor.h"
 #include "reports/rpt_defaultreport.h"
-#include "reports/udateselect.h"
+#include "reports/udaterange.h"
 #include "store/udatamodule.h"
 #include "tools/ucellhint.h"
 #include "tools/ugridexport.h"
@@ -105,9 +106,10 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
   Label7 = NewLabel(QStringLiteral("Select the date range to generate the report from"), options,
                     "Label7");
   Label5 = NewLabel(QStringLiteral("From"), options, "Label5");
-  dtFrom = NewReportDatePicker(options, "dtFrom", QStringLiteral("Select from date"));
   Label6 = NewLabel(QStringLiteral("to"), options, "Label6");
-  dtTo = NewReportDatePicker(options, "dtTo", QStringLiteral("Select to date"));
+  m_dates = std::make_unique<TDateRangePicker>(options);
+  dtFrom = m_dates->From();
+  dtTo = m_dates->To();
   Label1 = NewLabel(QStringLiteral("Choose a payee"), options, "Label1");
   cmbPayee = NewList(options, "cmbPayee", QStringLiteral("Filter by Payee or choose all"));
   Label2 = NewLabel(QStringLiteral("Choose a category"), options, "Label2");
@@ -208,10 +210,8 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
   cmbColNames->addItems(TRegisterModel::Headers());
   cmbColNames->setCurrentIndex(1);
 
-  connect(dtFrom, &QDateEdit::dateChanged, this, &TfrmReportCentre::dtFromChange);
-  connect(dtFrom, &QDateEdit::editingFinished, this, &TfrmReportCentre::dtFromCloseUp);
-  connect(dtTo, &QDateEdit::dateChanged, this, &TfrmReportCentre::dtToChange);
-  connect(dtTo, &QDateEdit::editingFinished, this, &TfrmReportCentre::dtToCloseUp);
+  // A date taken (and the range kept in order) refills the grid.
+  connect(m_dates.get(), &TDateRangePicker::RangeTaken, this, &TfrmReportCentre::PopulateReport);
   connect(cmbPayee, &QComboBox::currentIndexChanged, this, &TfrmReportCentre::cmbPayeeChange);
   connect(cmbCategory, &QComboBox::currentIndexChanged, this, &TfrmReportCentre::cmbCategoryChange);
   connect(cmbAccount, &QComboBox::currentIndexChanged, this, &TfrmReportCentre::cmbAccountChange);
@@ -230,7 +230,11 @@ Qt::Alignment TfrmReportCentre::strGridTransactionsGetAlignment(int column) {
                                                                                    : Qt::AlignLeft;
 }
 
-TfrmReportCentre::~TfrmReportCentre() = default;
+TfrmReportCentre::~TfrmReportCentre() {
+  // QDialog's destructor hides the window, which takes the focus from its
+  // boxes: nothing they send may reach this half-destroyed window.
+  DisconnectChildren(this);
+}
 
 void TfrmReportCentre::SetStartingAccount(std::int32_t id, const QString& name) {
   m_startId = id;
@@ -249,9 +253,8 @@ void TfrmReportCentre::FormActivate() {
   m_activated = true;
   m_filling = true;
   {
-    const QSignalBlocker b1(dtFrom), b2(dtTo), b3(cmbPayee), b4(cmbCategory), b5(cmbAccount);
-    dtFrom->setDate(QDate(m_today.year(), 1, 1));
-    dtTo->setDate(QDate(m_today.year(), 12, 31));
+    const QSignalBlocker b3(cmbPayee), b4(cmbCategory), b5(cmbAccount);
+    m_dates->SetYear(m_today.year());
     FillWithAll(cmbPayee, NameTables::Payees);
     FillWithAll(cmbCategory, NameTables::Categories);
     FillNameCombo(cmbAccount, NameTables::Accounts);
@@ -281,6 +284,7 @@ TRegisterFilter TfrmReportCentre::GetFilter() const {
 
 void TfrmReportCentre::PopulateReport() {
   if (m_filling) return;
+  const tw::reports::TBusyCursor busy;
   if (const TMyDataModule* dm = TMyDataModule::Instance()) m_model->SetDigits(dm->Digits());
   // The rows and the opening balance (the account's own balance at the end of
   // the day before From, whatever the payee and category filters), then the
@@ -322,25 +326,12 @@ void TfrmReportCentre::FitColumns() {
   for (int c = 0; c < TRegisterModel::ColumnCount; ++c) g->setColumnWidth(c, widths[c]);
 }
 
-void TfrmReportCentre::dtFromChange() {
-  KeepFromNotAfterTo(dtFrom, dtTo, true);
-  PopulateReport();
-}
-
-void TfrmReportCentre::dtFromCloseUp() { KeepFromNotAfterTo(dtFrom, dtTo, true); }
-
-void TfrmReportCentre::dtToChange() {
-  KeepFromNotAfterTo(dtFrom, dtTo, false);
-  PopulateReport();
-}
-
-void TfrmReportCentre::dtToCloseUp() { KeepFromNotAfterTo(dtFrom, dtTo, false); }
-
 void TfrmReportCentre::cmbPayeeChange() { PopulateReport(); }
 void TfrmReportCentre::cmbCategoryChange() { PopulateReport(); }
 void TfrmReportCentre::cmbAccountChange() { PopulateReport(); }
 
 void TfrmReportCentre::btnSearchClick() {
+  const tw::reports::TBusyCursor busy;
   // Kept rows keep the balances they had in the full list.
   m_model->KeepRowsContaining(cmbColNames->currentIndex(), edtSearch->text());
   FitColumns();

@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedLayout;
 class QTableView;
 class QWidget;
+class TDateRangePicker;
 class TExportMenu;
 class TRegisterModel;
 class TTextWidth;
@@ -68,10 +69,6 @@ class TfrmReportCentre : public QDialog {
  public Q_SLOTS:
   void FormActivate();  // the opening defaults, once per opening
   void PopulateReport();
-  void dtFromChange();
-  void dtFromCloseUp();
-  void dtToChange();
-  void dtToCloseUp();
   void cmbPayeeChange();
   void cmbCategoryChange();
   void cmbAccountChange();
@@ -88,6 +85,8 @@ class TfrmReportCentre : public QDialog {
   void FormResize();
   void FitColumns();
 
+  // Goes before the dialog: no date taken as the window hides reaches it.
+  std::unique_ptr<TDateRangePicker> m_dates;
   TRegisterModel* m_model = nullptr;
   QStackedLayout* m_gridStack = nullptr;
   QWidget* m_bottom = nullptr;

@@ -139,6 +139,43 @@ TEST_F(ChartQueries, DailyActualIsTheNegatedSumAndBudgetsFollowTheFrequency) {
   EXPECT_EQ(none.Daily, Money());
 }
 
+// A transfer between two of the user's own accounts is neither income nor
+// expense: the charts, the graph's net totals and the budget analysis leave
+// both halves out (the totals report still nets them to zero).
+TEST_F(ChartQueries, TransfersAreNeitherIncomeNorExpense) {
+  AddAccount("Euro", AddCurrency("E", "EUR", 2.0));
+  const auto move = Item(TItemKind::Payee, "Move", "Monthly", "300");
+  const auto food = Item(TItemKind::Category, "Food", "Monthly", "300");
+  const QDate d(2024, 4, 10);
+  Add("Cash", d, "-30", "Move", "Food");
+  TTransaction t = Transfer("Cash", IdByName(NameTables::Accounts, "Euro"), d, "-500");
+  t.PayeeName = "Move";
+  t.CategoryDescription = "Food";
+  InsertTransaction(t);
+  ASSERT_EQ(Count("tbTransactions", "InternalDescription='Transfer'"), 2);
+
+  for (const TTotalsKind kind : {TTotalsKind::Payees, TTotalsKind::Categories}) {
+    const QString name = kind == TTotalsKind::Payees ? "Move" : "Food";
+    const TIncomeExpenseTotals split = IncomeExpenseTotals(kind, kAll);
+    EXPECT_EQ(Texts(split.Expense), QStringList{name + "=-30"});
+    EXPECT_TRUE(split.Income.empty()) << Texts(split.Income).join(' ').toStdString();
+    EXPECT_EQ(Texts(NetTotalsByValue(kind, kAll)), QStringList{name + "=-30"});
+    EXPECT_EQ(Texts(NameTotals(kind, kAll)), QStringList{name + "=-30"});
+  }
+  for (const auto& [kind, id] :
+       {std::pair{TItemKind::Payee, move}, std::pair{TItemKind::Category, food}}) {
+    const auto points = BudgetPoints(kind, id, kAll, TBudgetGrouping::ByDay).Points;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].Actual, Money::Parse("30"));
+  }
+  // A day with only a transfer has no point.
+  TTransaction later =
+      Transfer("Euro", IdByName(NameTables::Accounts, "Cash"), d.addDays(1), "-40");
+  later.PayeeName = "Move";
+  InsertTransaction(later);
+  EXPECT_EQ(BudgetPoints(TItemKind::Payee, move, kAll, TBudgetGrouping::ByDay).Points.size(), 1u);
+}
+
 TEST(BudgetMonthLabels, EveryMonthAndSeptsFourLetters) {
   const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sept", "Oct", "Nov", "Dec"};
   for (int m = 1; m <= 12; ++m) EXPECT_EQ(BudgetMonthLabel(2023, m), QString(names[m - 1]) + "-2023");

@@ -16,7 +16,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
+#include <QWindow>
+#include "engine/ulookups.h"
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,10 +46,12 @@ class Charts : public TReportsTest {
   QDate Day(int month, int day) const { return QDate(year, month, day); }
   // The book of the worked examples: Shop -30 and +50 in the range, Rent -200
   // in euros at rate 2 (-100 in the base currency), Salary +1000, an unnamed
-  // payee and category -5, and one row a year before.
+  // payee and category -5, one row a year before, and a transfer of 300
+  // from Cash to the euro account under the payee Move and the category
+  // Food (neither income nor expense: no chart shows it).
   void MakeBook() {
     AddAccount("Euro", AddCurrency("E", "EUR", 2.0));
-    for (const char* p : {"Shop", "Rent", "Salary"}) AddPayee(p);
+    for (const char* p : {"Shop", "Rent", "Salary", "Move"}) AddPayee(p);
     for (const char* c : {"Food", "Home", "Pay"}) AddCategory(c);
     Add("Cash", Day(3, 1), "-30", "Shop", "Food");
     Add("Cash", Day(3, 2), "50", "Shop", "Food");
@@ -56,6 +59,10 @@ class Charts : public TReportsTest {
     Add("Savings", Day(5, 1), "1000", "Salary", "Pay");
     Add("Cash", Day(6, 1), "-5", "", "");
     Add("Cash", QDate(year - 1, 6, 1), "-7777", "Shop", "Food");
+    TTransaction move = Transfer("Cash", IdByName(NameTables::Accounts, "Euro"), Day(3, 3), "-300");
+    move.PayeeName = "Move";
+    move.CategoryDescription = "Food";
+    InsertTransaction(move);
   }
   // Prints go to a PDF file instead of a printer.
   QString PrintToPdf(const QString& name) {
@@ -153,14 +160,18 @@ TEST_F(Charts, ChartReportPreviewAndItsPdf) {
   const QString path = Pdf(QStringLiteral("chart.pdf"));
   prompt->saveFiles.push_back(path);
   WhenShown<TfrmDateSelect>([](TfrmDateSelect* d) { Click(d->btnPreview); });
-  TReportPreview* preview = OpenIncomeExpenseChart(TTotalsKind::Payees, nullptr);
+  auto main = std::make_unique<QWidget>();
+  main->show();
+  TReportPreview* preview = OpenIncomeExpenseChart(TTotalsKind::Payees, main.get());
   ASSERT_TRUE(preview);
   EXPECT_TRUE(preview->isVisible());
   EXPECT_FALSE(preview->isModal());
   EXPECT_TRUE(preview->testAttribute(Qt::WA_DeleteOnClose));
-  auto* view = preview->findChild<QPrintPreviewWidget*>();
-  ASSERT_TRUE(view);
-  EXPECT_DOUBLE_EQ(view->zoomFactor(), 0.8);  // opens at 80 %
+  EXPECT_DOUBLE_EQ(preview->ZoomFactor(), 0.8);  // opens at 80 %
+  // A window of its own, not kept above the main window.
+  EXPECT_EQ(preview->parentWidget(), nullptr);
+  ASSERT_TRUE(preview->windowHandle());
+  EXPECT_EQ(preview->windowHandle()->transientParent(), nullptr);
   preview->SaveAsPdfAction()->trigger();
   preview->resize(1100, 800);
   Shot(preview, QStringLiteral("preview-chart"));
@@ -168,6 +179,12 @@ TEST_F(Charts, ChartReportPreviewAndItsPdf) {
   preview->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());
+  // One still open goes with the main window.
+  WhenShown<TfrmDateSelect>([](TfrmDateSelect* d) { Click(d->btnPreview); });
+  QPointer<TReportPreview> open(OpenIncomeExpenseChart(TTotalsKind::Categories, main.get()));
+  ASSERT_TRUE(open);
+  main.reset();
+  EXPECT_TRUE(open.isNull());
 
   const QStringList pages = PdfPages(path);
   ASSERT_EQ(pages.size(), 1);
@@ -285,6 +302,10 @@ TEST_F(Charts, GraphWindowFollowsTheRangeAndTheChoice) {
   const QString text = Joined(PdfPages(path));
   for (const char* expected : {"Payee Income vs Expenses", "Rent -100.00", "Shop 20.00", "Salary 1,000.00"})
     EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+  // Under the title: what is shown, over which range.
+  EXPECT_TRUE(
+      text.contains(QString("All payees, 31/12/%1 to 31/12/%2").arg(year - 1).arg(year + 1)))
+      << text.toStdString();
 }
 
 // The budget window: nothing chosen shows the notice; a payee by day and by
@@ -354,6 +375,13 @@ TEST_F(Charts, BudgetWindowByDayAndByMonth) {
   EXPECT_EQ(ChartMarks(w.Chart())->Texts(),
             QStringList({"260.00", "280.00", "25.00", "310.00", "280.00", "300.00"}));
   EXPECT_EQ(w.Chart()->title(), "Income vs Expenses");
+  // February's actual and budget are both 280: the two marks stand apart.
+  w.Chart1->grab();
+  const std::vector<QRectF>& drawn = ChartMarks(w.Chart())->Drawn();
+  EXPECT_EQ(drawn.size(), 6u);
+  for (size_t i = 0; i < drawn.size(); ++i)
+    for (size_t j = i + 1; j < drawn.size(); ++j)
+      EXPECT_FALSE(drawn[i].intersects(drawn[j])) << i << " " << j;
   Shot(&w, "budget-month");
 
   // The range narrows to January's last day.
@@ -365,7 +393,8 @@ TEST_F(Charts, BudgetWindowByDayAndByMonth) {
   const QString path = PrintToPdf("budget.pdf");
   Click(w.btnPrint);
   const QString text = Joined(PdfPages(path));
-  for (const char* expected : {"Income vs Expenses", "Actual", "Budget", "Jan-2023", "200.00", "310.00"})
+  for (const char* expected : {"Income vs Expenses", "Actual", "Budget", "Jan-2023", "200.00",
+                               "310.00", "Category: Rent, by month, 31/01/2023 to 31/01/2023"})
     EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/ulookups.h"
 #include "reports/pagelayout/ureportpreview.h"
 #include "reports/reportsfixture.h"
+#include "reports/rpt_defaultreport.h"
 #include "reports/ureporting.h"
 #include "tools/ucellhint.h"
 #include "tools/ugridexport.h"
@@ -53,6 +54,7 @@ class ReportCentre : public TReportsTest {
     const QString path = Pdf(name);
     prompt->saveFiles.push_back(path);
     WhenShown<TReportPreview>([name](TReportPreview* preview) {
+      EXPECT_EQ(preview->ZoomFactor(), 1);  // opens at 100 %
       preview->SaveAsPdfAction()->trigger();
       preview->resize(1100, 800);
       Shot(preview, QStringLiteral("preview-") + QString(name).remove(QStringLiteral(".pdf")));
@@ -160,6 +162,8 @@ TEST_F(ReportCentre, APayeeFilterRunsFromTheAccountsOpeningBalanceOnTheDayBefore
   EXPECT_TRUE(w->lblNoTransactions->isVisible());
   EXPECT_FALSE(w->strGridTransactions->isVisible());
   EXPECT_EQ(Column(*w, TRegisterModel::colBalance), QStringList{"100.00"});
+  // The listing prints that one line.
+  EXPECT_EQ(TrptDefaultReport(*w->Model()).Document().Page(0).rows.size(), 1u);
 
   Choose(w->cmbCategory, QStringLiteral("<ALL>"));
   EXPECT_TRUE(w->strGridTransactions->isVisible());
@@ -211,10 +215,13 @@ TEST_F(ReportCentre, SearchKeepsCaseSensitiveMatchesWithTheirBalancesAndCancelRe
   QTest::keyClick(w->edtSearch, Qt::Key_Return);
   EXPECT_EQ(Column(*w, TRegisterModel::colBalance), QStringList{"-60.00"});
 
-  // An empty text keeps nothing.
+  // An empty text keeps nothing, and the listing prints no blank line.
   w->edtSearch->clear();
   Click(w->btnSearch);
   EXPECT_TRUE(w->Model()->IsEmpty());
+  const TPageItems page = TrptDefaultReport(*w->Model()).Document().Page(0);
+  EXPECT_TRUE(page.rows.empty());
+  EXPECT_TRUE(page.rulesMm.empty());
   Click(w->btnCancel);
   EXPECT_EQ(w->Model()->TransactionCount(), 4);
 }

@@ -1,10 +1,15 @@
 // The date dialog, the payee and category totals (filled, printed, read back
 // from the PDF) and the account summary, driven as a user would.
+#include "engine/ulookups.h"
 #include "reports/pagelayout/ureportpreview.h"
 #include "reports/reportsfixture.h"
 #include "reports/rpt_incomeexpensetext.h"
 #include "reports/uaccountsummary.h"
+#include "reports/rpt_graphbudget.h"
 #include "reports/udateselect.h"
+#include "reports/ugraphreport.h"
+#include "reports/ureporting.h"
+#include "ui/uregistermodel.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -57,10 +62,121 @@ class ReportWindows : public TReportsTest {
   }
 };
 
+const QDate kToday(2024, 3, 14);
+
+// Each window with date pickers, as a test drives it.
+struct TPickerWindow {
+  std::unique_ptr<QDialog> window;
+  QDateEdit* from = nullptr;
+  QDateEdit* to = nullptr;
+  std::function<QString()> shown;  // what the window shows for the range
+};
+
+TPickerWindow OpenPickerWindow(int kind) {
+  TPickerWindow p;
+  switch (kind) {
+    case 0: {
+      auto w = std::make_unique<TfrmReportCentre>(nullptr, kToday);
+      w->SetStartingAccount(IdByName(NameTables::Accounts, QStringLiteral("Cash")),
+                            QStringLiteral("Cash"));
+      p.from = w->dtFrom;
+      p.to = w->dtTo;
+      p.shown = [m = w->Model()] { return m->CellText(m->rowCount() - 1, TRegisterModel::colPay); };
+      p.window = std::move(w);
+      break;
+    }
+    case 1: {
+      auto w = std::make_unique<TfrmDateSelect>(nullptr, kToday);
+      p.from = w->dtFrom;
+      p.to = w->dtTo;
+      p.shown = [w = w.get()] { return w->To().toString(QStringLiteral("dd/MM/yyyy")); };
+      p.window = std::move(w);
+      break;
+    }
+    case 2: {
+      auto w = std::make_unique<TfrmGraphReports>(nullptr, kToday);
+      p.from = w->dtFrom;
+      p.to = w->dtTo;
+      p.shown = [w = w.get()] {
+        return w->Series1.Points.empty() ? QString() : w->Series1.Points.back().Value.PlainText();
+      };
+      p.window = std::move(w);
+      break;
+    }
+    default: {
+      auto w = std::make_unique<TfrmGraphBudget>(nullptr, kToday);
+      p.from = w->dtFrom;
+      p.to = w->dtTo;
+      p.shown = [w = w.get()] {
+        return w->Series1.Points.empty() ? QString() : w->Series1.Points.back().Label;
+      };
+      p.window = std::move(w);
+      break;
+    }
+  }
+  p.window->show();
+  QApplication::processEvents();
+  if (auto* budget = qobject_cast<TfrmGraphBudget*>(p.window.get()))
+    Choose(budget->cmbLists, QStringLiteral("Shop"));
+  return p;
+}
+
+// Types a whole date into a picker by keys, as a user does: the box, entered,
+// selects its day, and "/" moves on to the month and the year.
+void TypeDate(QDateEdit* picker, const QString& text) {
+  if (picker->hasFocus()) picker->clearFocus();
+  picker->setFocus();
+  QTest::keyClicks(picker, text);
+}
+
 }  // namespace
 
+// A date typed by keys is kept: with 01/06/2024 to 31/12/2024, 15/03/2025
+// typed into To stays, and once taken (Enter, or leaving the box) the window
+// shows the new range. Until then the window shows the range before.
+TEST_F(ReportWindows, ATypedDateIsKeptAndTakenWithEnterOrLeavingTheBox) {
+  AddPayee(QStringLiteral("Shop"));
+  Add("Cash", QDate(2024, 7, 1), "-5", "Shop");
+  Add("Cash", QDate(2025, 2, 1), "-7", "Shop");
+  const char* names[] = {"report centre", "date dialog", "graph window", "budget window"};
+  const QString before[] = {"5.00", "31/12/2024", "-5", "01/07/2024"};
+  const QString after[] = {"7.00", "15/03/2025", "-12", "01/02/2025"};
+  for (int kind = 0; kind < 4; ++kind) {
+    TPickerWindow w = OpenPickerWindow(kind);
+    TypeDate(w.from, QStringLiteral("01/06/2024"));
+    QTest::keyClick(w.from, Qt::Key_Tab);
+    TypeDate(w.to, QStringLiteral("15/03/2025"));
+    EXPECT_EQ(w.to->text(), "15/03/2025") << names[kind];
+    EXPECT_EQ(w.shown(), before[kind]) << names[kind];
+    // The dialog's Enter is its "&Preview": there the box is left with Tab.
+    QTest::keyClick(w.to, kind == 1 || kind == 3 ? Qt::Key_Tab : Qt::Key_Return);
+    EXPECT_EQ(w.from->date(), QDate(2024, 6, 1)) << names[kind];
+    EXPECT_EQ(w.to->date(), QDate(2025, 3, 15)) << names[kind];
+    EXPECT_EQ(w.shown(), after[kind]) << names[kind];
+  }
+}
+
+// A window destroyed while shown, a typed date not yet taken in the picker
+// that has the focus: the date is taken as the window goes and reaches
+// nobody (no slot of a half-destroyed window runs; the sanitized build
+// checks it).
+TEST_F(ReportWindows, WindowsCloseWithTheFocusInAPicker) {
+  AddPayee(QStringLiteral("Shop"));
+  for (int kind = 0; kind < 4; ++kind) {
+    TPickerWindow w = OpenPickerWindow(kind);
+    w.window->activateWindow();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(w.window.get());
+    TypeDate(w.to, QStringLiteral("15/03/2030"));
+    EXPECT_EQ(w.to->text(), "15/03/2030") << kind;
+    ASSERT_TRUE(w.to->hasFocus()) << kind;
+    ASSERT_EQ(QApplication::activeWindow(), w.window.get()) << kind;
+    w.window.reset();
+  }
+}
+
 TEST_F(ReportWindows, DateDialogDefaultsRangeRuleAndItsTwoEndings) {
-  TfrmDateSelect d(nullptr, QDate(2024, 3, 14));
+  TfrmDateSelect d(nullptr, kToday);
   EXPECT_EQ(d.windowTitle(), "Select dates");
   EXPECT_EQ(d.dtFrom->text(), "01/01/2024");
   EXPECT_EQ(d.dtTo->text(), "31/12/2024");
@@ -85,7 +201,7 @@ TEST_F(ReportWindows, DateDialogDefaultsRangeRuleAndItsTwoEndings) {
   EXPECT_FALSE(d.isVisible());
 
   for (const int ending : {0, 1}) {
-    TfrmDateSelect e(nullptr, QDate(2024, 3, 14));
+    TfrmDateSelect e(nullptr, kToday);
     e.show();
     if (ending == 0)
       Click(e.btnClose);

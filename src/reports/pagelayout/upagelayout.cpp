@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -89,122 +90,160 @@ QFont MakeFont(const TReportLayout& l, TPlacedText::Font which) {
   return f;
 }
 
-// Lays the bands out page by page.
-class TPaginator {
+// Where every band and line of a page goes: used once over all rows to
+// paginate (heights only), and again for one page's rows when it is painted.
+class TLayoutEngine {
  public:
-  TPaginator(const TReportLayout& layout, std::vector<TPageItems>& pages)
-      : m_l(layout), m_pages(pages), m_size(layout.page.PrintableMm()),
-        m_detail(MakeFont(layout, TPlacedText::Detail)), m_bold(MakeFont(layout, TPlacedText::DetailBold)) {}
+  explicit TLayoutEngine(const TReportLayout& layout)
+      : m_l(layout),
+        m_size(layout.page.PrintableMm()),
+        m_detail(MakeFont(layout, TPlacedText::Detail)),
+        m_bold(MakeFont(layout, TPlacedText::DetailBold)) {}
 
-  void Run() {
-    StartPage();
-    for (size_t i = 0; i < m_l.rows.size(); ++i) PlaceRow(static_cast<int>(i));
-    for (size_t b = 0; b < m_l.summary.size(); ++b) {
-      const double h = m_l.summary[b].heightMm;
-      if (m_y + h > BodyBottom() && !PageIsBare()) StartPage();
-      // A band taller than the whole body is cut at the footer.
-      const double shown = std::min(h, BodyBottom() - m_y);
-      Page().bands.push_back(TPlacedBand{QRectF(0, m_y, m_size.width(), shown), static_cast<int>(b)});
-      m_y += h;
-    }
-    FinishFooters();
-  }
-
- private:
-  TPageItems& Page() { return m_pages.back(); }
   double BodyBottom() const { return m_size.height() - m_l.footerBandMm; }
-  bool PageIsBare() const { return m_y <= m_bodyTop + 1e-9; }
+  double Width() const { return m_size.width(); }
 
-  void Text(double x, double y, double w, double h, const QString& text, TPlacedText::Font font,
-            Qt::Alignment align = Qt::AlignLeft) {
-    if (text.isEmpty()) return;
-    Page().texts.push_back(TPlacedText{QRectF(x, y, w, h), text, font, align});
-  }
-
-  void StartPage() {
-    const bool first = m_pages.empty();
-    m_pages.emplace_back();
+  // The page header, the title (first page) and the column headings, into
+  // `page` when given; returns where the body starts.
+  double Header(bool first, TPageItems* page) const {
     double y = 0;
     const double w = m_size.width();
-    Text(0, y, w, m_l.pageHeaderBandMm, m_l.pageTitle, TPlacedText::PageTitle);
+    if (page) Text(*page, 0, y, w, m_l.pageHeaderBandMm, m_l.pageTitle, TPlacedText::PageTitle);
     y += m_l.pageHeaderBandMm;
     if (first) {
-      Text(0, y, w, m_l.titleBandMm, m_l.title, TPlacedText::Title);
+      if (page) Text(*page, 0, y, w, m_l.titleBandMm, m_l.title, TPlacedText::Title);
       y += m_l.titleBandMm;
     }
     if (!m_l.headings.empty()) {
-      for (const auto& h : m_l.headings)
-        Text(h.leftMm, y, w - h.leftMm, m_l.columnHeaderBandMm, h.text, TPlacedText::Heading);
+      if (page)
+        for (const auto& h : m_l.headings)
+          Text(*page, h.leftMm, y, w - h.leftMm, m_l.columnHeaderBandMm, h.text,
+               TPlacedText::Heading);
       y += m_l.columnHeaderBandMm;
     }
-    m_y = m_bodyTop = y;
+    return y;
   }
 
-  void PlaceRow(int index) {
-    const TReportRow& row = m_l.rows[static_cast<size_t>(index)];
-    const TMeasure& m = row.bold ? m_bold : m_detail;
-    const TPlacedText::Font font = row.bold ? TPlacedText::DetailBold : TPlacedText::Detail;
-    // Break every cell first: the tallest decides the band's height.
-    m_cellLines.assign(m_l.columns.size(), QStringList());
+  // One row's cells broken into lines (the tallest decides the band's height).
+  struct TRowLines {
+    std::vector<QStringList> cells;
+    std::vector<double> pointSizes;  // 0: the detail font's own
     int most = 1;
+  };
+  TRowLines Break(const TReportRow& row) const {
+    const TMeasure& m = row.bold ? m_bold : m_detail;
+    TRowLines out;
+    out.cells.assign(m_l.columns.size(), QStringList());
+    out.pointSizes.assign(m_l.columns.size(), 0.0);
     for (size_t c = 0; c < m_l.columns.size(); ++c) {
       const QString text = c < static_cast<size_t>(row.cells.size()) ? row.cells[static_cast<int>(c)] : QString();
       if (text.isEmpty()) continue;
       const TReportColumn& col = m_l.columns[c];
-      if (col.widthMm > 0) {
-        m_cellLines[c] = m.Lines(text, col.widthMm);
+      if (col.widthMm > 0 && !col.whole) {
+        out.cells[c] = m.Lines(text, col.widthMm);
       } else {
         QString one = text;
         one.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        m_cellLines[c] = QStringList{one};
+        if (col.whole && col.widthMm > 0) out.pointSizes[c] = FittingSize(m, one, col.widthMm);
+        out.cells[c] = QStringList{one};
       }
-      most = std::max(most, static_cast<int>(m_cellLines[c].size()));
+      out.most = std::max(out.most, static_cast<int>(out.cells[c].size()));
     }
-    const double growth = (most - 1) * m.lineMm;
-    const double height = m_l.detailBandMm + growth;
-    if (m_y + height > BodyBottom() + 1e-9 && !PageIsBare()) StartPage();
+    return out;
+  }
+  double Height(const TReportRow& row, const TRowLines& lines) const {
+    return m_l.detailBandMm + (lines.most - 1) * (row.bold ? m_bold : m_detail).lineMm;
+  }
 
-    Page().rows.push_back(index);
+  void PlaceRow(const TReportRow& row, const TRowLines& lines, double y, TPageItems& page) const {
+    const TMeasure& m = row.bold ? m_bold : m_detail;
+    const TPlacedText::Font font = row.bold ? TPlacedText::DetailBold : TPlacedText::Detail;
     for (size_t c = 0; c < m_l.columns.size(); ++c) {
       const TReportColumn& col = m_l.columns[c];
-      const QStringList& lines = m_cellLines[c];
-      for (int i = 0; i < lines.size(); ++i) {
-        const double width = col.widthMm > 0 ? col.widthMm : m.WidthMm(lines[i]) + 0.5;
-        Text(col.leftMm, m_y + m_l.detailTextTopMm + i * m.lineMm, width, m.lineMm, lines[i], font,
-             col.widthMm > 0 ? col.align : Qt::AlignLeft);
+      const QStringList& cell = lines.cells[c];
+      for (int i = 0; i < cell.size(); ++i) {
+        const double width = col.widthMm > 0 ? col.widthMm : m.WidthMm(cell[i]) + 0.5;
+        Text(page, col.leftMm, y + m_l.detailTextTopMm + i * m.lineMm, width, m.lineMm, cell[i],
+             font, col.widthMm > 0 ? col.align : Qt::AlignLeft, lines.pointSizes[c]);
       }
     }
     if (m_l.detailRule) {
-      const double y = m_y + m_l.ruleTopMm + growth;
+      const double ruleY = y + m_l.ruleTopMm + (lines.most - 1) * m.lineMm;
       const double right = m_l.ruleWidthMm < 0 ? m_size.width() : m_l.ruleLeftMm + m_l.ruleWidthMm;
-      Page().rulesMm.emplace_back(m_l.ruleLeftMm, y, right, y);
+      page.rulesMm.emplace_back(m_l.ruleLeftMm, ruleY, right, ruleY);
     }
-    m_y += height;
   }
 
-  void FinishFooters() {
+  void Footer(int pageIndex, TPageItems& page) const {
     const double top = BodyBottom();
     const double w = m_size.width();
-    for (size_t p = 0; p < m_pages.size(); ++p) {
-      TPageItems& page = m_pages[p];
-      if (!m_l.footerLabel.isEmpty())
-        page.texts.push_back(TPlacedText{QRectF(0, top + 1.5, w, m_l.footerBandMm - 1.5), m_l.footerLabel,
-                                         TPlacedText::Footer, Qt::AlignLeft});
+    if (!m_l.footerLabel.isEmpty())
       page.texts.push_back(TPlacedText{QRectF(0, top + 1.5, w, m_l.footerBandMm - 1.5),
-                                       m_l.pageNumberFormat.arg(p + 1), TPlacedText::PageNumber,
-                                       Qt::AlignRight});
-    }
+                                       m_l.footerLabel, TPlacedText::Footer, Qt::AlignLeft});
+    page.texts.push_back(TPlacedText{QRectF(0, top + 1.5, w, m_l.footerBandMm - 1.5),
+                                     m_l.pageNumberFormat.arg(pageIndex + 1),
+                                     TPlacedText::PageNumber, Qt::AlignRight});
   }
 
+ private:
+  static void Text(TPageItems& page, double x, double y, double w, double h, const QString& text,
+                   TPlacedText::Font font, Qt::Alignment align = Qt::AlignLeft,
+                   double pointSize = 0) {
+    if (text.isEmpty()) return;
+    page.texts.push_back(TPlacedText{QRectF(x, y, w, h), text, font, align, pointSize});
+  }
+
+  // 0 when `text` fits `widthMm` in the detail font; otherwise the largest
+  // point size (in tenths) at which it does.
+  static double FittingSize(const TMeasure& m, const QString& text, double widthMm) {
+    const double natural = m.WidthMm(text);
+    if (natural <= widthMm) return 0;
+    double pt = std::floor(m.font.pointSizeF() * widthMm / natural * 10) / 10;
+    for (; pt > kSmallestPt; pt -= 0.1) {
+      QFont f(m.font);
+      f.setPointSizeF(pt);
+      if (TMeasure(f).WidthMm(text) <= widthMm) return pt;
+    }
+    return kSmallestPt;
+  }
+  static constexpr double kSmallestPt = 3;
+
   const TReportLayout& m_l;
-  std::vector<TPageItems>& m_pages;
   QSizeF m_size;
   TMeasure m_detail;
   TMeasure m_bold;
-  std::vector<QStringList> m_cellLines;
-  double m_y = 0;
-  double m_bodyTop = 0;
 };
+
+// Which rows and bands stand on each page.
+std::vector<TReportDocument::TPageSpan> Paginate(const TReportLayout& l) {
+  const TLayoutEngine e(l);
+  std::vector<TReportDocument::TPageSpan> pages;
+  double y = 0, bodyTop = 0;
+  const auto startPage = [&](int firstRow) {
+    pages.emplace_back();
+    pages.back().firstRow = firstRow;
+    y = bodyTop = e.Header(pages.size() == 1, nullptr);
+  };
+  const auto bare = [&] { return y <= bodyTop + 1e-9; };
+  startPage(0);
+  const int rows = l.RowCount();
+  for (int i = 0; i < rows; ++i) {
+    const TReportRow row = l.Row(i);
+    const double height = e.Height(row, e.Break(row));
+    if (y + height > e.BodyBottom() + 1e-9 && !bare()) startPage(i);
+    ++pages.back().rowCount;
+    y += height;
+  }
+  for (size_t b = 0; b < l.summary.size(); ++b) {
+    const double h = l.summary[b].heightMm;
+    if (y + h > e.BodyBottom() && !bare()) startPage(rows);
+    // A band taller than the whole body is cut at the footer.
+    const double shown = std::min(h, e.BodyBottom() - y);
+    pages.back().bands.push_back(TPlacedBand{QRectF(0, y, e.Width(), shown), static_cast<int>(b)});
+    y += h;
+  }
+  return pages;
+}
 
 // The transform of the page's own painting, kept while a custom band paints.
 struct TDeviceScale {
@@ -223,14 +262,31 @@ QPageLayout TPageSetup::PageLayout() const {
 QSizeF TPageSetup::PrintableMm() const { return PageLayout().paintRect(QPageLayout::Millimeter).size(); }
 
 TReportDocument::TReportDocument(TReportLayout layout)
-    : m_layout(std::make_shared<const TReportLayout>(std::move(layout))) {
-  TPaginator(*m_layout, m_pages).Run();
+    : m_layout(std::make_shared<const TReportLayout>(std::move(layout))),
+      m_pages(Paginate(*m_layout)) {}
+
+TPageItems TReportDocument::Page(int index) const {
+  const TPageSpan& span = m_pages.at(static_cast<size_t>(index));
+  const TLayoutEngine e(*m_layout);
+  TPageItems page;
+  double y = e.Header(index == 0, &page);
+  page.rows.reserve(static_cast<size_t>(span.rowCount));
+  for (int i = span.firstRow; i < span.firstRow + span.rowCount; ++i) {
+    const TReportRow row = m_layout->Row(i);
+    const auto lines = e.Break(row);
+    e.PlaceRow(row, lines, y, page);
+    y += e.Height(row, lines);
+    page.rows.push_back(i);
+  }
+  page.bands = span.bands;
+  e.Footer(index, page);
+  return page;
 }
 
 QFont TReportDocument::Font(TPlacedText::Font font) const { return MakeFont(*m_layout, font); }
 
 void PaintReportPage(QPainter& painter, const TReportDocument& document, int pageIndex) {
-  const TPageItems& page = document.Page(pageIndex);
+  const TPageItems page = document.Page(pageIndex);
   QPaintDevice* device = painter.device();
   const TDeviceScale s{device->logicalDpiX() / kMmPerInch, device->logicalDpiY() / kMmPerInch};
 
@@ -242,7 +298,13 @@ void PaintReportPage(QPainter& painter, const TReportDocument& document, int pag
   for (int f = 0; f < 7; ++f) fonts[static_cast<size_t>(f)] = QFont(document.Font(static_cast<TPlacedText::Font>(f)), device);
   int current = -1;
   for (const TPlacedText& t : page.texts) {
-    if (current != t.font) {
+    if (t.pointSize > 0) {
+      // An amount made smaller to stand whole in its label.
+      QFont smaller = fonts[static_cast<size_t>(t.font)];
+      smaller.setPointSizeF(t.pointSize);
+      painter.setFont(smaller);
+      current = -1;
+    } else if (current != t.font) {
       current = t.font;
       painter.setFont(fonts[static_cast<size_t>(current)]);
     }

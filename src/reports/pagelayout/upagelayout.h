@@ -1,13 +1,13 @@
 #pragma once
 // One banded page layout for every printed report. A report is described as
-// data (TReportLayout), laid out once into pages of positioned items
-// (TReportDocument, in millimetres), and the same pages are painted on a
-// printer, a PDF file or the preview. Bands, top to bottom: the page header
-// on every page, the title on the first page, the column headings on every
-// page, the detail lines (which wrap and grow), the summary bands after the
-// last detail line, and the page footer (page number and the product label)
-// on every page, the last one included. A report without rows still prints
-// one page with its headings.
+// data (TReportLayout), paginated once (TReportDocument keeps only where each
+// page starts), and each page's positioned items (in millimetres) are laid
+// out when that page is painted on a printer, a PDF file or the preview: a
+// long report holds memory for the pages in hand, not for all of them. Bands, top to bottom: the
+// page header on every page, the title on the first page, the column headings on every page, the
+// detail lines (which wrap and grow), the summary bands after the last detail line, and the page
+// footer (page number and the product label) on every page, the last one included. A report without
+// rows still prints one page with its headings.
 //
 // Positions are millimetres from the top-left corner of the printable area
 // (inside the margins). Line breaks are decided once, on a fixed reference
@@ -46,11 +46,13 @@ struct TReportHeading {
 
 // A detail label. A label with a width wraps its text within it and the line
 // grows downwards; a label without one (widthMm <= 0) is fitted to its text
-// on one line.
+// on one line. A `whole` label (an amount) never wraps: its text stands on
+// one line inside the width, in a smaller font where it must.
 struct TReportColumn {
   double leftMm = 0;
   double widthMm = 0;
   Qt::Alignment align = Qt::AlignLeft;
+  bool whole = false;
 };
 
 struct TReportRow {
@@ -69,9 +71,13 @@ struct TReportBand {
   TBandPainter paint;
 };
 
+// The one font of every printed page: the package depends on it, so pages are
+// the same whatever other fonts a machine has.
+inline const QString kReportFontFamily = QStringLiteral("DejaVu Sans");
+
 struct TReportLayout {
   TPageSetup page;
-  QString fontFamily = QStringLiteral("Arial");
+  QString fontFamily = kReportFontFamily;
 
   QString pageTitle;  // page header band, every page
   double pageTitlePt = 9;
@@ -87,6 +93,15 @@ struct TReportLayout {
 
   std::vector<TReportColumn> columns;
   std::vector<TReportRow> rows;
+  // Instead of `rows`: `rowCount` rows read from `rowSource` when a page
+  // needs them (a long listing is not copied). What it reads must outlive
+  // the document.
+  std::function<TReportRow(int index)> rowSource;
+  int rowCount = 0;
+  int RowCount() const { return rowSource ? rowCount : static_cast<int>(rows.size()); }
+  TReportRow Row(int index) const {
+    return rowSource ? rowSource(index) : rows[static_cast<size_t>(index)];
+  }
   double detailPt = 8;
   double detailBandMm = 8.5;   // height of a one-line detail band
   double detailTextTopMm = 1.5;
@@ -117,6 +132,7 @@ struct TPlacedText {
   QString text;
   Font font = Detail;
   Qt::Alignment align = Qt::AlignLeft;
+  double pointSize = 0;  // above 0: smaller than the font's own, to fit
 };
 
 struct TPlacedBand {
@@ -131,19 +147,26 @@ struct TPageItems {
   std::vector<int> rows;  // indexes of the detail rows on this page
 };
 
-// A report laid out into pages.
+// A report paginated: which rows and bands stand on each page. A page's
+// items are laid out when asked for.
 class TReportDocument {
  public:
   explicit TReportDocument(TReportLayout layout);
 
   const TReportLayout& Layout() const { return *m_layout; }
   int PageCount() const { return static_cast<int>(m_pages.size()); }
-  const TPageItems& Page(int index) const { return m_pages.at(static_cast<size_t>(index)); }
+  TPageItems Page(int index) const;
   QFont Font(TPlacedText::Font font) const;
+
+  struct TPageSpan {
+    int firstRow = 0;
+    int rowCount = 0;
+    std::vector<TPlacedBand> bands;
+  };
 
  private:
   std::shared_ptr<const TReportLayout> m_layout;
-  std::vector<TPageItems> m_pages;
+  std::vector<TPageSpan> m_pages;
 };
 
 // The painter is active on a device whose page layout is the document's (its

@@ -18,10 +18,11 @@ TReportLayout ListingLayout(const QString& title, const QString& pageTitle, cons
                 {QStringLiteral("Category"), 97.4}, {QStringLiteral("Note"), 146.1}, {QStringLiteral("C"), 201.1},
                 {QStringLiteral("T"), 205.3},       {QStringLiteral("Pay -"), 220.7}, {QStringLiteral("Receive +"), 235.0},
                 {QStringLiteral("Balance"), 258.5}};
-  l.columns = {{6.4, 21.4, Qt::AlignLeft},    {29.6, 21.4, Qt::AlignLeft},   {52.9, 42.6, Qt::AlignLeft},
-               {97.4, 46.8, Qt::AlignLeft},   {146.1, 53.2, Qt::AlignLeft},  {201.1, 0, Qt::AlignLeft},
-               {205.3, 0, Qt::AlignLeft},     {209.6, 18.5, Qt::AlignRight}, {230.7, 18.5, Qt::AlignRight},
-               {249.8, 20.6, Qt::AlignRight}};
+  l.columns = {{6.4, 21.4, Qt::AlignLeft},          {29.6, 21.4, Qt::AlignLeft},
+               {52.9, 42.6, Qt::AlignLeft},         {97.4, 46.8, Qt::AlignLeft},
+               {146.1, 53.2, Qt::AlignLeft},        {201.1, 0, Qt::AlignLeft},
+               {205.3, 0, Qt::AlignLeft},           {209.6, 18.5, Qt::AlignRight, true},
+               {230.7, 18.5, Qt::AlignRight, true}, {249.8, 20.6, Qt::AlignRight, true}};
   l.ruleLeftMm = 6.4;
   l.ruleWidthMm = 264.1;
   return l;
@@ -30,7 +31,9 @@ TReportLayout ListingLayout(const QString& title, const QString& pageTitle, cons
 TReportLayout TotalsLayout(const QString& title, const QString& pageTitle, const QString& footer) {
   TReportLayout l = Base(title, pageTitle, footer);
   l.headings = {{QStringLiteral("Name"), 19.1}, {QStringLiteral("Pay -"), 121.2}, {QStringLiteral("Receive +"), 141.8}};
-  l.columns = {{19.1, 82.8, Qt::AlignLeft}, {105.8, 22.8, Qt::AlignRight}, {131.2, 24.9, Qt::AlignRight}};
+  l.columns = {{19.1, 82.8, Qt::AlignLeft},
+               {105.8, 22.8, Qt::AlignRight, true},
+               {131.2, 24.9, Qt::AlignRight, true}};
   l.ruleLeftMm = 0;
   l.ruleWidthMm = -1;
   return l;

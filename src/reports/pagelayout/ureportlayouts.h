@@ -5,7 +5,7 @@
 
 // The report centre's listing: ten labels, one line per grid row ("Number",
 // "Date", "Payee", "Category", "Note", "C", "T", "Pay -", "Receive +",
-// "Balance"), the amounts right-aligned, a rule under each line.
+// "Balance"), the amounts right-aligned and never broken, a rule under each line.
 TReportLayout ListingLayout(const QString& title, const QString& pageTitle, const QString& footer);
 
 // The payee and category totals: "Name", "Pay -", "Receive +", a rule across

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -351,7 +350,7 @@ TEST_F(PageLayout, CustomBandPaintsInMillimetresAndMovesToANewPageWhenFull) {
                                 [&](QPainter& painter, const QRectF& chart) {
                                   seen.push_back(chart);
                                   painter.drawRect(chart);
-                                  QFont f(QStringLiteral("Arial"));
+                                  QFont f(kReportFontFamily);
                                   f.setPointSizeF(12);
                                   DrawTextMm(painter, QRectF(chart.left() + 2, chart.top() + 2, 100, 10),
                                              QStringLiteral("Chartmark"), f);
@@ -410,9 +409,7 @@ TEST_F(PageLayout, PreviewSavesThePdfAndPrintersGetTheSamePages) {
   preview.show();
   QApplication::processEvents();
   QTest::qWait(50);
-  auto* pages = preview.findChild<QPrintPreviewWidget*>();
-  ASSERT_TRUE(pages);
-  EXPECT_EQ(pages->pageCount(), doc.PageCount());
+  EXPECT_EQ(preview.PageCount(), doc.PageCount());
   const QString shots = qEnvironmentVariable("TW_SHOTS");
   if (!shots.isEmpty()) {
     QDir().mkpath(shots);
@@ -496,4 +493,86 @@ TEST_F(PageLayout, AFullDiskLeavesTheOldPdfAndSaysWhy) {
     EXPECT_EQ(readAll(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.pdf"});
   }
+}
+
+// An amount or a balance never breaks across lines: it stands whole on its
+// row, inside its label, in a smaller font where the label is too narrow.
+TEST_F(PageLayout, AmountsStandWholeInTheirLabels) {
+  const QStringList amounts = {QStringLiteral("1,234,567.89"), QStringLiteral("-12,345,678,901.23"),
+                               QStringLiteral("99,999,999,999,999.99")};
+  TReportLayout l = ListingLayout(QStringLiteral("T"), QStringLiteral("H"), kFooter);
+  for (int i = 0; i < amounts.size(); ++i)
+    l.rows.push_back(TReportRow{{Number(i), QString(), QString(), QString(), QString(), QString(),
+                                 QString(), amounts[i], amounts[(i + 1) % 3], amounts[(i + 2) % 3]},
+                                false});
+  TReportLayout totals = TotalsLayout(QStringLiteral("T"), QStringLiteral("H"), kFooter);
+  for (int i = 0; i < amounts.size(); ++i)
+    totals.rows.push_back(TReportRow{{Number(10 + i), amounts[i], amounts[(i + 1) % 3]}, false});
+
+  struct Label {
+    double left, width;
+  };
+  for (const auto& [layout, labels] :
+       {std::pair{l, std::vector<Label>{{209.6, 18.5}, {230.7, 18.5}, {249.8, 20.6}}},
+        std::pair{totals, std::vector<Label>{{105.8, 22.8}, {131.2, 24.9}}}}) {
+    const auto words = PdfWords(Write(layout, QStringLiteral("amounts.pdf")));
+    const double normal = Find(words, QStringLiteral("Page")).at(0).Height() * 8 / 9;
+    for (int i = 0; i < amounts.size(); ++i) {
+      const auto number = Find(words, Number(labels.size() == 3 ? i : 10 + i));
+      ASSERT_EQ(number.size(), 1u) << i;
+      for (size_t c = 0; c < labels.size(); ++c) {
+        const QString amount = amounts[(i + static_cast<int>(c)) % 3];
+        // One word on the row's line, its right edge on the label's.
+        const auto found = Find(words, amount);
+        const auto on = std::find_if(found.begin(), found.end(), [&](const TWord& w) {
+          return std::abs(w.yMin - number[0].yMin) < 1.0;
+        });
+        ASSERT_NE(on, found.end()) << amount.toStdString() << " in label " << c;
+        EXPECT_NEAR(on->xMax, (12.7 + labels[c].left + labels[c].width) * kPtPerMm, 1.0)
+            << amount.toStdString();
+        EXPECT_GE(on->xMin, (12.7 + labels[c].left) * kPtPerMm - 0.5) << amount.toStdString();
+        EXPECT_LE(on->Height(), normal + 0.3) << amount.toStdString();
+      }
+    }
+    // The longest had to be made smaller.
+    EXPECT_LT(Find(words, amounts[2]).at(0).Height(), normal - 0.5);
+  }
+}
+
+// The preview holds the pages on screen painted, not the whole report: a
+// long report opens with a handful of pages painted, and the last page is
+// reached as quickly; the rows are read as pages are laid out.
+TEST_F(PageLayout, PreviewPaintsOnlyThePagesOnScreen) {
+  std::vector<TReportRow> source;
+  for (int i = 1; i <= 6000; ++i) source.push_back(ListingRow(i));
+  int reads = 0;
+  TReportLayout l = ListingLayout(QStringLiteral("T"), QStringLiteral("H"), kFooter);
+  l.rowCount = static_cast<int>(source.size());
+  l.rowSource = [&](int r) {
+    ++reads;
+    return source[static_cast<size_t>(r)];
+  };
+  const TReportDocument doc(l);
+  ASSERT_GT(doc.PageCount(), 200);
+  EXPECT_EQ(reads, 6000);  // once, to paginate
+  EXPECT_EQ(doc.Page(doc.PageCount() - 1).rows.back(), 5999);
+
+  TReportPreview preview(doc, nullptr, TPreviewOptions{{}, {}, QStringLiteral("r"), 1});
+  preview.resize(1000, 700);
+  preview.show();
+  QApplication::processEvents();
+  preview.repaint();
+  EXPECT_EQ(preview.ZoomFactor(), 1);
+  EXPECT_EQ(preview.PageCount(), doc.PageCount());
+  EXPECT_EQ(preview.CurrentPage(), 1);
+  EXPECT_GE(preview.PaintedPages(), 1);
+  EXPECT_LE(preview.PaintedPages(), 3);
+  reads = 0;
+  preview.ShowPage(doc.PageCount());
+  preview.repaint();
+  EXPECT_EQ(preview.CurrentPage(), doc.PageCount());
+  EXPECT_LE(preview.PaintedPages(), 3);
+  EXPECT_LT(reads, 200);  // the rows of the pages painted
+  QTest::keyClick(&preview, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(preview.CurrentPage(), 1);
 }
