@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <unistd.h>
@@ -180,7 +181,12 @@ QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFo
   const QString target = QDir(dataFolder).filePath(QStringLiteral("default.tillwick"));
   if (!QFileInfo::exists(source)) return QStringLiteral("Source file not found.");
   if (QFileInfo::exists(target)) return QStringLiteral("Cannot overwrite file.");
-  if (!QFile::copy(source, target)) return QString();
+  // The reason of a failed copy (a full disk, a read-only folder) is told.
+  QFile from(source);
+  if (!from.copy(target)) {
+    const QString why = from.errorString();
+    return why.isEmpty() ? QStringLiteral("The copy failed.") : why;
+  }
   // An installed template may be read-only; the data file must not be.
   QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner |
                                     QFileDevice::WriteOwner);
@@ -198,6 +204,23 @@ QString CriticalErrorText(const QString& copyText) {
          QLatin1Char('\n') + copyText;
 }
 
+QString PrepareDefaultDataFile(const QString& templateFolder, const QString& dataFolder,
+                               const QString& installFolder) {
+  const QString defaultFile = QDir(dataFolder).filePath(QStringLiteral("default.tillwick"));
+  if (QFileInfo::exists(defaultFile)) return QString();
+  const QString copyText = CopyDefaultDataFile(templateFolder, dataFolder);
+  if (QFileInfo::exists(defaultFile)) return QString();
+  // The last book lives elsewhere: the start goes on and opens it.
+  const QString last = ReadIniValue(QStringLiteral("defaults"), QStringLiteral("last_opened_db"),
+                                    installFolder);
+  if (!last.isEmpty() && QFileInfo(last).isFile()) {
+    std::fprintf(stderr, "tillwick: the default data file could not be created: %s\n",
+                 qPrintable(copyText));
+    return QString();
+  }
+  return CriticalErrorText(copyText);
+}
+
 // ---------------------------------------------------------------- icon
 
 void UseApplicationIcon() {
@@ -212,6 +235,9 @@ void UseApplicationIcon() {
 // ---------------------------------------------------------------- start sequence
 
 int RunTillwick(int argc, char** argv) {
+  // A write past a file-size limit fails with EFBIG, which is reported,
+  // instead of killing Tillwick in the middle of a compaction.
+  std::signal(SIGXFSZ, SIG_IGN);
   // --help and --version answer without a window system.
   if (AsksHelpOrVersion(argc, argv)) {
     QCoreApplication core(argc, argv);
@@ -247,10 +273,9 @@ int RunTillwick(int argc, char** argv) {
 
   // 2 and 3. The default data file.
   const QString defaultFile = QDir(DataFolder()).filePath(QStringLiteral("default.tillwick"));
-  QString copyText;
-  if (!QFileInfo::exists(defaultFile)) copyText = CopyDefaultDataFile(TemplateFolder(), DataFolder());
-  if (!QFileInfo::exists(defaultFile)) {
-    prompt.ShowBox(TBoxKind::Critical, startTitle, CriticalErrorText(copyText));
+  const QString critical = PrepareDefaultDataFile(TemplateFolder(), DataFolder(), folder);
+  if (!critical.isEmpty()) {
+    prompt.ShowBox(TBoxKind::Critical, startTitle, critical);
     SetUserPrompt(nullptr);
     return 1;
   }
