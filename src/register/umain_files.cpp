@@ -201,7 +201,8 @@ bool TfrmMain::OpenDefaultDataFile() {
   return false;
 }
 
-void TfrmMain::StartOpenFailed(const QString& path, const TOpenFailure& why) {
+void TfrmMain::StartOpenFailed(const QString& refused, const TOpenFailure& why) {
+  const QString path = refused;  // may be m_currentDataFile itself
   // Nothing of the refused file may be read, not even through a reconnect.
   DM().ForgetTrustedPath();
   m_currentDataFile.clear();

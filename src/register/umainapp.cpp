@@ -25,6 +25,10 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // ---------------------------------------------------------------- error handler
@@ -174,6 +178,51 @@ TUpdateSchedule UpdateCheckSchedule(const QDate& today, const QString& lastcheck
 
 // ---------------------------------------------------------------- default file
 
+namespace {
+
+// Copies `source` to `target`, which must not exist, through a hidden work
+// file beside it: a failure or a kill never leaves a partial target. Empty on
+// success, else the system's reason.
+QString CopyNewFile(const QString& source, const QString& target) {
+  const QByteArray to = QFile::encodeName(target);
+  const QFileInfo info(target);
+  QByteArray work = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) +
+                    ".tw-XXXXXX";
+  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  const int out = ::mkstemp(work.data());
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return QString::fromLocal8Bit(std::strerror(err));
+  }
+  int err = 0;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) err = errno;
+      else done += w;
+    }
+    if (err != 0) break;
+  }
+  if (err == 0 && ::fsync(out) != 0) err = errno;
+  if (err == 0 && ::fchmod(out, 0644) != 0) err = errno;
+  ::close(in);
+  ::close(out);
+  // Never over a file that appeared meanwhile.
+  if (err == 0 && ::link(work.constData(), to.constData()) != 0) err = errno;
+  ::unlink(work.constData());
+  return err == 0 ? QString() : QString::fromLocal8Bit(std::strerror(err));
+}
+
+}  // namespace
+
 QString CopyDefaultDataFile(const QString& folder) { return CopyDefaultDataFile(folder, folder); }
 
 QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFolder) {
@@ -182,11 +231,8 @@ QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFo
   if (!QFileInfo::exists(source)) return QStringLiteral("Source file not found.");
   if (QFileInfo::exists(target)) return QStringLiteral("Cannot overwrite file.");
   // The reason of a failed copy (a full disk, a read-only folder) is told.
-  QFile from(source);
-  if (!from.copy(target)) {
-    const QString why = from.errorString();
-    return why.isEmpty() ? QStringLiteral("The copy failed.") : why;
-  }
+  const QString why = CopyNewFile(source, target);
+  if (!why.isEmpty()) return why;
   // An installed template may be read-only; the data file must not be.
   QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner |
                                     QFileDevice::WriteOwner);

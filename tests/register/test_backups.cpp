@@ -117,15 +117,18 @@ TEST_F(TBackupTest, ManualBackupFreshensItsEntryAndKeepsOtherFilesEntries) {
   EXPECT_EQ(DM().ConnectionPath(), bookPath);
   EXPECT_TRUE(DM().Connected());
 
-  // Restoring it into an empty folder writes both without a question.
+  // Restoring it into an empty folder writes both, each after its question;
+  // a file written is the one to open now.
   TTempFolder target;
   QString current = bookPath;
   prompt->Clear();
-  RestoreBackup(archive, target.Path(), current);
+  prompt->AnswerYes();
+  prompt->AnswerYes();
+  EXPECT_TRUE(RestoreBackup(archive, target.Path(), current));
   EXPECT_EQ(Listing(target.Path()),
             (QStringList{QStringLiteral("book.tillwick"), QStringLiteral("other.tillwick")}));
   EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
-  EXPECT_EQ(current, bookPath);
+  EXPECT_EQ(current, target.File(QStringLiteral("other.tillwick")));
   auto copy = OpenRawDatabase(target.File(QStringLiteral("book.tillwick")), false);
   EXPECT_EQ(copy->execAndGet("SELECT count(*) FROM tbTransactions").getInt(), 300);
   EXPECT_TRUE(DM().Connected());

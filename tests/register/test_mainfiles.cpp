@@ -261,9 +261,8 @@ TEST_F(TMainFilesTest, AFullProgramFolderStillStartsOnTheLastBookOrSaysWhy) {
     TFileSizeLimit full(4096);
     text = PrepareDefaultDataFile(folder.Path(), data.Path(), folder.Path());
   }
-  ASSERT_TRUE(text.startsWith(CriticalErrorText(QString()))) << text.toStdString();
-  EXPECT_GT(text.size(), CriticalErrorText(QString()).size()) << "no reason given";
-  EXPECT_FALSE(QFileInfo::exists(defaultFile));
+  EXPECT_EQ(text, CriticalErrorText(QString::fromLocal8Bit(strerror(EFBIG))));
+  EXPECT_TRUE(QDir(data.Path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   EXPECT_EQ(PrepareDefaultDataFile(folder.Path(), data.Path(), folder.Path()), QString());
   EXPECT_TRUE(QFileInfo::exists(defaultFile));
 }
@@ -364,13 +363,16 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
     db->exec("PRAGMA user_version=" + std::to_string(kSchemaVersion + 1));
   }
   const Case opens[] = {
-      {"not a database", junk, QStringLiteral("File cannot be opened. Please check file and try again.")},
+      {"not a database", junk,
+       QStringLiteral("File cannot be opened. Please check file and try again.\nThe file is not a "
+                      "Tillwick data file.")},
       // The user reads why, not the compaction check's general text.
       {"written by a newer version", newer,
        QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick.")},
       // The open file is held by its connection: the compaction check cannot take it.
       {"the file already open", bookPath,
-       QStringLiteral("File cannot be opened. Please check file and try again.")},
+       QStringLiteral("File cannot be opened. Please check file and try again.\nThe data file is "
+                      "read-only, or another program holds it.")},
   };
   for (const Case& c : opens) {
     SCOPED_TRACE(c.name);
@@ -580,7 +582,9 @@ TEST_F(TMainFilesTest, OpenWithALeftoverWorkFileSetsItAsideUnlessHeld) {
     prompt->Clear();
     prompt->openFiles.push_back(other);
     w->OpenTillwickfile1->trigger();
-    EXPECT_TRUE(prompt->Saw(QStringLiteral("File cannot be opened. Please check file and try again.")));
+    EXPECT_TRUE(prompt->Saw(
+        QStringLiteral("File cannot be opened. Please check file and try again.\nThe work file ") +
+        work + QStringLiteral(" is in use or cannot be set aside.")));
     EXPECT_EQ(w->CurrentDataFile(), bookPath);
     holder->exec("ROLLBACK");
   }
