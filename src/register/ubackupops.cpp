@@ -154,9 +154,10 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
   if (!compacted.ok && (compacted.fault == TDataFileFault::Damaged ||
                         compacted.fault == TDataFileFault::NotTillwick)) {
     progress.close();
-    ShowUserMessage(QStringLiteral("The backup %1 has not been written: %2%3")
-                        .arg(QDir::toNativeSeparators(archive), compacted.reason, DamagedBookAdvice()),
-                    TMessageKind::Warning);
+    ShowUserMessage(
+        QStringLiteral("The backup %1 has not been written: %2%3")
+            .arg(QDir::toNativeSeparators(archive), compacted.reason, DamagedBookAdvice()),
+        TMessageKind::Warning);
     return false;
   }
   try {

@@ -212,10 +212,11 @@ void TfrmMain::StartOpenFailed(const QString& refused, const TOpenFailure& why) 
   } else {
     // Held, damaged, not a book, newer: last_opened_db stays, so the next
     // start tries the same file again.
-    UserPrompt().ShowBox(TBoxKind::Warning, ApplicationTitle(),
-                         QDir::toNativeSeparators(path) + QStringLiteral("\n") + why.message +
-                             (why.fault == TDataFileFault::Damaged ? DamagedBookAdvice() : QString()) +
-                             QStringLiteral("\nTillwick will now exit."));
+    UserPrompt().ShowBox(
+        TBoxKind::Warning, ApplicationTitle(),
+        QDir::toNativeSeparators(path) + QStringLiteral("\n") + why.message +
+            (why.fault == TDataFileFault::Damaged ? DamagedBookAdvice() : QString()) +
+            QStringLiteral("\nTillwick will now exit."));
   }
   EndTillwick();
 }

@@ -186,8 +186,9 @@ namespace {
 QString CopyNewFile(const QString& source, const QString& target) {
   const QByteArray to = QFile::encodeName(target);
   const QFileInfo info(target);
-  QByteArray work = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) +
-                    ".tw-XXXXXX";
+  QByteArray work =
+      QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) +
+      ".tw-XXXXXX";
   const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return QString::fromLocal8Bit(std::strerror(errno));
   const int out = ::mkstemp(work.data());
@@ -206,8 +207,10 @@ QString CopyNewFile(const QString& source, const QString& target) {
     for (ssize_t done = 0; done < n && err == 0;) {
       const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w < 0) err = errno;
-      else done += w;
+      if (w < 0)
+        err = errno;
+      else
+        done += w;
     }
     if (err != 0) break;
   }
@@ -257,8 +260,8 @@ QString PrepareDefaultDataFile(const QString& templateFolder, const QString& dat
   const QString copyText = CopyDefaultDataFile(templateFolder, dataFolder);
   if (QFileInfo::exists(defaultFile)) return QString();
   // The last book lives elsewhere: the start goes on and opens it.
-  const QString last = ReadIniValue(QStringLiteral("defaults"), QStringLiteral("last_opened_db"),
-                                    installFolder);
+  const QString last =
+      ReadIniValue(QStringLiteral("defaults"), QStringLiteral("last_opened_db"), installFolder);
   if (!last.isEmpty() && QFileInfo(last).isFile()) {
     std::fprintf(stderr, "tillwick: the default data file could not be created: %s\n",
                  qPrintable(copyText));

@@ -237,7 +237,8 @@ void ExtractEntry(zip_t* za, const TPlannedEntry& e, TTempFile& tmp) {
     // More than its directory declared (and was allowed for): not written on.
     if (total > e.size) {
       zip_fclose(zf);
-      Fail(QStringLiteral("The archive is damaged: %1 is longer than the archive says.").arg(e.target));
+      Fail(QStringLiteral("The archive is damaged: %1 is longer than the archive says.")
+               .arg(e.target));
     }
     if (!WriteFully(tmp.Fd(), buf.data(), static_cast<size_t>(n))) {
       const int err = errno;
@@ -322,7 +323,8 @@ TCompactResult CompactDataFileChecked(const QString& path, bool fullCheck) {
   // A link (into a synced folder, say) stays a link: the work is done on the
   // real file, with the work file beside it.
   const QString real = RealFilePath(path);
-  if (real.isEmpty()) return fail(TDataFileFault::Missing, QStringLiteral("The data file does not exist."));
+  if (real.isEmpty())
+    return fail(TDataFileFault::Missing, QStringLiteral("The data file does not exist."));
   const QString work = real + QLatin1Char('x');
   bool workMade = false;
   try {
@@ -358,8 +360,9 @@ TCompactResult CompactDataFileChecked(const QString& path, bool fullCheck) {
     // Claims the work name; VACUUM INTO accepts an empty file as its target.
     const int fd = ::open(Native(work).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-      return fail(TDataFileFault::DiskError, QStringLiteral("Cannot create the work file %1: %2")
-                                                 .arg(QDir::toNativeSeparators(work), SystemError(errno)));
+      return fail(TDataFileFault::DiskError,
+                  QStringLiteral("Cannot create the work file %1: %2")
+                      .arg(QDir::toNativeSeparators(work), SystemError(errno)));
     ::close(fd);
     workMade = true;
 
@@ -595,8 +598,9 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
     if (e.isFolder) continue;
     const zip_uint64_t bound = std::max<zip_uint64_t>(e.packed * kMaxPackRatio, kSmallEntry);
     if (e.size > bound)
-      Fail(QStringLiteral("The archive is refused: its entry \"%1\" would unpack to %2 bytes from %3, "
-                          "more than %4 times its packed size.")
+      Fail(QStringLiteral(
+               "The archive is refused: its entry \"%1\" would unpack to %2 bytes from %3, "
+               "more than %4 times its packed size.")
                .arg(e.relative)
                .arg(e.size)
                .arg(e.packed)
@@ -605,11 +609,12 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
   }
   struct statvfs vfs {};
   if (::statvfs(Native(root).c_str(), &vfs) == 0) {
-    const unsigned long long freeBytes =
-        static_cast<unsigned long long>(vfs.f_bavail) * static_cast<unsigned long long>(vfs.f_frsize);
+    const unsigned long long freeBytes = static_cast<unsigned long long>(vfs.f_bavail) *
+                                         static_cast<unsigned long long>(vfs.f_frsize);
     if (needed + kFreeSpaceMargin > freeBytes)
-      Fail(QStringLiteral("The archive is refused: it would unpack to %1 bytes, and the disk holding "
-                          "%2 has %3 bytes free.")
+      Fail(QStringLiteral(
+               "The archive is refused: it would unpack to %1 bytes, and the disk holding "
+               "%2 has %3 bytes free.")
                .arg(needed)
                .arg(QDir::toNativeSeparators(root))
                .arg(freeBytes));
@@ -660,11 +665,12 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
       try {
         CheckCandidateDataFile(tmp->Path());
       } catch (const EDataFileError& bad) {
-        throw EDataFileError(QStringLiteral("The archive entry \"%1\" is refused: %2 Nothing has been "
-                                            "restored.")
-                                 .arg(e.relative, QString::fromUtf8(bad.what()))
-                                 .toStdString(),
-                             bad.Fault());
+        throw EDataFileError(
+            QStringLiteral("The archive entry \"%1\" is refused: %2 Nothing has been "
+                           "restored.")
+                .arg(e.relative, QString::fromUtf8(bad.what()))
+                .toStdString(),
+            bad.Fault());
       }
     }
     struct stat st {};
@@ -702,7 +708,8 @@ bool AnyProcessHasOpen(const struct stat& st, int ownFd) {
     pid.toInt(&numeric);
     if (!numeric) continue;
     const QString fdDir = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
-    const QStringList fds = QDir(fdDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList fds =
+        QDir(fdDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& fd : fds) {
       if (pid == self && fd.toInt() == ownFd) continue;  // the one asking
       struct stat other {};
@@ -759,8 +766,8 @@ QStringList RemoveWorkFiles(const QString& dataFile) {
   const QString work = (real.isEmpty() ? dataFile : real) + QLatin1Char('x');
   if (PathPresent(work)) removeOrKeep(work);
   for (const QString& folder : folders) {
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral(".*.tw-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".*.tw-*")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
       if (!workName.match(name).hasMatch()) continue;
       removeOrKeep(QDir(folder).filePath(name));

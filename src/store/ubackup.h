@@ -81,5 +81,6 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
 // upgrade left beside `dataFile` (in its folder, and in the folder of the
 // file a link there leads to): ".NAME.tw-XXXXXX" and libzip's
 // ".NAME.tw-XXXXXX.XXXXXX", for any NAME, and the compaction's work file
-// (the data file's real path + "x"), that no process holds open or locked. Returns those it could not remove; each is also logged.
+// (the data file's real path + "x"), that no process holds open or locked. Returns those it could
+// not remove; each is also logged.
 QStringList RemoveWorkFiles(const QString& dataFile);

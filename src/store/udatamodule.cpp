@@ -173,7 +173,8 @@ QString CheckIntegrity(SQLite::Database& db, bool full) {
     QStringList lines;
     while (q.executeStep()) lines << ColumnText(q.getColumn(0));
     if (lines == QStringList{QStringLiteral("ok")}) return lines.first();
-    return lines.isEmpty() ? QStringLiteral("no answer") : lines.mid(0, 3).join(QStringLiteral("; "));
+    return lines.isEmpty() ? QStringLiteral("no answer")
+                           : lines.mid(0, 3).join(QStringLiteral("; "));
   } catch (const SQLite::Exception& e) {
     if (FaultOf(e) != TDataFileFault::Damaged) throw;
     return QString::fromUtf8(e.what());
@@ -256,7 +257,8 @@ void TMyDataModule::SetConnectionPath(const QString& path) {
 void TMyDataModule::OpenConnection(bool check) {
   CloseConnection();
   if (m_path.isEmpty()) throw EDataFileError("No data file is named.");
-  if (!QFileInfo::exists(m_path)) throw EDataFileError("The data file does not exist.", TDataFileFault::Missing);
+  if (!QFileInfo::exists(m_path))
+    throw EDataFileError("The data file does not exist.", TDataFileFault::Missing);
   CheckFileHeader(m_path);
   auto db = OpenRawDatabase(m_path, true);
   if (sqlite3_db_readonly(db->getHandle(), "main") == 1)

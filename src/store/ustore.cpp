@@ -105,7 +105,8 @@ bool OpenDataFile(const QString& path, TOpenFailure* failure) {
     if (failure) *failure = {fault, message};
     return false;
   };
-  if (path.isEmpty()) return refuse(TDataFileFault::Missing, QStringLiteral("Please specify a filename."));
+  if (path.isEmpty())
+    return refuse(TDataFileFault::Missing, QStringLiteral("Please specify a filename."));
   TMyDataModule& dm = DM();
   dm.CloseConnection();
   // Until this open succeeds, nothing may reopen the file behind its checks.
@@ -135,8 +136,9 @@ bool OpenDataFile(const QString& path, TOpenFailure* failure) {
     dm.CloseConnection();
     const TDataFileFault fault = FaultOf(e);
     if (fault == TDataFileFault::Newer)
-      return refuse(fault, QStringLiteral("File cannot be opened: it was written by a newer version "
-                                          "of Tillwick."));
+      return refuse(fault,
+                    QStringLiteral("File cannot be opened: it was written by a newer version "
+                                   "of Tillwick."));
     return refuse(fault, QStringLiteral("File cannot be opened. ") + FaultText(e));
   }
   dm.TrustConnectionPath();

@@ -28,8 +28,8 @@ void ApplicationEvents1Exception(const QString& errorText, bool reasonInMessage)
   try {
     QString message = QStringLiteral("An error has occured, please re-try");
     if (reasonInMessage) message += QStringLiteral(":\n") + errorText;
-    ShowMessageDialog(ApplicationTitle(), message, errorText, TIconKind::Warning, QString(), QStringLiteral("Ok"),
-                      VendorSite());
+    ShowMessageDialog(ApplicationTitle(), message, errorText, TIconKind::Warning, QString(),
+                      QStringLiteral("Ok"), VendorSite());
   } catch (...) {
   }
   reporting = false;

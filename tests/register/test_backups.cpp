@@ -243,7 +243,8 @@ TEST_F(TBackupTest, RestoringAnArchiveOfANewFileWritesItAndKeepsTheCurrentFile) 
                      "restoration is complete.\r\nRestore the file ") +
       folder.File(QStringLiteral("fresh.tillwick")) + QLatin1Char('?')));
   EXPECT_FALSE(QFileInfo::exists(folder.File(QStringLiteral("fresh.tillwick"))));
-  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore not completed successfully.")});
+  EXPECT_EQ(prompt->BarTexts(2),
+            QStringList{QStringLiteral("Restore not completed successfully.")});
   EXPECT_EQ(w->CurrentDataFile(), bookPath);
   EXPECT_EQ(DM().ConnectionPath(), bookPath);
   EXPECT_EQ(w->CurrentTransaction(), id);
@@ -648,8 +649,9 @@ TEST_F(TBackupTest, DamagedBooksAreRefusedEverywhereAndNoBackupIsReplaced) {
   }
   for (const TDamagedBook& c : DamagedBooks(good)) {
     SCOPED_TRACE(c.what);
-    const QString reason = c.fault == TDataFileFault::Damaged ? QStringLiteral("damaged")
-                                                              : QStringLiteral("not a Tillwick data file");
+    const QString reason = c.fault == TDataFileFault::Damaged
+                               ? QStringLiteral("damaged")
+                               : QStringLiteral("not a Tillwick data file");
     QByteArray startupBytes = ReadAll(startup);
     const QByteArray closingBytes = ReadAll(closing);
     ASSERT_FALSE(startupBytes.isEmpty());
@@ -661,7 +663,8 @@ TEST_F(TBackupTest, DamagedBooksAreRefusedEverywhereAndNoBackupIsReplaced) {
     {
       auto w = StartOnBook();
       EXPECT_TRUE(w->EndRequested());
-      EXPECT_FALSE(ShownWith(*prompt, {bookPath, reason}).isEmpty()) << prompt->Texts().join(" | ").toStdString();
+      EXPECT_FALSE(ShownWith(*prompt, {bookPath, reason}).isEmpty())
+          << prompt->Texts().join(" | ").toStdString();
       EXPECT_FALSE(prompt->Saw(QStringLiteral("Wrong Password")));
       EXPECT_EQ(Ini(QStringLiteral("last_opened_db")), bookPath);
       EXPECT_FALSE(DM().Connected());
@@ -680,7 +683,8 @@ TEST_F(TBackupTest, DamagedBooksAreRefusedEverywhereAndNoBackupIsReplaced) {
     prompt->Clear();
     prompt->openFiles.push_back(other);
     w->OpenTillwickfile1->trigger();
-    EXPECT_FALSE(ShownWith(*prompt, {reason}).isEmpty()) << prompt->Texts().join(" | ").toStdString();
+    EXPECT_FALSE(ShownWith(*prompt, {reason}).isEmpty())
+        << prompt->Texts().join(" | ").toStdString();
     EXPECT_EQ(ReadAll(other), c.bytes);
     EXPECT_EQ(w->CurrentDataFile(), bookPath);
 
@@ -738,7 +742,9 @@ TEST_F(TBackupTest, ValidateAndBackupsOfADamagedBookReportItAndKeepTheGoodArchiv
   prompt->Clear();
   prompt->saveFiles.push_back(manual);
   w->Backup1->trigger();
-  EXPECT_FALSE(ShownWith(*prompt, {QStringLiteral("has not been written"), QStringLiteral("damaged")}).isEmpty())
+  EXPECT_FALSE(
+      ShownWith(*prompt, {QStringLiteral("has not been written"), QStringLiteral("damaged")})
+          .isEmpty())
       << prompt->Texts().join(" | ").toStdString();
   EXPECT_FALSE(prompt->Saw(QStringLiteral("Backup created.")));
 
@@ -767,14 +773,18 @@ TEST_F(TBackupTest, AFullDiskFailsValidateBackupAndRestoreWithTheReasonAndTheBoo
     prompt->Clear();
     w->CompactRepair1->trigger();
     EXPECT_TRUE(prompt->BarTexts(2).isEmpty());
-    EXPECT_FALSE(ShownWith(*prompt, {QStringLiteral("Validation and optimisation of the database has failed: ")})
-                     .isEmpty());
+    EXPECT_FALSE(
+        ShownWith(*prompt,
+                  {QStringLiteral("Validation and optimisation of the database has failed: ")})
+            .isEmpty());
     EXPECT_TRUE(DM().Connected());
 
     prompt->Clear();
     prompt->saveFiles.push_back(archive);
     w->Backup1->trigger();
-    EXPECT_FALSE(ShownWith(*prompt, {QStringLiteral("An error has occured, please re-try"), tooLarge}).isEmpty())
+    EXPECT_FALSE(
+        ShownWith(*prompt, {QStringLiteral("An error has occured, please re-try"), tooLarge})
+            .isEmpty())
         << prompt->Texts().join(" | ").toStdString();
     EXPECT_FALSE(prompt->Saw(QStringLiteral("Backup created.")));
 
@@ -782,7 +792,9 @@ TEST_F(TBackupTest, AFullDiskFailsValidateBackupAndRestoreWithTheReasonAndTheBoo
     prompt->openFiles.push_back(archive);
     prompt->AnswerYes();
     w->Restore1->trigger();
-    EXPECT_FALSE(ShownWith(*prompt, {QStringLiteral("An error has occured, please re-try"), tooLarge}).isEmpty())
+    EXPECT_FALSE(
+        ShownWith(*prompt, {QStringLiteral("An error has occured, please re-try"), tooLarge})
+            .isEmpty())
         << prompt->Texts().join(" | ").toStdString();
     EXPECT_FALSE(prompt->Saw(QStringLiteral("Restore Complete.")));
   }

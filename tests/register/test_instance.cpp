@@ -98,7 +98,8 @@ TEST(StartUp, AFullProgramFolderAndAFileSizeLimitStillStartOnTheLastBook) {
   TTempFolder home;
   TTempFolder books;
   for (const char* f : {"tillwick", "tillbase.data"})
-    ASSERT_TRUE(QFile::copy(bin + QLatin1Char('/') + QLatin1String(f), install.File(QLatin1String(f))))
+    ASSERT_TRUE(
+        QFile::copy(bin + QLatin1Char('/') + QLatin1String(f), install.File(QLatin1String(f))))
         << f;
   QFile::setPermissions(install.File(QStringLiteral("tillwick")),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -119,17 +120,21 @@ TEST(StartUp, AFullProgramFolderAndAFileSizeLimitStillStartOnTheLastBook) {
   p.setProgram(install.File(QStringLiteral("tillwick")));
   p.setChildProcessModifier([limit] {
     std::signal(SIGXFSZ, SIG_DFL);
-    struct rlimit lim {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    struct rlimit lim {
+      static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)
+    };
     setrlimit(RLIMIT_FSIZE, &lim);
   });
   p.start();
   ASSERT_TRUE(p.waitForStarted(10000));
   const QString archive = book + QStringLiteral(".before_startup.zip");
-  EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(archive) || p.state() != QProcess::Running; }, 30000));
+  EXPECT_TRUE(
+      WaitFor([&] { return QFileInfo::exists(archive) || p.state() != QProcess::Running; }, 30000));
   EXPECT_TRUE(QFileInfo::exists(archive));
   EXPECT_EQ(p.state(), QProcess::Running) << p.exitStatus() << " " << p.exitCode();
   EXPECT_FALSE(QFileInfo::exists(install.File(QStringLiteral("default.tillwick"))));
   p.kill();
   p.waitForFinished(10000);
-  if (QFileInfo::exists(archive)) EXPECT_EQ(EntriesOf(archive), QStringList{QStringLiteral("book.tillwick")});
+  if (QFileInfo::exists(archive))
+    EXPECT_EQ(EntriesOf(archive), QStringList{QStringLiteral("book.tillwick")});
 }

@@ -224,7 +224,8 @@ TEST_F(TMainFilesTest, AStartOnABookThatCannotBeOpenedSaysWhyAndKeepsTheLastFile
     EXPECT_TRUE(w->EndRequested());
     bool box = false;
     for (const TShownMessage& m : prompt->shown)
-      box = box || (m.what == TShownMessage::Box && m.text.contains(c.path) && m.text.contains(c.cause));
+      box = box ||
+            (m.what == TShownMessage::Box && m.text.contains(c.path) && m.text.contains(c.cause));
     EXPECT_TRUE(box) << prompt->Texts().join(" | ").toStdString();
     EXPECT_FALSE(prompt->Saw(QStringLiteral("Wrong Password")));
     EXPECT_EQ(Ini(QStringLiteral("last_opened_db")), c.path);

@@ -540,9 +540,9 @@ TEST(ZipRestore, AsksBeforeWritingEachFileWithTheFullPath) {
     EXPECT_EQ(QFile::exists(folder.File("new.tillwick")), answer);
     EXPECT_EQ(QFile::exists(folder.File("docs/readme.txt")), answer);
     if (answer) EXPECT_EQ(ReadAll(folder.File("new.tillwick")), "archived new");
-    const QStringList listing = answer
-                                    ? QStringList{"b.tillwick", "backup.zip", "docs", "new.tillwick"}
-                                    : QStringList{"b.tillwick", "backup.zip", "docs"};
+    const QStringList listing =
+        answer ? QStringList{"b.tillwick", "backup.zip", "docs", "new.tillwick"}
+               : QStringList{"b.tillwick", "backup.zip", "docs"};
     EXPECT_EQ(Listing(folder.Path()), listing);
   }
 }
@@ -709,7 +709,8 @@ TEST(ZipRestore, HeldTargetsAreSkippedUnasked) {
   }
 }
 
-// ================================================================ damaged books, bombs, kills, full disks
+// ================================================================ damaged books, bombs, kills,
+// full disks
 
 namespace {
 
@@ -741,7 +742,8 @@ TEST_F(BackupBook, DamagedBooksAreRefusedByOpenCompactionAndRestore) {
     prompt->Clear();
     EXPECT_FALSE(OpenDataFile(bad, &why));
     EXPECT_EQ(why.fault, c.fault);
-    EXPECT_TRUE(why.message.contains(c.fault == TDataFileFault::Damaged ? "damaged" : "not a Tillwick"))
+    EXPECT_TRUE(
+        why.message.contains(c.fault == TDataFileFault::Damaged ? "damaged" : "not a Tillwick"))
         << why.message.toStdString();
     EXPECT_EQ(prompt->BarTexts(0), QStringList{why.message});
 
@@ -757,7 +759,8 @@ TEST_F(BackupBook, DamagedBooksAreRefusedByOpenCompactionAndRestore) {
     const QString archive = place.File("bad.zip");
     MakeZip(archive, {{"book.tillwick", c.bytes}, {"new.tillwick", c.bytes}});
     try {
-      ZipExtractAll(archive, target.Path(), [](const QString&) { return true; }, true);
+      ZipExtractAll(
+          archive, target.Path(), [](const QString&) { return true; }, true);
       ADD_FAILURE() << "restored";
     } catch (const EDataFileError& e) {
       EXPECT_EQ(e.Fault(), c.fault);
@@ -769,7 +772,8 @@ TEST_F(BackupBook, DamagedBooksAreRefusedByOpenCompactionAndRestore) {
   // The good book passes every check, and a restore of it is written.
   TTempFolder target;
   MakeZip(target.File("good.zip"), {{"book.tillwick", good}});
-  EXPECT_EQ(ZipExtractAll(target.File("good.zip"), target.Path(), [](const QString&) { return true; }, true)
+  EXPECT_EQ(ZipExtractAll(
+                target.File("good.zip"), target.Path(), [](const QString&) { return true; }, true)
                 .written,
             QStringList{target.File("book.tillwick")});
   EXPECT_TRUE(CompactDataFileChecked(bookPath, true).ok);
@@ -796,7 +800,9 @@ TEST(ZipRestore, AZipBombIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(Listing(target.Path()).isEmpty());
 
   MakeZip(archive, {{"small.tillwick", QByteArray(512 * 1024, '\0')}});
-  EXPECT_EQ(ZipExtractAll(archive, target.Path(), [&](const QString&) { return true; }).written.size(), 1);
+  EXPECT_EQ(
+      ZipExtractAll(archive, target.Path(), [&](const QString&) { return true; }).written.size(),
+      1);
 }
 
 // A child process is killed at random moments of a backup, a restore and an
@@ -819,7 +825,9 @@ TEST_F(BackupBook, AKillAtAnyMomentLeavesACompleteBookAndNoWorkFile) {
       RegisterCollations(db);
       db.exec(schema.readAll().toStdString());
       db.exec("PRAGMA user_version=1");
-      db.exec("INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) VALUES ('Cash', 'Cash', 1)");
+      db.exec(
+          "INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) VALUES "
+          "('Cash', 'Cash', 1)");
     }
     FillBook(v1, rows);
     v1Book = ReadAll(v1);
@@ -837,21 +845,24 @@ TEST_F(BackupBook, AKillAtAnyMomentLeavesACompleteBookAndNoWorkFile) {
 
   struct TOp {
     const char* what;
-    QByteArray start;                     // the book before the work
+    QByteArray start;                         // the book before the work
     std::function<void(const QString&)> run;  // in the child, on the book's path
-    QList<int> counts;                    // rows the book may hold afterwards
+    QList<int> counts;                        // rows the book may hold afterwards
   };
   const TOp ops[] = {
-      {"backup", book,
+      {"backup",
+       book,
        [](const QString& p) {
          CompactDataFileChecked(p, true);
          ZipAddFile(p + ".before_close.zip", p);
        },
        {rows}},
-      {"restore", book,
+      {"restore",
+       book,
        [](const QString& p) {
-         ZipExtractAll(QFileInfo(p).absolutePath() + "/archive.zip", QFileInfo(p).absolutePath(),
-                       [](const QString&) { return true; }, true);
+         ZipExtractAll(
+             QFileInfo(p).absolutePath() + "/archive.zip", QFileInfo(p).absolutePath(),
+             [](const QString&) { return true; }, true);
        },
        {rows, rows - 1}},
       {"upgrade", v1Book, [](const QString& p) { UpgradeDataFile(p); }, {rows}},
@@ -939,7 +950,8 @@ TEST_F(BackupBook, AFullDiskFailsEachWriteWithItsReasonAndChangesNothing) {
           << e.what();
     }
     try {
-      ZipExtractAll(folder.File("good.zip"), target.Path(), [](const QString&) { return true; }, true);
+      ZipExtractAll(
+          folder.File("good.zip"), target.Path(), [](const QString&) { return true; }, true);
       ADD_FAILURE() << "restored";
     } catch (const std::runtime_error& e) {
       EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLocal8Bit(strerror(EFBIG))))
@@ -972,7 +984,10 @@ TEST_F(BackupBook, OnlyUnheldWorkFilesAreRemoved) {
   opened.close();
   // A descriptor held by another process (no lock) counts as well.
   QProcess reader;
-  reader.start("python3", {"-c", "import sys\nf=open(sys.argv[1])\nprint('held',flush=True)\nsys.stdin.read()\n", open});
+  reader.start(
+      "python3",
+      {"-c", "import sys\nf=open(sys.argv[1])\nprint('held',flush=True)\nsys.stdin.read()\n",
+       open});
   ASSERT_TRUE(reader.waitForReadyRead(10000));
 
   EXPECT_EQ(RemoveWorkFiles(bookPath), (QStringList{locked, open}));

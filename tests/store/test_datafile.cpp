@@ -62,7 +62,8 @@ TEST_F(DataFile, BadFilesAreRefusedAndLeftAlone) {
   } cases[] = {
       {text, "File cannot be opened. The file is not a Tillwick data file."},
       {empty, "File cannot be opened. The file is not a Tillwick data file."},
-      {truncated, "File cannot be opened. The data file is damaged: it is shorter than its header says."},
+      {truncated,
+       "File cannot be opened. The data file is damaged: it is shorter than its header says."},
       {foreign, "File cannot be opened. The file is not a Tillwick data file."},
       {newer, "File cannot be opened: it was written by a newer version of Tillwick."},
       {readOnly, "File cannot be opened. Try closing it if it is open from another application."},

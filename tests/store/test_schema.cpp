@@ -389,15 +389,17 @@ TEST_F(Schema, FailedUpgradesLeaveTheFileByteIdentical) {
     EXPECT_EQ(ReadAll(v1), before);
     EXPECT_FALSE(QFile::exists(v1 + "-journal"));
     const QString shown = ShownMessage();
-    EXPECT_TRUE(shown.contains(QLatin1String(c.reason), Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+        << shown.toStdString();
     if (std::string(c.what) == "damaged table") {
       // The check at open finds it before the upgrade starts.
       EXPECT_TRUE(shown.startsWith("File cannot be opened. The data file is damaged: "))
           << shown.toStdString();
       continue;
     }
-    EXPECT_TRUE(shown.startsWith("File cannot be opened: it was made by an earlier version of "
-                                 "Tillwick and could not be upgraded"))
+    EXPECT_TRUE(
+        shown.startsWith("File cannot be opened: it was made by an earlier version of "
+                         "Tillwick and could not be upgraded"))
         << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("The file was left unchanged.")) << shown.toStdString();
     EXPECT_FALSE(DM().Connected());
