@@ -109,8 +109,8 @@ const char* const kRestoreLocked =
 
 QString DamagedBookAdvice() {
   return QStringLiteral(
-      "\nThe earlier backups have been kept. Help, \"Backups\", tells how to restore the last "
-      "good one.");
+      "\nThe earlier backups have been kept. Help, \"Backups, restores and checking a file\", "
+      "tells how to restore the last good one.");
 }
 
 bool WaitUntilUnlocked(const QString& path) {
