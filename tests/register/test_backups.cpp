@@ -808,3 +808,16 @@ TEST_F(TBackupTest, AFullDiskFailsValidateBackupAndRestoreWithTheReasonAndTheBoo
   EXPECT_TRUE(TransactionExists(later));
   EXPECT_EQ(Listing(folder.Path()).filter(QStringLiteral(".tw-")), QStringList{});
 }
+
+// Work files that killed runs left are removed at the open and at exit.
+TEST_F(TBackupTest, LeftoverWorkFilesAreRemovedAtOpenAndAtExit) {
+  const QString atOpen = folder.File(QStringLiteral(".book.tillwick.tw-Ab12Cd"));
+  const QString atExit = folder.File(QStringLiteral(".book.tillwick.before_close.zip.tw-Ef34Gh"));
+  WriteAll(atOpen, "left by a kill");
+  auto w = StartOnBook();
+  EXPECT_FALSE(QFileInfo::exists(atOpen));
+  WriteAll(atExit, "left by another kill");
+  w->Exit1->trigger();
+  ASSERT_TRUE(w->EndRequested());
+  EXPECT_FALSE(QFileInfo::exists(atExit));
+}
