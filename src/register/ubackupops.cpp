@@ -107,6 +107,12 @@ const char* const kRestoreLocked =
 
 }  // namespace
 
+QString DamagedBookAdvice() {
+  return QStringLiteral(
+      "\nThe earlier backups have been kept. Help, \"Backups, restores and checking a file\", "
+      "tells how to restore the last good one.");
+}
+
 bool WaitUntilUnlocked(const QString& path) {
   for (int test = 0; test < 10; ++test) {
     WaitWithMessages(1000);
@@ -140,9 +146,20 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
   progress.raise();
   QCoreApplication::processEvents();
   if (progress.Cancelled()) return false;  // the window has said so
-  // A failed compaction leaves the file as it was; that copy is archived.
-  RunAside([&] { return CompactDataFile(dataFile); });
+  // A failed compaction leaves the file as it was; that copy is archived,
+  // unless the file is damaged or not a book: then the archive, perhaps the
+  // last good copy, is not touched.
+  const TCompactResult compacted = RunAside([&] { return CompactDataFileChecked(dataFile, true); });
   if (progress.Cancelled()) return false;
+  if (!compacted.ok && (compacted.fault == TDataFileFault::Damaged ||
+                        compacted.fault == TDataFileFault::NotTillwick)) {
+    progress.close();
+    ShowUserMessage(
+        QStringLiteral("The backup %1 has not been written: %2%3")
+            .arg(QDir::toNativeSeparators(archive), compacted.reason, DamagedBookAdvice()),
+        TMessageKind::Warning);
+    return false;
+  }
   try {
     progress.StepIt();
     const bool written = RunAside([&] { return ZipAddFile(archive, dataFile, &cancelled); });
@@ -152,7 +169,7 @@ bool BackupDataFile(const QString& dataFile, const QString& archive) {
     progress.StepIt();
   } catch (const std::exception& e) {
     progress.close();
-    ApplicationEvents1Exception(QString::fromUtf8(e.what()));
+    ApplicationEvents1Exception(QString::fromUtf8(e.what()), true);
     return false;
   }
   tw::SleepMs(1000);
@@ -194,8 +211,6 @@ bool RestoreBackup(const QString& archive, const QString& folder, QString& curre
         target + QLatin1Char('?'));
     if (yes) {
       confirmed << target;
-      // The connection's own file is about to be replaced: never reopen it unchecked.
-      if (SamePathKey(target) == connectionKey) pause.KeepClosed();
     } else {
       closing = QStringLiteral("Restore not completed successfully.");
       progress.hide();
@@ -203,29 +218,42 @@ bool RestoreBackup(const QString& archive, const QString& folder, QString& curre
     WaitWithMessages(100);
     return yes;
   };
+  // Every file is checked as a book before any is replaced; on a failure the
+  // result still says what was replaced.
+  TExtractResult result;
+  bool failed = false;
+  QString failure;
   try {
     progress.StepIt();
     progress.StepIt();
-    const TExtractResult result = ZipExtractAll(archive, folder, askOverwrite);
+    ZipExtractAll(archive, folder, askOverwrite, true, &result);
     progress.StepIt();
-    // A confirmed file that was written becomes the current data file, under
-    // the name it has in the folder (a link there stays the name in use).
-    for (const QString& path : confirmed)
-      for (const QString& written : result.written)
-        if (SamePathKey(written) == SamePathKey(path)) {
-          currentDataFile = written;
-          replaced = true;
-        }
-    for (const QString& held : result.held) {
-      ShowUserMessage(QStringLiteral("The file ") + held +
-                          QStringLiteral(" is in use by another program. It has not been restored."),
-                      TMessageKind::Warning);
-      closing = QStringLiteral("Restore not completed successfully.");
-    }
   } catch (const std::exception& e) {
+    failed = true;
+    failure = QString::fromUtf8(e.what());
+  }
+  // A confirmed file that was written becomes the current data file, under
+  // the name it has in the folder (a link there stays the name in use).
+  for (const QString& path : confirmed)
+    for (const QString& written : result.written)
+      if (SamePathKey(written) == SamePathKey(path)) {
+        currentDataFile = written;
+        replaced = true;
+      }
+  // The connection's own file was replaced: never reopen it unchecked. Any
+  // other outcome reopens the file that was open, as it was.
+  for (const QString& written : result.written)
+    if (SamePathKey(written) == connectionKey) pause.KeepClosed();
+  if (failed) {
     progress.close();
-    ApplicationEvents1Exception(QString::fromUtf8(e.what()));
-    return false;
+    ApplicationEvents1Exception(failure, true);
+    return replaced;
+  }
+  for (const QString& held : result.held) {
+    ShowUserMessage(QStringLiteral("The file ") + held +
+                        QStringLiteral(" is in use by another program. It has not been restored."),
+                    TMessageKind::Warning);
+    closing = QStringLiteral("Restore not completed successfully.");
   }
   tw::SleepMs(1000);
   ShowUserMessage(closing, TMessageKind::BarConfirmation);

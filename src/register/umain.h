@@ -1,4 +1,5 @@
 #pragma once
+#include "store/ustore.h"
 // TfrmMain: Tillwick's main window. The register of one account and month
 // (account panel, month panel, the grid), the entry panel under it (its own
 // class, TEntryPanel), the transaction commands (new, edit, delete, mark), the
@@ -275,7 +276,10 @@ class TfrmMain : public QMainWindow {
   void EndTillwick();
   void FillYears();
   void ShowMonthWithoutLoading(int month, int year);
-  void WrongPasswordAtStart();
+  // A refused start-up open: "Wrong Password" and an emptied last_opened_db
+  // for a password not given; otherwise the reason, and the next start tries
+  // the same file again. Tillwick ends.
+  void StartOpenFailed(const QString& path, const TOpenFailure& why);
   bool OpenDefaultDataFile();
   bool OpenStartFile();
   bool CheckOutsideFile(const QString& path);

@@ -159,8 +159,9 @@ bool TfrmMain::OpenLastDataFile() {
           return false;
         }
         m_currentDataFile = name;
-        if (!OpenDataFile(name)) {
-          WrongPasswordAtStart();
+        TOpenFailure why;
+        if (!OpenDataFile(name, &why)) {
+          StartOpenFailed(name, why);
           return false;
         }
         break;
@@ -177,9 +178,12 @@ bool TfrmMain::OpenLastDataFile() {
         NewTillwickfile1Click();
         break;
     }
-  } else if (!OpenDataFile(m_currentDataFile)) {
-    WrongPasswordAtStart();
-    return false;
+  } else {
+    TOpenFailure why;
+    if (!OpenDataFile(m_currentDataFile, &why)) {
+      StartOpenFailed(m_currentDataFile, why);
+      return false;
+    }
   }
   // No file chosen (the new file was not made): the default data file, opened
   // like any other, becomes the current one.
@@ -191,17 +195,29 @@ bool TfrmMain::OpenLastDataFile() {
 
 bool TfrmMain::OpenDefaultDataFile() {
   m_currentDataFile = QDir(DataFolder()).filePath(QStringLiteral("default.tillwick"));
-  if (OpenDataFile(m_currentDataFile)) return true;
-  WrongPasswordAtStart();
+  TOpenFailure why;
+  if (OpenDataFile(m_currentDataFile, &why)) return true;
+  StartOpenFailed(m_currentDataFile, why);
   return false;
 }
 
-void TfrmMain::WrongPasswordAtStart() {
+void TfrmMain::StartOpenFailed(const QString& refused, const TOpenFailure& why) {
+  const QString path = refused;  // may be m_currentDataFile itself
   // Nothing of the refused file may be read, not even through a reconnect.
   DM().ForgetTrustedPath();
-  UserPrompt().ShowBox(TBoxKind::Warning, ApplicationTitle(), QStringLiteral("Wrong Password"));
-  WriteIniOrWarn(kLastOpened, QString());
   m_currentDataFile.clear();
+  if (why.fault == TDataFileFault::WrongPassword) {
+    UserPrompt().ShowBox(TBoxKind::Warning, ApplicationTitle(), QStringLiteral("Wrong Password"));
+    WriteIniOrWarn(kLastOpened, QString());
+  } else {
+    // Held, damaged, not a book, newer: last_opened_db stays, so the next
+    // start tries the same file again.
+    UserPrompt().ShowBox(
+        TBoxKind::Warning, ApplicationTitle(),
+        QDir::toNativeSeparators(path) + QStringLiteral("\n") + why.message +
+            (why.fault == TDataFileFault::Damaged ? DamagedBookAdvice() : QString()) +
+            QStringLiteral("\nTillwick will now exit."));
+  }
   EndTillwick();
 }
 
@@ -236,6 +252,8 @@ void TfrmMain::Exit1Click() {
     if (DM().AutoBackup())
       BackupDataFile(m_currentDataFile, m_currentDataFile + QStringLiteral(".before_close.zip"));
     WaitWithMessages(500);
+    // Leftovers of killed work; the ones in use stay and are logged.
+    RemoveWorkFiles(m_currentDataFile);
   }
   WriteWindowPosition();
   WriteRecentFiles();
@@ -284,9 +302,11 @@ bool TfrmMain::OpenChosenFile(const QString& name) {
         TMessageKind::Warning3);
     return false;
   }
-  // The compaction is the check that the file is a readable database.
-  if (!CompactDataFile(name)) {
-    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."),
+  // The compaction is the check that the file is a sound database.
+  const TCompactResult compacted = CompactDataFileChecked(name, false);
+  if (!compacted.ok) {
+    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again.\n") +
+                        compacted.reason,
                     TMessageKind::Warning3);
     return false;
   }
@@ -323,8 +343,10 @@ bool TfrmMain::CheckOutsideFile(const QString& path) {
 bool TfrmMain::OpenStartFile() {
   const QString path = std::exchange(m_startFile, QString());
   if (path.isEmpty() || !CheckOutsideFile(path)) return false;
-  if (!CompactDataFile(path)) {
-    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again."),
+  const TCompactResult compacted = CompactDataFileChecked(path, false);
+  if (!compacted.ok) {
+    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again.\n") +
+                        compacted.reason,
                     TMessageKind::Warning3);
     return false;
   }
@@ -463,9 +485,16 @@ void TfrmMain::CompactRepair1Click() {
   TMyDataModule& dm = DM();
   const bool wasOpen = dm.Connected();
   dm.CloseConnection();
-  CompactDataFile(m_currentDataFile);
-  ShowUserMessage(QStringLiteral("Validation and optimisation of the database is ready."),
-                  TMessageKind::BarConfirmation);
+  // The whole check (integrity_check) first; a damaged file is not rewritten.
+  const TCompactResult result = CompactDataFileChecked(m_currentDataFile, true);
+  if (result.ok)
+    ShowUserMessage(QStringLiteral("Validation and optimisation of the database is ready."),
+                    TMessageKind::BarConfirmation);
+  else
+    ShowUserMessage(QStringLiteral("Validation and optimisation of the database has failed: ") +
+                        result.reason +
+                        (result.fault == TDataFileFault::Damaged ? DamagedBookAdvice() : QString()),
+                    TMessageKind::Warning);
   if (wasOpen) dm.OpenConnection();
 }
 

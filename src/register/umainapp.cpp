@@ -22,8 +22,13 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // ---------------------------------------------------------------- error handler
@@ -173,6 +178,54 @@ TUpdateSchedule UpdateCheckSchedule(const QDate& today, const QString& lastcheck
 
 // ---------------------------------------------------------------- default file
 
+namespace {
+
+// Copies `source` to `target`, which must not exist, through a hidden work
+// file beside it: a failure or a kill never leaves a partial target. Empty on
+// success, else the system's reason.
+QString CopyNewFile(const QString& source, const QString& target) {
+  const QByteArray to = QFile::encodeName(target);
+  const QFileInfo info(target);
+  QByteArray work =
+      QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) +
+      ".tw-XXXXXX";
+  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  const int out = ::mkstemp(work.data());
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return QString::fromLocal8Bit(std::strerror(err));
+  }
+  int err = 0;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0)
+        err = errno;
+      else
+        done += w;
+    }
+    if (err != 0) break;
+  }
+  if (err == 0 && ::fsync(out) != 0) err = errno;
+  if (err == 0 && ::fchmod(out, 0644) != 0) err = errno;
+  ::close(in);
+  ::close(out);
+  // Never over a file that appeared meanwhile.
+  if (err == 0 && ::link(work.constData(), to.constData()) != 0) err = errno;
+  ::unlink(work.constData());
+  return err == 0 ? QString() : QString::fromLocal8Bit(std::strerror(err));
+}
+
+}  // namespace
+
 QString CopyDefaultDataFile(const QString& folder) { return CopyDefaultDataFile(folder, folder); }
 
 QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFolder) {
@@ -180,7 +233,9 @@ QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFo
   const QString target = QDir(dataFolder).filePath(QStringLiteral("default.tillwick"));
   if (!QFileInfo::exists(source)) return QStringLiteral("Source file not found.");
   if (QFileInfo::exists(target)) return QStringLiteral("Cannot overwrite file.");
-  if (!QFile::copy(source, target)) return QString();
+  // The reason of a failed copy (a full disk, a read-only folder) is told.
+  const QString why = CopyNewFile(source, target);
+  if (!why.isEmpty()) return why;
   // An installed template may be read-only; the data file must not be.
   QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner |
                                     QFileDevice::WriteOwner);
@@ -198,6 +253,23 @@ QString CriticalErrorText(const QString& copyText) {
          QLatin1Char('\n') + copyText;
 }
 
+QString PrepareDefaultDataFile(const QString& templateFolder, const QString& dataFolder,
+                               const QString& installFolder) {
+  const QString defaultFile = QDir(dataFolder).filePath(QStringLiteral("default.tillwick"));
+  if (QFileInfo::exists(defaultFile)) return QString();
+  const QString copyText = CopyDefaultDataFile(templateFolder, dataFolder);
+  if (QFileInfo::exists(defaultFile)) return QString();
+  // The last book lives elsewhere: the start goes on and opens it.
+  const QString last =
+      ReadIniValue(QStringLiteral("defaults"), QStringLiteral("last_opened_db"), installFolder);
+  if (!last.isEmpty() && QFileInfo(last).isFile()) {
+    std::fprintf(stderr, "tillwick: the default data file could not be created: %s\n",
+                 qPrintable(copyText));
+    return QString();
+  }
+  return CriticalErrorText(copyText);
+}
+
 // ---------------------------------------------------------------- icon
 
 void UseApplicationIcon() {
@@ -212,6 +284,9 @@ void UseApplicationIcon() {
 // ---------------------------------------------------------------- start sequence
 
 int RunTillwick(int argc, char** argv) {
+  // A write past a file-size limit fails with EFBIG, which is reported,
+  // instead of killing Tillwick in the middle of a compaction.
+  std::signal(SIGXFSZ, SIG_IGN);
   // --help and --version answer without a window system.
   if (AsksHelpOrVersion(argc, argv)) {
     QCoreApplication core(argc, argv);
@@ -247,10 +322,9 @@ int RunTillwick(int argc, char** argv) {
 
   // 2 and 3. The default data file.
   const QString defaultFile = QDir(DataFolder()).filePath(QStringLiteral("default.tillwick"));
-  QString copyText;
-  if (!QFileInfo::exists(defaultFile)) copyText = CopyDefaultDataFile(TemplateFolder(), DataFolder());
-  if (!QFileInfo::exists(defaultFile)) {
-    prompt.ShowBox(TBoxKind::Critical, startTitle, CriticalErrorText(copyText));
+  const QString critical = PrepareDefaultDataFile(TemplateFolder(), DataFolder(), folder);
+  if (!critical.isEmpty()) {
+    prompt.ShowBox(TBoxKind::Critical, startTitle, critical);
     SetUserPrompt(nullptr);
     return 1;
   }

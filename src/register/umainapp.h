@@ -81,6 +81,12 @@ QString CopyDefaultDataFile(const QString& folder);
 QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFolder);
 // The critical error text shown when the default data file cannot be made.
 QString CriticalErrorText(const QString& copyText);
+// Makes the default data file from the template when missing. Empty when the
+// start may go on (the file exists now, or last_opened_db in settings.ini of
+// `installFolder` names an existing file); otherwise the critical box's text,
+// with the reason the copy failed.
+QString PrepareDefaultDataFile(const QString& templateFolder, const QString& dataFolder,
+                               const QString& installFolder);
 
 // The application icon, for every window, and the desktop entry's name.
 void UseApplicationIcon();

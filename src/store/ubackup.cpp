@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -22,7 +24,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,10 +100,19 @@ class TTempFile {
                .arg(QDir::toNativeSeparators(info.absolutePath()), SystemError(errno)));
     ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
     m_path = QFile::decodeName(pattern);
+    // Held for the file's whole life (also while no descriptor of ours is
+    // open on it), so that no sweep of leftovers takes it for one.
+    m_lockFd = ::open(pattern.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_lockFd >= 0) ::flock(m_lockFd, LOCK_EX | LOCK_NB);
   }
   ~TTempFile() {
     CloseFd();
     if (!m_kept) ::unlink(Native(m_path).c_str());
+    ReleaseLock();
+  }
+  void ReleaseLock() {
+    if (m_lockFd >= 0) ::close(m_lockFd);
+    m_lockFd = -1;
   }
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
@@ -115,6 +128,7 @@ class TTempFile {
  private:
   QString m_path;
   int m_fd = -1;
+  int m_lockFd = -1;
   bool m_kept = false;
 };
 
@@ -131,9 +145,17 @@ void CommitTempFile(TTempFile& tmp, const QString& target, mode_t mode) {
     Fail(QStringLiteral("Cannot replace %1: %2")
              .arg(QDir::toNativeSeparators(target), SystemError(errno)));
   tmp.Keep();
+  tmp.ReleaseLock();  // the file is the target now: nobody's work file
 }
 
 // ------------------------------------------------------------------ libzip
+
+// Deflate packs a SQLite file a few times over; a hundredfold is a bomb.
+constexpr zip_uint64_t kMaxPackRatio = 100;
+// Entries this small are never a danger, whatever their ratio (an empty book).
+constexpr zip_uint64_t kSmallEntry = 1024 * 1024;
+// Left free on the disk after a restore.
+constexpr unsigned long long kFreeSpaceMargin = 16ull * 1024 * 1024;
 
 struct TZipDiscard {
   void operator()(zip_t* za) const { zip_discard(za); }
@@ -191,6 +213,7 @@ struct TPlannedEntry {
   QString writeTo;   // the file replaced: target, or the real file a link there leads to
   bool isFolder = false;
   zip_uint64_t size = 0;
+  zip_uint64_t packed = 0;
   time_t mtime = 0;
   bool hasTime = false;
 };
@@ -211,6 +234,12 @@ void ExtractEntry(zip_t* za, const TPlannedEntry& e, TTempFile& tmp) {
     }
     if (n == 0) break;
     total += static_cast<zip_uint64_t>(n);
+    // More than its directory declared (and was allowed for): not written on.
+    if (total > e.size) {
+      zip_fclose(zf);
+      Fail(QStringLiteral("The archive is damaged: %1 is longer than the archive says.")
+               .arg(e.target));
+    }
     if (!WriteFully(tmp.Fd(), buf.data(), static_cast<size_t>(n))) {
       const int err = errno;
       zip_fclose(zf);
@@ -282,20 +311,32 @@ static QString SetAsideLeftover(const QString& leftover) {
   return QString();
 }
 
-bool CompactDataFile(const QString& path) {
+bool CompactDataFile(const QString& path) { return CompactDataFileChecked(path, false).ok; }
+
+TCompactResult CompactDataFileChecked(const QString& path, bool fullCheck) {
+  TCompactResult result;
+  auto fail = [&](TDataFileFault fault, const QString& reason) {
+    result.fault = fault;
+    result.reason = reason;
+    return result;
+  };
   // A link (into a synced folder, say) stays a link: the work is done on the
   // real file, with the work file beside it.
   const QString real = RealFilePath(path);
-  if (real.isEmpty()) return false;
+  if (real.isEmpty())
+    return fail(TDataFileFault::Missing, QStringLiteral("The data file does not exist."));
   const QString work = real + QLatin1Char('x');
   bool workMade = false;
   try {
     struct stat st {};
-    if (::stat(Native(real).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(Native(real).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return fail(TDataFileFault::Missing, QStringLiteral("The data file does not exist."));
     // Also read-only files and files held by this process' own connection.
     // Checked before anything here opens the file, as any raw open and close
     // would drop that connection's locks.
-    if (IsFileLocked(real)) return false;
+    if (IsFileLocked(real))
+      return fail(TDataFileFault::Held,
+                  QStringLiteral("The data file is read-only, or another program holds it."));
     CheckFileHeader(real);
 
     auto db = OpenRawDatabase(real, true);
@@ -303,17 +344,25 @@ bool CompactDataFile(const QString& path) {
     db->exec("PRAGMA locking_mode=EXCLUSIVE");
     db->exec("BEGIN EXCLUSIVE");
     CheckSchema(*db);
+    // A damaged file is never rewritten: its copy would hide the damage.
+    RequireIntact(*db, fullCheck);
     db->exec("COMMIT");
 
     // A work file left by a crash is set aside, never deleted; one that a
     // process holds may be another compaction's and stops this one.
     if (PathPresent(work)) {
-      if (IsFileLocked(work) || SetAsideLeftover(work).isEmpty()) return false;
+      if (IsFileLocked(work) || SetAsideLeftover(work).isEmpty())
+        return fail(TDataFileFault::Held,
+                    QStringLiteral("The work file %1 is in use or cannot be set aside.")
+                        .arg(QDir::toNativeSeparators(work)));
     }
 
     // Claims the work name; VACUUM INTO accepts an empty file as its target.
     const int fd = ::open(Native(work).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0)
+      return fail(TDataFileFault::DiskError,
+                  QStringLiteral("Cannot create the work file %1: %2")
+                      .arg(QDir::toNativeSeparators(work), SystemError(errno)));
     ::close(fd);
     workMade = true;
 
@@ -332,18 +381,25 @@ bool CompactDataFile(const QString& path) {
     if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
       (void)::fchown(wfd, st.st_uid, st.st_gid);  // best effort: only the super-user may
     const bool synced = ::fchmod(wfd, st.st_mode & 07777) == 0 && ::fsync(wfd) == 0;
+    const int err = errno;
     ::close(wfd);
-    if (!synced) throw std::runtime_error("cannot flush the work file");
+    if (!synced)
+      throw EDataFileError("Cannot write the work file: " + SystemError(err).toStdString(),
+                           TDataFileFault::DiskError);
 
     if (::rename(Native(work).c_str(), Native(real).c_str()) != 0)
-      throw std::runtime_error("cannot rename the work file");
+      throw std::runtime_error("Cannot rename the work file: " + SystemError(errno).toStdString());
     workMade = false;
     SyncFolderOf(real);
     db.reset();  // releases the lock on the old file, which is gone now
-    return true;
+    result.ok = true;
+    return result;
+  } catch (const std::exception& e) {
+    if (workMade) ::unlink(Native(work).c_str());
+    return fail(FaultOf(e), FaultText(e));
   } catch (...) {
     if (workMade) ::unlink(Native(work).c_str());
-    return false;
+    return fail(TDataFileFault::Other, QStringLiteral("Unknown error."));
   }
 }
 
@@ -461,7 +517,8 @@ QStringList ZipEntryNames(const QString& archive) {
 }
 
 TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
-                             const std::function<bool(const QString&)>& askOverwrite) {
+                             const std::function<bool(const QString&)>& askOverwrite,
+                             bool dataFilesOnly, TExtractResult* partial) {
   if (!QFileInfo(folder).isDir())
     Fail(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
   // cleanPath keeps no trailing '/' except for the file system's root.
@@ -496,6 +553,7 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
     e.target = relative.isEmpty() ? root : prefix + (e.isFolder ? relative.chopped(1) : relative);
     e.relative = relative;
     e.size = (zs.valid & ZIP_STAT_SIZE) ? zs.size : 0;
+    e.packed = (zs.valid & ZIP_STAT_COMP_SIZE) ? zs.comp_size : 0;
     e.hasTime = (zs.valid & ZIP_STAT_MTIME) != 0;
     e.mtime = zs.mtime;
     // Existing parts of the way must be plain folders (a link could lead out).
@@ -532,8 +590,39 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
     plan.push_back(e);
   }
 
-  // 2. Questions about files that exist.
-  TExtractResult result;
+  // A zip bomb is refused before anything is asked or written: no entry may
+  // unpack to more than kMaxPackRatio times its packed size, and all of them
+  // together must leave kFreeSpaceMargin of the disk free.
+  zip_uint64_t needed = 0;
+  for (const TPlannedEntry& e : plan) {
+    if (e.isFolder) continue;
+    const zip_uint64_t bound = std::max<zip_uint64_t>(e.packed * kMaxPackRatio, kSmallEntry);
+    if (e.size > bound)
+      Fail(QStringLiteral(
+               "The archive is refused: its entry \"%1\" would unpack to %2 bytes from %3, "
+               "more than %4 times its packed size.")
+               .arg(e.relative)
+               .arg(e.size)
+               .arg(e.packed)
+               .arg(kMaxPackRatio));
+    needed += e.size;
+  }
+  struct statvfs vfs {};
+  if (::statvfs(Native(root).c_str(), &vfs) == 0) {
+    const unsigned long long freeBytes = static_cast<unsigned long long>(vfs.f_bavail) *
+                                         static_cast<unsigned long long>(vfs.f_frsize);
+    if (needed + kFreeSpaceMargin > freeBytes)
+      Fail(QStringLiteral(
+               "The archive is refused: it would unpack to %1 bytes, and the disk holding "
+               "%2 has %3 bytes free.")
+               .arg(needed)
+               .arg(QDir::toNativeSeparators(root))
+               .arg(freeBytes));
+  }
+
+  // 2. Questions about every file, new or existing.
+  TExtractResult local;
+  TExtractResult& result = partial ? *partial : local;
   std::vector<TPlannedEntry> toWrite;
   for (const TPlannedEntry& e : plan) {
     if (e.isFolder) {
@@ -541,17 +630,15 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
       continue;
     }
     struct stat st {};
-    if (::lstat(Native(e.target).c_str(), &st) == 0) {
-      // A file another program holds is neither asked about nor written: its
-      // later saves would be lost.
-      if (IsFileLocked(e.writeTo)) {
-        result.held << e.writeTo;
-        continue;
-      }
-      if (!askOverwrite(e.writeTo)) {
-        result.declined << e.writeTo;
-        continue;
-      }
+    // A file another program holds is neither asked about nor written: its
+    // later saves would be lost.
+    if (::lstat(Native(e.target).c_str(), &st) == 0 && IsFileLocked(e.writeTo)) {
+      result.held << e.writeTo;
+      continue;
+    }
+    if (!askOverwrite(e.writeTo)) {
+      result.declined << e.writeTo;
+      continue;
     }
     toWrite.push_back(e);
   }
@@ -574,6 +661,18 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
     auto tmp = std::make_unique<TTempFile>(e.writeTo);
     ExtractEntry(za.get(), e, *tmp);
     tmp->CloseFd();
+    if (dataFilesOnly) {
+      try {
+        CheckCandidateDataFile(tmp->Path());
+      } catch (const EDataFileError& bad) {
+        throw EDataFileError(
+            QStringLiteral("The archive entry \"%1\" is refused: %2 Nothing has been "
+                           "restored.")
+                .arg(e.relative, QString::fromUtf8(bad.what()))
+                .toStdString(),
+            bad.Fault());
+      }
+    }
     struct stat st {};
     const mode_t mode =
         ::stat(Native(e.writeTo).c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
@@ -592,4 +691,87 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
   }
   for (const QString& f : folders) SyncPath(f);
   return result;
+}
+
+// ------------------------------------------------------------------ leftovers
+
+namespace {
+
+// True when any process we can see has `st`'s file open. Our own work files
+// also carry an flock for their whole life; libzip's hold only a descriptor.
+bool AnyProcessHasOpen(const struct stat& st, int ownFd) {
+  const QString self = QString::number(::getpid());
+  QDir proc(QStringLiteral("/proc"));
+  const QStringList pids = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& pid : pids) {
+    bool numeric = false;
+    pid.toInt(&numeric);
+    if (!numeric) continue;
+    const QString fdDir = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+    const QStringList fds =
+        QDir(fdDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& fd : fds) {
+      if (pid == self && fd.toInt() == ownFd) continue;  // the one asking
+      struct stat other {};
+      if (::stat(Native(fdDir + QLatin1Char('/') + fd).c_str(), &other) == 0 &&
+          other.st_dev == st.st_dev && other.st_ino == st.st_ino)
+        return true;
+    }
+  }
+  return false;
+}
+
+// Removes `path` unless it is held; false when it is still there.
+bool RemoveUnheldWorkFile(const QString& path, QString* why) {
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    *why = SystemError(errno);
+    return false;
+  }
+  struct stat st {};
+  bool held = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+  if (!held && ::flock(fd, LOCK_EX | LOCK_NB) != 0) held = true;
+  if (!held) held = AnyProcessHasOpen(st, fd);
+  if (!held && ::unlink(Native(path).c_str()) != 0 && errno != ENOENT) {
+    *why = SystemError(errno);
+    ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  if (held) *why = QStringLiteral("in use by a running program");
+  return !held;
+}
+
+}  // namespace
+
+QStringList RemoveWorkFiles(const QString& dataFile) {
+  QStringList folders{QFileInfo(dataFile).absolutePath()};
+  const QString real = RealFilePath(dataFile);
+  if (!real.isEmpty() && !folders.contains(QFileInfo(real).absolutePath()))
+    folders << QFileInfo(real).absolutePath();
+  // TTempFile's names (mkstemp's six characters), and libzip's own
+  // temporaries made beside them.
+  static const QRegularExpression workName(
+      QStringLiteral("^\\..+\\.tw-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
+  QStringList kept;
+  auto removeOrKeep = [&](const QString& path) {
+    QString why;
+    if (RemoveUnheldWorkFile(path, &why)) return;
+    kept << path;
+    qWarning("Tillwick: the work file %s was not removed: %s", qPrintable(path), qPrintable(why));
+  };
+  // A compaction's work file exists only while one runs; the data file beside
+  // it is whole either way (the work file replaces it in one rename).
+  const QString work = (real.isEmpty() ? dataFile : real) + QLatin1Char('x');
+  if (PathPresent(work)) removeOrKeep(work);
+  for (const QString& folder : folders) {
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".*.tw-*")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+      if (!workName.match(name).hasMatch()) continue;
+      removeOrKeep(QDir(folder).filePath(name));
+    }
+  }
+  return kept;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Compaction and the zip layer behind backups and restores.
+#include "store/udatamodule.h"
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -15,7 +17,17 @@
 // that is not a Tillwick data file, a read-only file, or a file held by any
 // connection, this process' own included. The data file is then exactly as it
 // was. Never throws. The caller has closed its connection.
+// A file that fails PRAGMA quick_check is not rewritten (fault Damaged).
 bool CompactDataFile(const QString& path);
+
+struct TCompactResult {
+  bool ok = false;
+  TDataFileFault fault = TDataFileFault::Other;  // when !ok
+  QString reason;                                // when !ok: what to show
+};
+// The same, saying why it failed; `fullCheck` runs PRAGMA integrity_check
+// instead of quick_check first.
+TCompactResult CompactDataFileChecked(const QString& path, bool fullCheck);
 
 // Adds `file` to the zip `archive` as one entry under its bare file name,
 // creating the archive when missing. An existing entry of that name is
@@ -51,6 +63,24 @@ struct TExtractResult {
 // over their targets (a target taken by another program meanwhile is held
 // and kept), so a failure changes no existing file and leaves no temporary
 // file. Folder entries ("sub/") create the folder.
-// Throws std::runtime_error with a readable message on any failure.
+// `askOverwrite` is asked for new files as well: nothing is created unasked.
+// A zip bomb is refused before anything is asked: an entry larger than 100
+// times its packed size (entries under 1 MiB aside), or entries that together
+// would leave less than 16 MiB of the disk free.
+// With `dataFilesOnly` every extracted file must pass CheckCandidateDataFile
+// before any file is replaced; a bad one refuses the archive with the entry's
+// name (EDataFileError with the fault).
+// Throws std::runtime_error with a readable message on any failure; when
+// `partial` is given it holds what was done also when an error ends the work
+// (a failure while renaming may leave files already replaced).
 TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
-                             const std::function<bool(const QString&)>& askOverwrite);
+                             const std::function<bool(const QString&)>& askOverwrite,
+                             bool dataFilesOnly = false, TExtractResult* partial = nullptr);
+
+// Removes Tillwick's hidden work files that a killed backup, restore or
+// upgrade left beside `dataFile` (in its folder, and in the folder of the
+// file a link there leads to): ".NAME.tw-XXXXXX" and libzip's
+// ".NAME.tw-XXXXXX.XXXXXX", for any NAME, and the compaction's work file
+// (the data file's real path + "x"), that no process holds open or locked. Returns those it could
+// not remove; each is also logged.
+QStringList RemoveWorkFiles(const QString& dataFile);

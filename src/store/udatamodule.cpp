@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
@@ -88,7 +89,7 @@ void CheckFileHeader(const QString& path) {
   const qint64 size = f.size();
   const QByteArray h = f.read(100);
   if (size == 0 || h.size() < 100 || std::memcmp(h.constData(), "SQLite format 3\0", 16) != 0)
-    throw EDataFileError("The file is not a Tillwick data file.");
+    throw EDataFileError("The file is not a Tillwick data file.", TDataFileFault::NotTillwick);
   auto be = [&](int at, int n) {
     quint64 v = 0;
     for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(h[at + i]);
@@ -103,26 +104,105 @@ void CheckFileHeader(const QString& path) {
   const quint64 pages = be(28, 4);
   const bool sizeValid = pages != 0 && be(24, 4) == be(92, 4);
   if (sizeValid && static_cast<quint64>(size) < pageSize * pages)
-    throw EDataFileError("The data file is damaged: it is shorter than its header says.");
+    throw EDataFileError("The data file is damaged: it is shorter than its header says.",
+                         TDataFileFault::Damaged);
   if (static_cast<quint64>(size) % pageSize != 0)
-    throw EDataFileError("The data file is damaged: its size is not a whole number of pages.");
+    throw EDataFileError("The data file is damaged: its size is not a whole number of pages.",
+                         TDataFileFault::Damaged);
 }
 
 void CheckSchema(SQLite::Database& db) {
   const int version = db.execAndGet("PRAGMA user_version").getInt();
   if (version > kSchemaVersion)
-    throw EDataFileError("The data file was written by a newer version of Tillwick.");
+    throw EDataFileError("The data file was written by a newer version of Tillwick.",
+                         TDataFileFault::Newer);
   // Another program's file (version-1 files and dumps read back carry none).
   const int application = db.execAndGet("PRAGMA application_id").getInt();
   if (application != 0 && application != kApplicationId)
-    throw EDataFileError("The file is not a Tillwick data file.");
+    throw EDataFileError("The file is not a Tillwick data file.", TDataFileFault::NotTillwick);
   SQLite::Statement q(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
   for (const char* table : kRequiredTables) {
     q.bind(1, table);
     q.executeStep();
     const bool present = q.getColumn(0).getInt() > 0;
     q.reset();
-    if (!present) throw EDataFileError("The file is not a Tillwick data file.");
+    if (!present)
+      throw EDataFileError("The file is not a Tillwick data file.", TDataFileFault::NotTillwick);
+  }
+}
+
+TDataFileFault FaultOf(const std::exception& e) {
+  if (const auto* d = dynamic_cast<const EDataFileError*>(&e)) return d->Fault();
+  const auto* s = dynamic_cast<const SQLite::Exception*>(&e);
+  if (!s) return TDataFileFault::Other;
+  switch (s->getErrorCode() & 0xff) {
+    case SQLITE_CORRUPT:
+      return TDataFileFault::Damaged;
+    case SQLITE_NOTADB:
+      return TDataFileFault::NotTillwick;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return TDataFileFault::Held;
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+      return TDataFileFault::DiskError;
+    default:
+      return TDataFileFault::Other;
+  }
+}
+
+QString FaultText(const std::exception& e) {
+  const QString text = QString::fromUtf8(e.what());
+  if (dynamic_cast<const EDataFileError*>(&e)) return text;
+  switch (FaultOf(e)) {
+    case TDataFileFault::Damaged:
+      return QStringLiteral("The data file is damaged: ") + text;
+    case TDataFileFault::NotTillwick:
+      return QStringLiteral("The file is not a Tillwick data file.");
+    default:
+      return text;
+  }
+}
+
+QString CheckIntegrity(SQLite::Database& db, bool full) {
+  try {
+    SQLite::Statement q(db, full ? "PRAGMA integrity_check(20)" : "PRAGMA quick_check(20)");
+    QStringList lines;
+    while (q.executeStep()) lines << ColumnText(q.getColumn(0));
+    if (lines == QStringList{QStringLiteral("ok")}) return lines.first();
+    return lines.isEmpty() ? QStringLiteral("no answer")
+                           : lines.mid(0, 3).join(QStringLiteral("; "));
+  } catch (const SQLite::Exception& e) {
+    if (FaultOf(e) != TDataFileFault::Damaged) throw;
+    return QString::fromUtf8(e.what());
+  }
+}
+
+void RequireIntact(SQLite::Database& db, bool full) {
+  const QString answer = CheckIntegrity(db, full);
+  if (answer != QLatin1String("ok"))
+    throw EDataFileError(("The data file is damaged: " + answer).toStdString(),
+                         TDataFileFault::Damaged);
+}
+
+void CheckCandidateDataFile(const QString& path) {
+  CheckFileHeader(path);
+  try {
+    auto db = OpenRawDatabase(path, false);
+    const int application = db->execAndGet("PRAGMA application_id").getInt();
+    const int version = db->execAndGet("PRAGMA user_version").getInt();
+    // Files older than the current schema may carry none; the upgrade stamps it.
+    if (application != kApplicationId && !(application == 0 && version < kSchemaVersion))
+      throw EDataFileError("The file is not a Tillwick data file.", TDataFileFault::NotTillwick);
+    CheckSchema(*db);
+    RequireIntact(*db, false);
+  } catch (const EDataFileError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EDataFileError(FaultText(e).toStdString(), FaultOf(e));
   }
 }
 
@@ -174,15 +254,17 @@ void TMyDataModule::SetConnectionPath(const QString& path) {
   m_path = path;
 }
 
-void TMyDataModule::OpenConnection() {
+void TMyDataModule::OpenConnection(bool check) {
   CloseConnection();
   if (m_path.isEmpty()) throw EDataFileError("No data file is named.");
-  if (!QFileInfo::exists(m_path)) throw EDataFileError("The data file does not exist.");
+  if (!QFileInfo::exists(m_path))
+    throw EDataFileError("The data file does not exist.", TDataFileFault::Missing);
   CheckFileHeader(m_path);
   auto db = OpenRawDatabase(m_path, true);
   if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
-    throw EDataFileError("The data file is read-only.");
+    throw EDataFileError("The data file is read-only.", TDataFileFault::Held);
   CheckSchema(*db);
+  if (check) RequireIntact(*db, false);
   if (SchemaVersionOf(*db) < kSchemaVersion) {
     db.reset();  // the upgrade backs the closed file up first
     UpgradeDataFile(m_path);

@@ -17,11 +17,37 @@
 // versions are upgraded when opened (store/uschema.h).
 inline constexpr int kSchemaVersion = 3;
 
+// Why a data file cannot be used; each is reported with its own text.
+enum class TDataFileFault {
+  Other,
+  Missing,      // no file at the path
+  Held,         // another program (or connection) holds it, or it is read-only
+  NotTillwick,  // not an SQLite file, or another program's database
+  Damaged,      // SQLite finds it damaged (header, quick_check, integrity_check)
+  Newer,        // written by a newer version of Tillwick
+  DiskError,    // the disk is full, a file-size limit, an input/output error
+  WrongPassword,
+};
+
 // Raised for a data file Tillwick must not open (not ours, damaged, newer).
 class EDataFileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EDataFileError(const std::string& text, TDataFileFault fault = TDataFileFault::Other)
+      : std::runtime_error(text), m_fault(fault) {}
+  explicit EDataFileError(const char* text, TDataFileFault fault = TDataFileFault::Other)
+      : std::runtime_error(text), m_fault(fault) {}
+  TDataFileFault Fault() const { return m_fault; }
+
+ private:
+  TDataFileFault m_fault;
 };
+
+// The fault behind any error a data file operation raised (an SQLite error's
+// code decides for errors that are not EDataFileError).
+TDataFileFault FaultOf(const std::exception& e);
+// The reason to show for that error: EDataFileError's own text, SQLite's
+// words for others, led by what they mean ("The data file is damaged: ...").
+QString FaultText(const std::exception& e);
 
 class TMyDataModule;
 
@@ -64,8 +90,10 @@ class TMyDataModule : public QObject {
   // Opens the connection on ConnectionPath(): upgrades a version-1 file
   // (EUpgradeError when that fails, the file unchanged), takes the exclusive
   // lock, checks the schema, repairs stale name keys. Throws EDataFileError or
-  // SQLite::Exception; the connection stays closed on failure.
-  void OpenConnection();
+  // SQLite::Exception; the connection stays closed on failure. With `check`
+  // the file must first pass PRAGMA quick_check (a damaged file is refused
+  // before anything, an upgrade included, writes to it).
+  void OpenConnection(bool check = false);
   void CloseConnection();  // rolls back an open store transaction first
   bool Connected() const { return m_db != nullptr; }
   // The open connection. A statement run while the connection is closed opens
@@ -140,6 +168,17 @@ void CheckSchema(SQLite::Database& db);
 // its own (the locks of this process stay as they are); -1 when it cannot be
 // read (no database, or held by another connection).
 int DataFileSchemaVersion(const QString& path);
+// "ok", or what SQLite's PRAGMA quick_check (full: integrity_check) says,
+// its first lines joined. Errors while checking count as damage.
+QString CheckIntegrity(SQLite::Database& db, bool full);
+// Throws EDataFileError(Damaged) with SQLite's words unless the file passes.
+void RequireIntact(SQLite::Database& db, bool full);
+// A file that may become the data file (an extracted backup): an SQLite file
+// of Tillwick (its application_id, or none on a file older than the current
+// schema), a schema this build reads, and quick_check. Read only; throws
+// EDataFileError with the fault.
+void CheckCandidateDataFile(const QString& path);
+
 // Cheap check of the file header: an SQLite file of the size its header says.
 // Throws EDataFileError for anything else.
 void CheckFileHeader(const QString& path);

@@ -1,5 +1,6 @@
 #include "store/ustore.h"
 
+#include "store/ubackup.h"
 #include "store/udatamodule.h"
 #include "store/ufilelock.h"
 #include "store/uprompt.h"
@@ -98,47 +99,47 @@ void LoadFileSettings() {
   dm.SetAutoTransaction(autoTransaction != QLatin1String("N"));
 }
 
-bool OpenDataFile(const QString& path) {
-  if (path.isEmpty()) {
-    ShowUserMessage(QStringLiteral("Please specify a filename."), TMessageKind::BarError);
+bool OpenDataFile(const QString& path, TOpenFailure* failure) {
+  auto refuse = [&](TDataFileFault fault, const QString& message) {
+    ShowUserMessage(message, TMessageKind::BarError);
+    if (failure) *failure = {fault, message};
     return false;
-  }
+  };
+  if (path.isEmpty())
+    return refuse(TDataFileFault::Missing, QStringLiteral("Please specify a filename."));
   TMyDataModule& dm = DM();
   dm.CloseConnection();
   // Until this open succeeds, nothing may reopen the file behind its checks.
   if (dm.TrustedPath() == path) dm.ForgetTrustedPath();
-  if (IsFileLocked(path)) {
-    ShowUserMessage(
-        QStringLiteral(
-            "File cannot be opened. Try closing it if it is open from another application."),
-        TMessageKind::BarError);
-    return false;
-  }
+  if (IsFileLocked(path))
+    return refuse(TDataFileFault::Held,
+                  QStringLiteral("File cannot be opened. Try closing it if it is open from another "
+                                 "application."));
+  // Leftovers of killed backups and restores (none is in use: the file is free).
+  RemoveWorkFiles(path);
   try {
     dm.SetConnectionPath(path);
-    dm.OpenConnection();
+    dm.OpenConnection(true);
     const QString record = ReadSetting(SettingColumn::Password);
     if (!record.isEmpty()) {
       const QString typed = AskPassword();
       if (!VerifyPasswordRecord(record, typed)) {
         dm.CloseConnection();
-        ShowUserMessage(QStringLiteral("Password incorrect!"), TMessageKind::BarError);
-        return false;
+        return refuse(TDataFileFault::WrongPassword, QStringLiteral("Password incorrect!"));
       }
     }
     LoadFileSettings();
   } catch (const EUpgradeError& e) {
     dm.CloseConnection();
-    ShowUserMessage(QString::fromUtf8(e.what()), TMessageKind::BarError);
-    return false;
+    return refuse(FaultOf(e), QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
     dm.CloseConnection();
-    const bool newer = QString::fromUtf8(e.what()).contains(QLatin1String("newer version"));
-    ShowUserMessage(newer ? QStringLiteral("File cannot be opened: it was written by a newer "
-                                           "version of Tillwick.")
-                          : QStringLiteral("File cannot be opened an error has occured."),
-                    TMessageKind::BarError);
-    return false;
+    const TDataFileFault fault = FaultOf(e);
+    if (fault == TDataFileFault::Newer)
+      return refuse(fault,
+                    QStringLiteral("File cannot be opened: it was written by a newer version "
+                                   "of Tillwick."));
+    return refuse(fault, QStringLiteral("File cannot be opened. ") + FaultText(e));
   }
   dm.TrustConnectionPath();
   dm.EmitCaption(QStringLiteral("Tillwick - ") + path);

@@ -1,6 +1,8 @@
 #pragma once
 // Data file operations: opening, creating, the password record and the
 // settings row.
+#include "store/udatamodule.h"
+
 #include <QString>
 
 // Table and column names that may appear in SQL text. Every identifier a
@@ -27,9 +29,17 @@ void WriteSettingNumber(const char* column, long long number);
 // settings row (a value is taken only when it is usable).
 void LoadFileSettings();
 
+// Why OpenDataFile refused a file (WrongPassword also for a password not given).
+struct TOpenFailure {
+  TDataFileFault fault = TDataFileFault::Other;
+  QString message;  // the warning bar's text, with the reason
+};
+
 // Opens the data file at `path` with password check and settings load, and
-// announces the caption. Shows its own refusals in the warning bar.
-bool OpenDataFile(const QString& path);
+// announces the caption. The file must pass PRAGMA quick_check. Removes the
+// work files that killed backups and restores left beside it. Shows its own
+// refusals in the warning bar; `failure` receives the reason.
+bool OpenDataFile(const QString& path, TOpenFailure* failure = nullptr);
 // Copies the template "tillbase.data" of `folder` to `path`, opens it and
 // shows the new-file wizard.
 bool CreateDataFile(const QString& path, const QString& folder);

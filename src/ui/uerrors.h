@@ -15,7 +15,9 @@ bool ReportErrors(const std::function<void()>& handler);
 
 // The report itself, also used where an operation reports an error and goes
 // on (a backup that cannot write its archive).
-void ApplicationEvents1Exception(const QString& errorText);
+// With `reasonInMessage` (file errors: a full disk, a refused archive) the
+// reason is also shown in the message itself, not only behind "More".
+void ApplicationEvents1Exception(const QString& errorText, bool reasonInMessage = false);
 
 // Connects a button's click to a handler run under ReportErrors.
 template <class Button, class Receiver>

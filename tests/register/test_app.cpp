@@ -2,6 +2,7 @@
 #include "common/scriptedprompt.h"
 #include "engine/umoney.h"
 #include "register/umainapp.h"
+#include "ui/uerrors.h"
 #include "store/usettings.h"
 
 #include <QDialog>
@@ -10,7 +11,9 @@
 #include <QImage>
 #include <QEvent>
 #include <QTimer>
+#include <SQLiteCpp/Exception.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -42,6 +45,20 @@ TEST(ApplicationErrorHandler, ReportsEveryErrorAndTillwickGoesOn) {
     EXPECT_TRUE(m.left.isEmpty());
     EXPECT_EQ(m.right, QStringLiteral("Ok"));
     EXPECT_EQ(m.bottom, VendorSite());
+  }
+}
+
+// A full disk and its kin say so in the message itself, not only behind More.
+TEST(ApplicationErrorHandler, AFullDiskShowsItsReasonInTheMessage) {
+  TScriptedPrompt prompt;
+  for (const int code : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+    prompt.Clear();
+    const char* text = code == SQLITE_FULL ? "database or disk is full" : "disk I/O error";
+    EXPECT_FALSE(ReportErrors([&] { throw SQLite::Exception(text, code); }));
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text,
+              QStringLiteral("An error has occured, please re-try:\n") + QLatin1String(text));
+    EXPECT_EQ(prompt.shown[0].detail, QLatin1String(text));
   }
 }
 

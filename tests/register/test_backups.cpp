@@ -1,6 +1,7 @@
 // Backups and restores with real zip archives: the automatic archives beside
 // the data file, freshening, the lock wait, the overwrite question, and
 // archives that are damaged or try to write outside their folder.
+#include "common/faults.h"
 #include "register/mainfixture.h"
 #include "register/ubackupform.h"
 #include "register/ubackupops.h"
@@ -35,6 +36,16 @@ void WriteRawZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>
     ASSERT_GE(zip_file_add(za, name.constData(), src, ZIP_FL_ENC_RAW), 0);
   }
   ASSERT_EQ(zip_close(za), 0);
+}
+
+// The first text shown (any channel) holding every one of `parts`; empty when none.
+QString ShownWith(const TScriptedPrompt& p, const QStringList& parts) {
+  for (const TShownMessage& m : p.shown) {
+    bool all = true;
+    for (const QString& part : parts) all = all && m.text.contains(part);
+    if (all) return m.text;
+  }
+  return QString();
 }
 
 QStringList Listing(const QString& dir) {
@@ -106,15 +117,18 @@ TEST_F(TBackupTest, ManualBackupFreshensItsEntryAndKeepsOtherFilesEntries) {
   EXPECT_EQ(DM().ConnectionPath(), bookPath);
   EXPECT_TRUE(DM().Connected());
 
-  // Restoring it into an empty folder writes both without a question.
+  // Restoring it into an empty folder writes both, each after its question;
+  // a file written is the one to open now.
   TTempFolder target;
   QString current = bookPath;
   prompt->Clear();
-  RestoreBackup(archive, target.Path(), current);
+  prompt->AnswerYes();
+  prompt->AnswerYes();
+  EXPECT_TRUE(RestoreBackup(archive, target.Path(), current));
   EXPECT_EQ(Listing(target.Path()),
             (QStringList{QStringLiteral("book.tillwick"), QStringLiteral("other.tillwick")}));
   EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
-  EXPECT_EQ(current, bookPath);
+  EXPECT_EQ(current, target.File(QStringLiteral("other.tillwick")));
   auto copy = OpenRawDatabase(target.File(QStringLiteral("book.tillwick")), false);
   EXPECT_EQ(copy->execAndGet("SELECT count(*) FROM tbTransactions").getInt(), 300);
   EXPECT_TRUE(DM().Connected());
@@ -221,14 +235,29 @@ TEST_F(TBackupTest, RestoringAnArchiveOfANewFileWritesItAndKeepsTheCurrentFile) 
   auto w = StartOnBook();
   prompt->Clear();
   prompt->openFiles.push_back(archive);
+  prompt->AnswerNo();  // a new file is asked about as well
   w->Restore1->trigger();
   EXPECT_EQ(prompt->fileDialogs.at(0).title, QStringLiteral("Open a Tillwick Backup file ..."));
-  EXPECT_TRUE(QFileInfo::exists(folder.File(QStringLiteral("fresh.tillwick"))));
-  for (const TShownMessage& m : prompt->shown) EXPECT_NE(m.what, TShownMessage::Dialog);
-  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
+  EXPECT_TRUE(prompt->Saw(
+      QStringLiteral("If you choose to restore a file, it will be automatically opened after "
+                     "restoration is complete.\r\nRestore the file ") +
+      folder.File(QStringLiteral("fresh.tillwick")) + QLatin1Char('?')));
+  EXPECT_FALSE(QFileInfo::exists(folder.File(QStringLiteral("fresh.tillwick"))));
+  EXPECT_EQ(prompt->BarTexts(2),
+            QStringList{QStringLiteral("Restore not completed successfully.")});
   EXPECT_EQ(w->CurrentDataFile(), bookPath);
   EXPECT_EQ(DM().ConnectionPath(), bookPath);
   EXPECT_EQ(w->CurrentTransaction(), id);
+
+  // Yes: it is written and, as the question says, opened.
+  prompt->Clear();
+  prompt->openFiles.push_back(archive);
+  prompt->AnswerYes();
+  w->Restore1->trigger();
+  EXPECT_TRUE(QFileInfo::exists(folder.File(QStringLiteral("fresh.tillwick"))));
+  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
+  EXPECT_EQ(w->CurrentDataFile(), folder.File(QStringLiteral("fresh.tillwick")));
+  EXPECT_TRUE(DM().Connected());
 }
 
 TEST_F(TBackupTest, DamagedOrHostileArchivesChangeNoFileAndAreReported) {
@@ -272,7 +301,8 @@ TEST_F(TBackupTest, DamagedOrHostileArchivesChangeNoFileAndAreReported) {
     prompt->defaultDialogAnswer.clear();
     bool reported = false;
     for (const TShownMessage& m : prompt->shown)
-      if (m.text == QLatin1String("An error has occured, please re-try") && !m.detail.isEmpty())
+      if (m.text.startsWith(QLatin1String("An error has occured, please re-try")) &&
+          m.text.contains(m.detail) && !m.detail.isEmpty())
         reported = true;
     EXPECT_TRUE(reported);
     EXPECT_EQ(Listing(folder.Path()), before);
@@ -602,4 +632,192 @@ TEST_F(TBackupTest, AFailedRestoreLeavesTheProtectedFileOpenAsItWas) {
   EXPECT_EQ(prompt->passwordLabels.size(), 0);  // the archived copy has no password
   EXPECT_FALSE(TransactionExists(id));
   EXPECT_TRUE(DM().Connected());
+}
+
+// Damaged books are refused at start, by File > Open and by a restore, each
+// with what is wrong; no automatic backup is replaced and no file written.
+TEST_F(TBackupTest, DamagedBooksAreRefusedEverywhereAndNoBackupIsReplaced) {
+  dm->CloseConnection();
+  FillBook(bookPath, 2000);
+  const QByteArray good = ReadAll(bookPath);
+  const QString startup = bookPath + QStringLiteral(".before_startup.zip");
+  const QString closing = bookPath + QStringLiteral(".before_close.zip");
+  {
+    auto w = StartOnBook();
+    w->Exit1->trigger();
+    ASSERT_TRUE(w->EndRequested());
+  }
+  for (const TDamagedBook& c : DamagedBooks(good)) {
+    SCOPED_TRACE(c.what);
+    const QString reason = c.fault == TDataFileFault::Damaged
+                               ? QStringLiteral("damaged")
+                               : QStringLiteral("not a Tillwick data file");
+    QByteArray startupBytes = ReadAll(startup);
+    const QByteArray closingBytes = ReadAll(closing);
+    ASSERT_FALSE(startupBytes.isEmpty());
+    ASSERT_FALSE(closingBytes.isEmpty());
+
+    // At start: the reason in the box, and the next start tries the same book.
+    WriteAll(bookPath, c.bytes);
+    prompt->Clear();
+    {
+      auto w = StartOnBook();
+      EXPECT_TRUE(w->EndRequested());
+      EXPECT_FALSE(ShownWith(*prompt, {bookPath, reason}).isEmpty())
+          << prompt->Texts().join(" | ").toStdString();
+      EXPECT_FALSE(prompt->Saw(QStringLiteral("Wrong Password")));
+      EXPECT_EQ(Ini(QStringLiteral("last_opened_db")), bookPath);
+      EXPECT_FALSE(DM().Connected());
+    }
+    EXPECT_EQ(ReadAll(bookPath), c.bytes);
+    EXPECT_EQ(ReadAll(startup), startupBytes);
+    EXPECT_EQ(ReadAll(closing), closingBytes);
+
+    // By File > Open and by a restore, on the good book.
+    WriteAll(bookPath, good);
+    auto w = StartOnBook();
+    ASSERT_EQ(w->CurrentDataFile(), bookPath);
+    startupBytes = ReadAll(startup);
+    const QString other = folder.File(QStringLiteral("other.tillwick"));
+    WriteAll(other, c.bytes);
+    prompt->Clear();
+    prompt->openFiles.push_back(other);
+    w->OpenTillwickfile1->trigger();
+    EXPECT_FALSE(ShownWith(*prompt, {reason}).isEmpty())
+        << prompt->Texts().join(" | ").toStdString();
+    EXPECT_EQ(ReadAll(other), c.bytes);
+    EXPECT_EQ(w->CurrentDataFile(), bookPath);
+
+    const QString archive = folder.File(QStringLiteral("damaged.tillwick.zip"));
+    QFile::remove(archive);
+    WriteRawZip(archive, {{"book.tillwick", c.bytes}});
+    prompt->Clear();
+    prompt->defaultDialogAnswer = QStringLiteral("Yes");
+    prompt->openFiles.push_back(archive);
+    w->Restore1->trigger();
+    prompt->defaultDialogAnswer.clear();
+    EXPECT_FALSE(ShownWith(*prompt, {QStringLiteral("\"book.tillwick\""), reason}).isEmpty())
+        << prompt->Texts().join(" | ").toStdString();
+    EXPECT_FALSE(prompt->Saw(QStringLiteral("Restore Complete.")));
+    EXPECT_EQ(w->CurrentDataFile(), bookPath);
+    EXPECT_TRUE(DM().Connected());
+    EXPECT_EQ(Count("tbTransactions"), 2000);
+    EXPECT_EQ(ReadAll(startup), startupBytes);
+    EXPECT_EQ(ReadAll(closing), closingBytes);
+    EXPECT_EQ(Listing(folder.Path()).filter(QStringLiteral(".tw-")), QStringList{});
+    w.reset();
+    DM().CloseConnection();
+  }
+}
+
+// A book damaged while open: Validate and every backup say so, and the
+// archives made while it was good stay as they were.
+TEST_F(TBackupTest, ValidateAndBackupsOfADamagedBookReportItAndKeepTheGoodArchives) {
+  dm->CloseConnection();
+  FillBook(bookPath, 2000);
+  auto w = StartOnBook();
+  const QString startup = bookPath + QStringLiteral(".before_startup.zip");
+  const QString closing = bookPath + QStringLiteral(".before_close.zip");
+  const QString manual = folder.File(QStringLiteral("manual.tillwick.zip"));
+  ASSERT_TRUE(BackupDataFile(bookPath, manual));
+  const QByteArray startupBytes = ReadAll(startup);
+  const QByteArray manualBytes = ReadAll(manual);
+  prompt->Clear();
+  w->CompactRepair1->trigger();
+  EXPECT_EQ(prompt->BarTexts(2),
+            QStringList{QStringLiteral("Validation and optimisation of the database is ready.")});
+
+  DM().CloseConnection();
+  const QByteArray damaged = DamagedBooks(ReadAll(bookPath)).at(0).bytes;
+  WriteAll(bookPath, damaged);
+  prompt->Clear();
+  w->CompactRepair1->trigger();
+  EXPECT_TRUE(prompt->BarTexts(2).isEmpty());
+  EXPECT_FALSE(ShownWith(*prompt, {QStringLiteral("Validation and optimisation of the database has "
+                                                  "failed: The data file is damaged"),
+                                   QStringLiteral("Help")})
+                   .isEmpty())
+      << prompt->Texts().join(" | ").toStdString();
+
+  prompt->Clear();
+  prompt->saveFiles.push_back(manual);
+  w->Backup1->trigger();
+  EXPECT_FALSE(
+      ShownWith(*prompt, {QStringLiteral("has not been written"), QStringLiteral("damaged")})
+          .isEmpty())
+      << prompt->Texts().join(" | ").toStdString();
+  EXPECT_FALSE(prompt->Saw(QStringLiteral("Backup created.")));
+
+  w->Exit1->trigger();  // the closing backup is refused too
+  EXPECT_TRUE(w->EndRequested());
+  EXPECT_EQ(ReadAll(bookPath), damaged);
+  EXPECT_EQ(ReadAll(manual), manualBytes);
+  EXPECT_EQ(ReadAll(startup), startupBytes);
+  EXPECT_FALSE(QFileInfo::exists(closing));
+}
+
+// On a full disk Validate, a backup and a restore (after its Yes) fail with
+// the reason in the message; the book stays open as it was.
+TEST_F(TBackupTest, AFullDiskFailsValidateBackupAndRestoreWithTheReasonAndTheBookStaysOpen) {
+  dm->CloseConnection();
+  FillBook(bookPath, 2000);
+  auto w = StartOnBook();
+  const QString archive = folder.File(QStringLiteral("book.tillwick.zip"));
+  ASSERT_TRUE(BackupDataFile(bookPath, archive));
+  const auto id = Add(QDate::currentDate(), "-5");  // not in the archive
+  w->LoadRegister();
+  const QByteArray archiveBytes = ReadAll(archive);
+  const QString tooLarge = QString::fromLocal8Bit(strerror(EFBIG));
+  {
+    TFileSizeLimit limit(16 * 1024);
+    prompt->Clear();
+    w->CompactRepair1->trigger();
+    EXPECT_TRUE(prompt->BarTexts(2).isEmpty());
+    EXPECT_FALSE(
+        ShownWith(*prompt,
+                  {QStringLiteral("Validation and optimisation of the database has failed: ")})
+            .isEmpty());
+    EXPECT_TRUE(DM().Connected());
+
+    prompt->Clear();
+    prompt->saveFiles.push_back(archive);
+    w->Backup1->trigger();
+    EXPECT_FALSE(
+        ShownWith(*prompt, {QStringLiteral("An error has occured, please re-try"), tooLarge})
+            .isEmpty())
+        << prompt->Texts().join(" | ").toStdString();
+    EXPECT_FALSE(prompt->Saw(QStringLiteral("Backup created.")));
+
+    prompt->Clear();
+    prompt->openFiles.push_back(archive);
+    prompt->AnswerYes();
+    w->Restore1->trigger();
+    EXPECT_FALSE(
+        ShownWith(*prompt, {QStringLiteral("An error has occured, please re-try"), tooLarge})
+            .isEmpty())
+        << prompt->Texts().join(" | ").toStdString();
+    EXPECT_FALSE(prompt->Saw(QStringLiteral("Restore Complete.")));
+  }
+  EXPECT_EQ(ReadAll(archive), archiveBytes);
+  EXPECT_EQ(w->CurrentDataFile(), bookPath);
+  EXPECT_TRUE(DM().Connected());
+  EXPECT_TRUE(TransactionExists(id));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Tillwick - ") + bookPath);
+  // Usable: a new transaction is stored.
+  const auto later = Add(QDate::currentDate(), "-6");
+  EXPECT_TRUE(TransactionExists(later));
+  EXPECT_EQ(Listing(folder.Path()).filter(QStringLiteral(".tw-")), QStringList{});
+}
+
+// Work files that killed runs left are removed at the open and at exit.
+TEST_F(TBackupTest, LeftoverWorkFilesAreRemovedAtOpenAndAtExit) {
+  const QString atOpen = folder.File(QStringLiteral(".book.tillwick.tw-Ab12Cd"));
+  const QString atExit = folder.File(QStringLiteral(".book.tillwick.before_close.zip.tw-Ef34Gh"));
+  WriteAll(atOpen, "left by a kill");
+  auto w = StartOnBook();
+  EXPECT_FALSE(QFileInfo::exists(atOpen));
+  WriteAll(atExit, "left by another kill");
+  w->Exit1->trigger();
+  ASSERT_TRUE(w->EndRequested());
+  EXPECT_FALSE(QFileInfo::exists(atExit));
 }

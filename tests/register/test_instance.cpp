@@ -12,6 +12,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "store/usettings.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
 TEST(SingleInstance, ASecondGuardAsksTheFirstToRestoreItsWindow) {
   TTempFolder install;
   TTempFolder otherInstall;
@@ -81,4 +86,55 @@ TEST(SingleInstance, ASecondProgramShowsNothingAndBringsTheFirstToTheFront) {
   EXPECT_EQ(first.state(), QProcess::Running);
   first.kill();
   first.waitForFinished(10000);
+}
+
+// Under a file-size limit smaller than the template, the default data file
+// cannot be made and the start-up compaction of the last book cannot be
+// written: Tillwick still starts on that book, makes its start-up backup
+// from the uncompacted file, and is not killed by the limit.
+TEST(StartUp, AFullProgramFolderAndAFileSizeLimitStillStartOnTheLastBook) {
+  const QString bin = qEnvironmentVariable("TW_BIN_DIR", QStringLiteral(TW_BIN_DIR));
+  TTempFolder install;
+  TTempFolder home;
+  TTempFolder books;
+  for (const char* f : {"tillwick", "tillbase.data"})
+    ASSERT_TRUE(
+        QFile::copy(bin + QLatin1Char('/') + QLatin1String(f), install.File(QLatin1String(f))))
+        << f;
+  QFile::setPermissions(install.File(QStringLiteral("tillwick")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString book = books.File(QStringLiteral("book.tillwick"));
+  ASSERT_TRUE(QFile::copy(install.File(QStringLiteral("tillbase.data")), book));
+  QFile::setPermissions(book, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ASSERT_TRUE(WriteIniValue(QStringLiteral("defaults"), QStringLiteral("last_opened_db"), book,
+                            install.Path()));
+  const qint64 limit = QFileInfo(book).size() / 2;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("TILLWICK_TIME_SCALE"), QStringLiteral("0.01"));
+  env.insert(QStringLiteral("HOME"), home.Path());
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.File(QStringLiteral(".config")));
+
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setProgram(install.File(QStringLiteral("tillwick")));
+  p.setChildProcessModifier([limit] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit lim {
+      static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)
+    };
+    setrlimit(RLIMIT_FSIZE, &lim);
+  });
+  p.start();
+  ASSERT_TRUE(p.waitForStarted(10000));
+  const QString archive = book + QStringLiteral(".before_startup.zip");
+  EXPECT_TRUE(
+      WaitFor([&] { return QFileInfo::exists(archive) || p.state() != QProcess::Running; }, 30000));
+  EXPECT_TRUE(QFileInfo::exists(archive));
+  EXPECT_EQ(p.state(), QProcess::Running) << p.exitStatus() << " " << p.exitCode();
+  EXPECT_FALSE(QFileInfo::exists(install.File(QStringLiteral("default.tillwick"))));
+  p.kill();
+  p.waitForFinished(10000);
+  if (QFileInfo::exists(archive))
+    EXPECT_EQ(EntriesOf(archive), QStringList{QStringLiteral("book.tillwick")});
 }

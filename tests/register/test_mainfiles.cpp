@@ -1,5 +1,6 @@
 // Start-up, the File menu, the recently opened files list, the exit and its
 // settings, the Help menu: end-to-end on the offscreen platform.
+#include "common/faults.h"
 #include "register/mainfixture.h"
 #include "register/uhelpwindow.h"
 #include "register/umainapp.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -189,6 +191,83 @@ TEST_F(TMainFilesTest, WrongPasswordAtStartShowsBothMessagesAndEmptiesTheLastFil
   EXPECT_TRUE(w->EndRequested());
 }
 
+// Any other refusal at start shows its own cause and keeps last_opened_db, so
+// that the next start tries the same book again.
+TEST_F(TMainFilesTest, AStartOnABookThatCannotBeOpenedSaysWhyAndKeepsTheLastFile) {
+  dm->CloseConnection();
+  const QString newer = NewBookFile(QStringLiteral("newer.tillwick"));
+  {
+    SQLite::Database db(newer.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA user_version=99");
+  }
+  QProcess holder;
+  holder.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sqlite3,sys\n"
+                               "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                               "c.execute('PRAGMA locking_mode=EXCLUSIVE')\n"
+                               "c.execute('BEGIN EXCLUSIVE')\n"
+                               "print('held',flush=True)\n"
+                               "sys.stdin.read()\n"),
+                bookPath});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  const struct {
+    QString path;
+    QString cause;
+  } cases[] = {{bookPath, QStringLiteral("Try closing it if it is open from another application.")},
+               {newer, QStringLiteral("written by a newer version of Tillwick")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause.toStdString());
+    SetIni(QStringLiteral("last_opened_db"), c.path);
+    prompt->Clear();
+    auto w = StartMain();
+    EXPECT_TRUE(w->EndRequested());
+    bool box = false;
+    for (const TShownMessage& m : prompt->shown)
+      box = box ||
+            (m.what == TShownMessage::Box && m.text.contains(c.path) && m.text.contains(c.cause));
+    EXPECT_TRUE(box) << prompt->Texts().join(" | ").toStdString();
+    EXPECT_FALSE(prompt->Saw(QStringLiteral("Wrong Password")));
+    EXPECT_EQ(Ini(QStringLiteral("last_opened_db")), c.path);
+  }
+  holder.closeWriteChannel();
+  holder.waitForFinished();
+
+  // A password not given is the one cause that empties it.
+  ASSERT_TRUE(OpenDataFile(bookPath));
+  SetFilePassword(QStringLiteral("secret"));
+  dm->CloseConnection();
+  SetIni(QStringLiteral("last_opened_db"), bookPath);
+  prompt->Clear();
+  auto w = StartMain();  // the password question is cancelled
+  EXPECT_TRUE(w->EndRequested());
+  EXPECT_TRUE(Has(*prompt, TShownMessage::Box, QStringLiteral("Wrong Password")));
+  EXPECT_TRUE(Ini(QStringLiteral("last_opened_db")).isEmpty());
+}
+
+// A program folder where the default data file cannot be made (full) does
+// not stop a start on a book elsewhere; with no such book the box says why.
+TEST_F(TMainFilesTest, AFullProgramFolderStillStartsOnTheLastBookOrSaysWhy) {
+  TTempFolder data;
+  const QString defaultFile = data.File(QStringLiteral("default.tillwick"));
+  SetIni(QStringLiteral("last_opened_db"), bookPath);
+  {
+    TFileSizeLimit full(4096);
+    EXPECT_EQ(PrepareDefaultDataFile(folder.Path(), data.Path(), folder.Path()), QString());
+  }
+  EXPECT_FALSE(QFileInfo::exists(defaultFile));
+  SetIni(QStringLiteral("last_opened_db"), folder.File(QStringLiteral("gone.tillwick")));
+  QString text;
+  {
+    TFileSizeLimit full(4096);
+    text = PrepareDefaultDataFile(folder.Path(), data.Path(), folder.Path());
+  }
+  EXPECT_EQ(text, CriticalErrorText(QString::fromLocal8Bit(strerror(EFBIG))));
+  EXPECT_TRUE(QDir(data.Path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  EXPECT_EQ(PrepareDefaultDataFile(folder.Path(), data.Path(), folder.Path()), QString());
+  EXPECT_TRUE(QFileInfo::exists(defaultFile));
+}
+
 TEST_F(TMainFilesTest, UpdateCheckScheduleFollowsEvenIsoWeeks) {
   struct Case {
     QDate today;
@@ -285,13 +364,16 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
     db->exec("PRAGMA user_version=" + std::to_string(kSchemaVersion + 1));
   }
   const Case opens[] = {
-      {"not a database", junk, QStringLiteral("File cannot be opened. Please check file and try again.")},
+      {"not a database", junk,
+       QStringLiteral("File cannot be opened. Please check file and try again.\nThe file is not a "
+                      "Tillwick data file.")},
       // The user reads why, not the compaction check's general text.
       {"written by a newer version", newer,
        QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick.")},
       // The open file is held by its connection: the compaction check cannot take it.
       {"the file already open", bookPath,
-       QStringLiteral("File cannot be opened. Please check file and try again.")},
+       QStringLiteral("File cannot be opened. Please check file and try again.\nThe data file is "
+                      "read-only, or another program holds it.")},
   };
   for (const Case& c : opens) {
     SCOPED_TRACE(c.name);
@@ -501,7 +583,9 @@ TEST_F(TMainFilesTest, OpenWithALeftoverWorkFileSetsItAsideUnlessHeld) {
     prompt->Clear();
     prompt->openFiles.push_back(other);
     w->OpenTillwickfile1->trigger();
-    EXPECT_TRUE(prompt->Saw(QStringLiteral("File cannot be opened. Please check file and try again.")));
+    EXPECT_TRUE(prompt->Saw(
+        QStringLiteral("File cannot be opened. Please check file and try again.\nThe work file ") +
+        work + QStringLiteral(" is in use or cannot be set aside.")));
     EXPECT_EQ(w->CurrentDataFile(), bookPath);
     holder->exec("ROLLBACK");
   }

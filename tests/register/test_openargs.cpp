@@ -49,7 +49,9 @@ class TOpenArgsTest : public TMainTest {
     bad = {
         {"missing", missing, QStringLiteral("The file %1 does not exist.").arg(missing)},
         {"folder", dir, QStringLiteral("%1 is a folder, not a Tillwick file.").arg(dir)},
-        {"text", text, QStringLiteral("File cannot be opened. Please check file and try again.")},
+        {"text", text,
+         QStringLiteral("File cannot be opened. Please check file and try again.\nThe file is not a "
+                        "Tillwick data file.")},
         {"locked", held,
          QStringLiteral("The file %1 cannot be opened. Try closing it if it is open from another "
                         "application.")

@@ -1,12 +1,16 @@
 // Compaction, the zip layer and the exclusive-open test, on real files.
 #include "common/bookfixture.h"
+#include "common/faults.h"
 #include "common/tempfolder.h"
 #include "engine/utransaction.h"
 #include "store/ubackup.h"
 #include "store/udatamodule.h"
 #include "store/ufilelock.h"
+#include "store/uschema.h"
+#include "store/ustore.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +25,8 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -404,7 +410,7 @@ TEST(ZipBackup, OneEntryPerFileNewestCopyWins) {
   QDir().mkpath(restore);
   int asked = 0;
   const TExtractResult r = ZipExtractAll(archive, restore, [&](const QString&) { return ++asked, true; });
-  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(asked, 2);  // new files are asked about too
   EXPECT_EQ(r.written.size(), 2);
   EXPECT_TRUE(r.declined.isEmpty());
   EXPECT_EQ(ReadAll(restore + "/b.tillwick"), "second, longer copy of b");
@@ -509,7 +515,8 @@ TEST(ZipBackup, AFailedWriteThrowsAndLeavesTheArchive) {
 
 // ================================================================ zip: restore
 
-TEST(ZipRestore, AsksBeforeOverwritingWithTheFullPath) {
+// Every file is asked about, one that does not exist yet as well.
+TEST(ZipRestore, AsksBeforeWritingEachFileWithTheFullPath) {
   for (const bool answer : {false, true}) {
     SCOPED_TRACE(answer ? "overwrite" : "keep");
     TTempFolder folder;
@@ -525,15 +532,18 @@ TEST(ZipRestore, AsksBeforeOverwritingWithTheFullPath) {
       return answer;
     });
 
-    EXPECT_EQ(asked, QStringList{target});
+    const QStringList all{target, folder.File("new.tillwick"), folder.File("docs/readme.txt")};
+    EXPECT_EQ(asked, all);
     EXPECT_EQ(ReadAll(target), answer ? QByteArray("archived b") : QByteArray("current b"));
-    EXPECT_EQ(r.declined, answer ? QStringList{} : QStringList{target});
-    EXPECT_EQ(r.written.contains(target), answer);
-    EXPECT_TRUE(r.written.contains(folder.File("new.tillwick")));
-    EXPECT_EQ(ReadAll(folder.File("new.tillwick")), "archived new");
-    EXPECT_EQ(ReadAll(folder.File("docs/readme.txt")), "inside a folder");
-    EXPECT_EQ(Listing(folder.Path()),
-              (QStringList{"b.tillwick", "backup.zip", "docs", "new.tillwick"}));
+    EXPECT_EQ(r.declined, answer ? QStringList{} : all);
+    EXPECT_EQ(r.written, answer ? all : QStringList{});
+    EXPECT_EQ(QFile::exists(folder.File("new.tillwick")), answer);
+    EXPECT_EQ(QFile::exists(folder.File("docs/readme.txt")), answer);
+    if (answer) EXPECT_EQ(ReadAll(folder.File("new.tillwick")), "archived new");
+    const QStringList listing =
+        answer ? QStringList{"b.tillwick", "backup.zip", "docs", "new.tillwick"}
+               : QStringList{"b.tillwick", "backup.zip", "docs"};
+    EXPECT_EQ(Listing(folder.Path()), listing);
   }
 }
 
@@ -697,4 +707,295 @@ TEST(ZipRestore, HeldTargetsAreSkippedUnasked) {
     EXPECT_EQ(ReadAll(target.File("free.tillwick")), "archived free");
     EXPECT_EQ(Listing(target.Path()), (QStringList{"b.tillwick", "free.tillwick"}));
   }
+}
+
+// ================================================================ damaged books, bombs, kills,
+// full disks
+
+namespace {
+
+// Tillwick's work files left in `folder`: hidden ".NAME.tw-*" files and a
+// compaction's "NAMEx".
+QStringList WorkFilesIn(const QString& folder) {
+  QStringList out;
+  for (const QString& name : Listing(folder))
+    if (name.contains(QLatin1String(".tw-")) || name.endsWith(QLatin1String(".tillwickx")))
+      out << name;
+  return out;
+}
+
+}  // namespace
+
+// Each damaged book is refused by the open, the compaction and a restore,
+// with what is wrong, and nothing is written over any file.
+TEST_F(BackupBook, DamagedBooksAreRefusedByOpenCompactionAndRestore) {
+  dm->CloseConnection();
+  FillBook(bookPath, 2000);
+  const QByteArray good = ReadAll(bookPath);
+  for (const TDamagedBook& c : DamagedBooks(good)) {
+    SCOPED_TRACE(c.what);
+    TTempFolder place;
+    const QString bad = place.File("book.tillwick");
+    WriteAll(bad, c.bytes);
+
+    TOpenFailure why;
+    prompt->Clear();
+    EXPECT_FALSE(OpenDataFile(bad, &why));
+    EXPECT_EQ(why.fault, c.fault);
+    EXPECT_TRUE(
+        why.message.contains(c.fault == TDataFileFault::Damaged ? "damaged" : "not a Tillwick"))
+        << why.message.toStdString();
+    EXPECT_EQ(prompt->BarTexts(0), QStringList{why.message});
+
+    const TCompactResult compacted = CompactDataFileChecked(bad, true);
+    EXPECT_FALSE(compacted.ok);
+    EXPECT_EQ(compacted.fault, c.fault) << compacted.reason.toStdString();
+    EXPECT_EQ(ReadAll(bad), c.bytes);
+    EXPECT_EQ(Listing(place.Path()), QStringList{"book.tillwick"});
+
+    // Restored over a good book, and as a new file: refused before either is written.
+    TTempFolder target;
+    WriteAll(target.File("book.tillwick"), good);
+    const QString archive = place.File("bad.zip");
+    MakeZip(archive, {{"book.tillwick", c.bytes}, {"new.tillwick", c.bytes}});
+    try {
+      ZipExtractAll(
+          archive, target.Path(), [](const QString&) { return true; }, true);
+      ADD_FAILURE() << "restored";
+    } catch (const EDataFileError& e) {
+      EXPECT_EQ(e.Fault(), c.fault);
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains("\"book.tillwick\"")) << e.what();
+    }
+    EXPECT_EQ(ReadAll(target.File("book.tillwick")), good);
+    EXPECT_EQ(Listing(target.Path()), QStringList{"book.tillwick"});
+  }
+  // The good book passes every check, and a restore of it is written.
+  TTempFolder target;
+  MakeZip(target.File("good.zip"), {{"book.tillwick", good}});
+  EXPECT_EQ(ZipExtractAll(
+                target.File("good.zip"), target.Path(), [](const QString&) { return true; }, true)
+                .written,
+            QStringList{target.File("book.tillwick")});
+  EXPECT_TRUE(CompactDataFileChecked(bookPath, true).ok);
+  EXPECT_TRUE(OpenDataFile(bookPath));
+}
+
+// An entry that would unpack to far more than it holds is refused before any
+// question or write.
+TEST(ZipRestore, AZipBombIsRefusedBeforeAnythingIsWritten) {
+  TTempFolder folder;
+  const QString archive = folder.File("bomb.zip");
+  MakeZip(archive, {{"small.tillwick", QByteArray(512 * 1024, '\0')},  // under the floor
+                    {"bomb.tillwick", QByteArray(24 * 1024 * 1024, '\0')}});
+  ASSERT_LT(QFileInfo(archive).size(), 200 * 1024);
+  TTempFolder target;
+  int asked = 0;
+  try {
+    ZipExtractAll(archive, target.Path(), [&](const QString&) { return ++asked, true; });
+    ADD_FAILURE() << "extracted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("\"bomb.tillwick\"")) << e.what();
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(Listing(target.Path()).isEmpty());
+
+  MakeZip(archive, {{"small.tillwick", QByteArray(512 * 1024, '\0')}});
+  EXPECT_EQ(
+      ZipExtractAll(archive, target.Path(), [&](const QString&) { return true; }).written.size(),
+      1);
+}
+
+// A child process is killed at random moments of a backup, a restore and an
+// upgrade; a normal open afterwards finds the book complete and removes every
+// work file left behind.
+TEST_F(BackupBook, AKillAtAnyMomentLeavesACompleteBookAndNoWorkFile) {
+  dm->CloseConnection();
+  const int rows = 10000;
+  FillBook(bookPath, rows);
+  const QByteArray book = ReadAll(bookPath);
+  // A version-1 book of the same rows, for the upgrade.
+  QByteArray v1Book;
+  {
+    TTempFolder t;
+    const QString v1 = t.File("v1.tillwick");
+    QFile schema(QStringLiteral(TW_SCHEMA_V1_PATH));
+    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+    {
+      SQLite::Database db(v1.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      RegisterCollations(db);
+      db.exec(schema.readAll().toStdString());
+      db.exec("PRAGMA user_version=1");
+      db.exec(
+          "INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) VALUES "
+          "('Cash', 'Cash', 1)");
+    }
+    FillBook(v1, rows);
+    v1Book = ReadAll(v1);
+  }
+  // The restore's archive holds the book with one row fewer.
+  QByteArray fewer;
+  {
+    TTempFolder t;
+    WriteAll(t.File("book.tillwick"), book);
+    auto db = OpenRawDatabase(t.File("book.tillwick"), true);
+    db->exec("DELETE FROM tbTransactions WHERE TransactionId = 1");
+    db.reset();
+    fewer = ReadAll(t.File("book.tillwick"));
+  }
+
+  struct TOp {
+    const char* what;
+    QByteArray start;                         // the book before the work
+    std::function<void(const QString&)> run;  // in the child, on the book's path
+    QList<int> counts;                        // rows the book may hold afterwards
+  };
+  const TOp ops[] = {
+      {"backup",
+       book,
+       [](const QString& p) {
+         CompactDataFileChecked(p, true);
+         ZipAddFile(p + ".before_close.zip", p);
+       },
+       {rows}},
+      {"restore",
+       book,
+       [](const QString& p) {
+         ZipExtractAll(
+             QFileInfo(p).absolutePath() + "/archive.zip", QFileInfo(p).absolutePath(),
+             [](const QString&) { return true; }, true);
+       },
+       {rows, rows - 1}},
+      {"upgrade", v1Book, [](const QString& p) { UpgradeDataFile(p); }, {rows}},
+  };
+  for (const TOp& op : ops) {
+    SCOPED_TRACE(op.what);
+    auto prepare = [&](TTempFolder& place) {
+      const QString path = place.File("book.tillwick");
+      WriteAll(path, op.start);
+      MakeZip(place.File("archive.zip"), {{"book.tillwick", fewer}});
+      // An older archive, so that the backup rewrites one.
+      ASSERT_TRUE(QFile::copy(place.File("archive.zip"), path + ".before_close.zip"));
+    };
+    auto runInChild = [&](const QString& path, qint64 killAfterUs) {
+      const pid_t child = fork();
+      if (child == 0) {
+        try {
+          op.run(path);
+        } catch (...) {
+          _exit(3);
+        }
+        _exit(0);
+      }
+      if (killAfterUs >= 0) {
+        usleep(static_cast<useconds_t>(killAfterUs));
+        kill(child, SIGKILL);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      return status;
+    };
+    // How long the work takes when left alone.
+    qint64 lengthUs = 0;
+    {
+      TTempFolder place;
+      prepare(place);
+      QElapsedTimer clock;
+      clock.start();
+      const int status = runInChild(place.File("book.tillwick"), -1);
+      lengthUs = clock.nsecsElapsed() / 1000;
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(seed);
+      TTempFolder place;
+      prepare(place);
+      const QString path = place.File("book.tillwick");
+      runInChild(path, QRandomGenerator(seed).bounded(lengthUs));
+
+      ASSERT_TRUE(OpenDataFile(path)) << prompt->Texts().join(", ").toStdString();
+      EXPECT_TRUE(op.counts.contains(Count("tbTransactions")));
+      EXPECT_EQ(DM().Db().execAndGet("PRAGMA integrity_check").getString(), "ok");
+      EXPECT_EQ(DM().Db().execAndGet("PRAGMA user_version").getInt(), kSchemaVersion);
+      dm->CloseConnection();
+      EXPECT_EQ(WorkFilesIn(place.Path()), QStringList{});
+      for (const QString& archive : {path + ".before_close.zip", place.File("archive.zip")})
+        EXPECT_EQ(ZipEntryNames(archive), QStringList{"book.tillwick"});
+    }
+  }
+}
+
+// Under a file-size limit (a full disk), every write fails with its reason
+// and leaves the files as they were, with no work file behind.
+TEST_F(BackupBook, AFullDiskFailsEachWriteWithItsReasonAndChangesNothing) {
+  dm->CloseConnection();
+  FillBook(bookPath, 2000);
+  const QByteArray book = ReadAll(bookPath);
+  const QString archive = folder.File("old.zip");
+  MakeZip(archive, {{"book.tillwick", "an older copy"}});
+  const QByteArray oldArchive = ReadAll(archive);
+  TTempFolder target;
+  WriteAll(target.File("book.tillwick"), "current");
+  MakeZip(folder.File("good.zip"), {{"book.tillwick", book}});
+  const QStringList listing = Listing(folder.Path());
+  {
+    TFileSizeLimit limit(16 * 1024);
+    const TCompactResult compacted = CompactDataFileChecked(bookPath, true);
+    EXPECT_FALSE(compacted.ok);
+    EXPECT_EQ(compacted.fault, TDataFileFault::DiskError) << compacted.reason.toStdString();
+    try {
+      ZipAddFile(archive, bookPath);
+      ADD_FAILURE() << "archived";
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLocal8Bit(strerror(EFBIG))))
+          << e.what();
+    }
+    try {
+      ZipExtractAll(
+          folder.File("good.zip"), target.Path(), [](const QString&) { return true; }, true);
+      ADD_FAILURE() << "restored";
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLocal8Bit(strerror(EFBIG))))
+          << e.what();
+    }
+  }
+  EXPECT_EQ(ReadAll(bookPath), book);
+  EXPECT_EQ(ReadAll(archive), oldArchive);
+  EXPECT_EQ(ReadAll(target.File("book.tillwick")), "current");
+  EXPECT_EQ(Listing(folder.Path()), listing);
+  EXPECT_EQ(Listing(target.Path()), QStringList{"book.tillwick"});
+}
+
+// Work files that a process still holds are kept (and logged); the others go.
+TEST_F(BackupBook, OnlyUnheldWorkFilesAreRemoved) {
+  dm->CloseConnection();
+  const QString dir = QFileInfo(bookPath).absolutePath() + "/";
+  const QStringList left{".book.tillwick.tw-Ab12Cd", ".book.tillwick.before_close.zip.tw-x1y2z3",
+                         ".book.tillwick.before_close.zip.tw-x1y2z3.QwErTy", "book.tillwickx"};
+  const QStringList users{".notes.tw-abc", "book.tillwick.tw-Ab12Cd", ".book.tw-Ab12Cd.txt"};
+  for (const QString& n : left + users) WriteAll(dir + n, "left");
+  const QString open = dir + ".other.tillwick.tw-OpEn12";
+  const QString locked = dir + ".other.tillwick.tw-LoCk12";
+  WriteAll(open, "in use");
+  WriteAll(locked, "in use");
+  QFile opened(open);
+  ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+  THolder holder(kHoldFlock, locked);
+  ASSERT_TRUE(holder.Holding());
+  opened.close();
+  // A descriptor held by another process (no lock) counts as well.
+  QProcess reader;
+  reader.start(
+      "python3",
+      {"-c", "import sys\nf=open(sys.argv[1])\nprint('held',flush=True)\nsys.stdin.read()\n",
+       open});
+  ASSERT_TRUE(reader.waitForReadyRead(10000));
+
+  EXPECT_EQ(RemoveWorkFiles(bookPath), (QStringList{locked, open}));
+
+  reader.closeWriteChannel();
+  reader.waitForFinished();
+  for (const QString& n : left) EXPECT_FALSE(QFile::exists(dir + n)) << n.toStdString();
+  for (const QString& n : users) EXPECT_TRUE(QFile::exists(dir + n)) << n.toStdString();
+  EXPECT_TRUE(QFile::exists(locked));
+  EXPECT_EQ(RemoveWorkFiles(bookPath), QStringList{locked});
 }

@@ -60,13 +60,14 @@ TEST_F(DataFile, BadFilesAreRefusedAndLeftAlone) {
     QString path;
     QString message;
   } cases[] = {
-      {text, "File cannot be opened an error has occured."},
-      {empty, "File cannot be opened an error has occured."},
-      {truncated, "File cannot be opened an error has occured."},
-      {foreign, "File cannot be opened an error has occured."},
+      {text, "File cannot be opened. The file is not a Tillwick data file."},
+      {empty, "File cannot be opened. The file is not a Tillwick data file."},
+      {truncated,
+       "File cannot be opened. The data file is damaged: it is shorter than its header says."},
+      {foreign, "File cannot be opened. The file is not a Tillwick data file."},
       {newer, "File cannot be opened: it was written by a newer version of Tillwick."},
       {readOnly, "File cannot be opened. Try closing it if it is open from another application."},
-      {folder.File("missing.tillwick"), "File cannot be opened an error has occured."},
+      {folder.File("missing.tillwick"), "File cannot be opened. The data file does not exist."},
       {"", "Please specify a filename."},
   };
   for (const auto& c : cases) {

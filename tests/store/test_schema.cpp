@@ -300,7 +300,7 @@ TEST_F(Schema, AnotherApplicationsFileIsRefused) {
   Shell(other, {"PRAGMA application_id=1234"});
   const QByteArray before = ReadAll(other);
   EXPECT_FALSE(OpenDataFile(other));
-  EXPECT_EQ(ShownMessage(), "File cannot be opened an error has occured.");
+  EXPECT_EQ(ShownMessage(), "File cannot be opened. The file is not a Tillwick data file.");
   EXPECT_EQ(ReadAll(other), before);
 }
 
@@ -423,10 +423,18 @@ TEST_F(Schema, FailedUpgradesLeaveTheFileByteIdentical) {
     EXPECT_EQ(ReadAll(v1), before);
     EXPECT_FALSE(QFile::exists(v1 + "-journal"));
     const QString shown = ShownMessage();
-    EXPECT_TRUE(shown.startsWith("File cannot be opened: it was made by an earlier version of "
-                                 "Tillwick and could not be upgraded"))
+    EXPECT_TRUE(shown.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QLatin1String(c.reason), Qt::CaseInsensitive)) << shown.toStdString();
+    if (std::string(c.what) == "damaged table") {
+      // The check at open finds it before the upgrade starts.
+      EXPECT_TRUE(shown.startsWith("File cannot be opened. The data file is damaged: "))
+          << shown.toStdString();
+      continue;
+    }
+    EXPECT_TRUE(
+        shown.startsWith("File cannot be opened: it was made by an earlier version of "
+                         "Tillwick and could not be upgraded"))
+        << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("The file was left unchanged.")) << shown.toStdString();
     EXPECT_FALSE(DM().Connected());
   }
