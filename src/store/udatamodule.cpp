@@ -198,6 +198,7 @@ void TMyDataModule::OpenConnection() {
   RepairNameKeys(*db);  // rows written by another program since the last open
   db->exec("COMMIT");
   InstallNameKeyTriggers(*db);
+  InstallMonthTotalGuard(*db);
   m_db = std::move(db);
 }
 
