@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -139,6 +140,8 @@ TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
             "Baker");
 
   // Ctrl+N and Save: the entry goes into the account in view.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
   QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
   ASSERT_EQ(w->EditMode(), TEditMode::New);
   w->entry->txtAmt->setFocus();
