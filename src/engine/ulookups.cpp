@@ -49,8 +49,11 @@ Money PreviousBalance(std::int32_t accountId, const QDate& date) {
   const bool monthEnd = date.day() == date.daysInMonth();
   Money total;
   {
-    TQuery q = DM().Query(monthEnd ? "SELECT Total FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<=:YearMonth"
-                                   : "SELECT Total FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<:YearMonth");
+    TQuery q = DM().Query(
+        monthEnd
+            ? "SELECT Total FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<=:YearMonth"
+            : "SELECT Total FROM tbMonthTotals WHERE AccountId=:AccountId AND "
+              "YearMonth<:YearMonth");
     q->bind(":AccountId", accountId);
     q->bind(":YearMonth", YearMonth(date));
     total = SumOfRows(q);
@@ -72,13 +75,15 @@ unsigned __int128 AccountMovement(std::int32_t accountId) {
   unsigned __int128 sum = 0;
   while (q->executeStep()) {
     const std::int64_t t = ColumnMoney(q->getColumn(0)).Ticks();
-    sum += t < 0 ? static_cast<unsigned __int128>(-static_cast<__int128>(t)) : static_cast<unsigned __int128>(t);
+    sum += t < 0 ? static_cast<unsigned __int128>(-static_cast<__int128>(t))
+                 : static_cast<unsigned __int128>(t);
   }
   return sum;
 }
 
 QString BalanceOutOfRangeText(std::int32_t accountId) {
-  return QStringLiteral("The balance of the account %1 would leave the range of amounts Tillwick can hold.")
+  return QStringLiteral(
+             "The balance of the account %1 would leave the range of amounts Tillwick can hold.")
       .arg(NameById(NameTables::Accounts, accountId));
 }
 

@@ -150,7 +150,8 @@ QString Money::PlainText() const {
 
 void Money::OutOfRange() {
   throw EConvertError(
-      "A total leaves the range of amounts Tillwick can hold (922,337,203,685,477.5807 either way).");
+      "A total leaves the range of amounts Tillwick can hold (922,337,203,685,477.5807 either "
+      "way).");
 }
 
 QString AmountTooLargeText(Money amount) {

@@ -52,8 +52,14 @@ class Money {
   constexpr Money operator-() const { return FromTicks(Sub(0, m_ticks)); }
   constexpr Money operator+(Money o) const { return FromTicks(Add(m_ticks, o.m_ticks)); }
   constexpr Money operator-(Money o) const { return FromTicks(Sub(m_ticks, o.m_ticks)); }
-  Money& operator+=(Money o) { m_ticks = Add(m_ticks, o.m_ticks); return *this; }
-  Money& operator-=(Money o) { m_ticks = Sub(m_ticks, o.m_ticks); return *this; }
+  Money& operator+=(Money o) {
+    m_ticks = Add(m_ticks, o.m_ticks);
+    return *this;
+  }
+  Money& operator-=(Money o) {
+    m_ticks = Sub(m_ticks, o.m_ticks);
+    return *this;
+  }
   constexpr auto operator<=>(const Money&) const = default;
   constexpr bool IsZero() const { return m_ticks == 0; }
 

@@ -163,7 +163,8 @@ bool TQifImport::LoadFile(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
   const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    m_error = QStringLiteral("The file %1 cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    m_error = QStringLiteral("The file %1 cannot be opened: %2")
+                  .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
   }
   struct TCloser {
@@ -172,7 +173,8 @@ bool TQifImport::LoadFile(const QString& path) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    m_error = QStringLiteral("%1 is not a regular file: only a QIF file can be imported.").arg(path);
+    m_error =
+        QStringLiteral("%1 is not a regular file: only a QIF file can be imported.").arg(path);
     return false;
   }
   // Read straight into the buffer the parser keeps: a large file is held once.
@@ -329,7 +331,8 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
     if (options.skipDuplicates) {
       std::unordered_set<TAccountDay, TAccountDayHash> seen;
       for (size_t i = 0; i < f.records.size(); ++i)
-        if (seen.insert({sectionAccount(i).id, days[i]}).second) wanted.push_back({sectionAccount(i).id, days[i]});
+        if (seen.insert({sectionAccount(i).id, days[i]}).second)
+          wanted.push_back({sectionAccount(i).id, days[i]});
       std::sort(wanted.begin(), wanted.end(), [](const TAccountDay& a, const TAccountDay& b) {
         return a.account != b.account ? a.account < b.account : a.day < b.day;
       });
@@ -340,7 +343,8 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
     int done = 0;
     const auto step = [&](int every) {
       ++done;
-      if (progress && (done % every == 0 || done == total) && !progress(done, total)) throw TCancelled();
+      if (progress && (done % every == 0 || done == total) && !progress(done, total))
+        throw TCancelled();
     };
     if (progress && !progress(0, total)) throw TCancelled();
 
@@ -378,8 +382,8 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
       const TQifRecord& r = f.records[i];
       const TAccountDay ad{sectionAccount(i).id, days[i]};
       if (!heldDays.count(ad)) return false;
-      const auto it = held.find({ad.account, ad.day, r.amount.Ticks(), NameKeyUtf8(ListName(r.payee)),
-                                 std::string(r.memo)});
+      const auto it = held.find({ad.account, ad.day, r.amount.Ticks(),
+                                 NameKeyUtf8(ListName(r.payee)), std::string(r.memo)});
       if (it == held.end() || it->second == 0) return false;
       --it->second;  // one to one
       return true;
@@ -525,7 +529,7 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
           t.OtherAccountID = -1;
           InsertResolvedTransaction(t, own.currency, own.currency, Money());
           ++result.imported;
-            if (r.split) ++result.splitRecords;
+          if (r.split) ++result.splitRecords;
         }
       }
       step(128);
@@ -553,10 +557,11 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
 }
 
 QString ImportResultText(const TQifImportResult& r) {
-  QString text = QStringLiteral("Records read: %1. Imported: %2. Skipped as already in the book: %3.")
-                     .arg(r.recordsRead)
-                     .arg(r.imported)
-                     .arg(r.skippedDuplicates);
+  QString text =
+      QStringLiteral("Records read: %1. Imported: %2. Skipped as already in the book: %3.")
+          .arg(r.recordsRead)
+          .arg(r.imported)
+          .arg(r.skippedDuplicates);
   if (r.transfersSeenTwice > 0)
     text += QStringLiteral(" Transfers found in both of their accounts, stored once: %1.").arg(r.transfersSeenTwice);
   if (r.skippedSections > 0)
@@ -564,10 +569,13 @@ QString ImportResultText(const TQifImportResult& r) {
                 .arg(r.skippedSections)
                 .arg(r.skippedRecords);
   if (r.splitRecords > 0)
-    text += QStringLiteral(" Records with splits, each stored as one amount in its first category: %1.")
-                .arg(r.splitRecords);
+    text +=
+        QStringLiteral(" Records with splits, each stored as one amount in its first category: %1.")
+            .arg(r.splitRecords);
   if (r.namesCut > 0)
-    text += QStringLiteral(" Payee and category names cut to %1 characters: %2.").arg(kItemNameLength).arg(r.namesCut);
+    text += QStringLiteral(" Payee and category names cut to %1 characters: %2.")
+                .arg(kItemNameLength)
+                .arg(r.namesCut);
   if (r.windows1252Lines > 0)
     text += QStringLiteral(" Lines read as Windows-1252: %1.").arg(r.windows1252Lines);
   return text;

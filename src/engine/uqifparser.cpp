@@ -299,7 +299,7 @@ void TParser::SkipSection(TQifFile& file) {
 
 void TParser::StartSectionOfBlock(int line, TQifFile& file) {
   if (m_pendingType == kOtherType) return SkipSection(file);
-  const TQifAccountKind kind = m_pendingType >= 0 ? static_cast<TQifAccountKind>(m_pendingType)
+  const TQifAccountKind kind = m_pendingType >= 0      ? static_cast<TQifAccountKind>(m_pendingType)
                                : file.sections.empty() ? TQifAccountKind::Bank
                                                        : file.sections.back().kind;
   StartSection(kind, line, file);

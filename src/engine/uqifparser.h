@@ -52,7 +52,7 @@ struct TQifRecord {
   int dateLine = 0;
   int amountLine = 0;
   int categoryLine = 0;
-  int splitLines = 0;    // "S", "E" and "$" lines
+  int splitLines = 0;  // "S", "E" and "$" lines
   // Split into several categories ("S" lines). Stored as one amount in its
   // first category: the "L" text, or the first "S" text when "L" is empty or
   // "--Split--".

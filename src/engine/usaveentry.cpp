@@ -50,12 +50,14 @@ std::optional<TEntryOutcome> CheckDraft(const TEntryDraft& d) {
   if (IsNumber(d.amount)) {
     try {
       const Money amount = Money::Parse(d.amount);
-      if (!IsStorableAmount(amount)) return Refused(AmountTooLargeText(amount), TEntryField::Amount);
+      if (!IsStorableAmount(amount))
+        return Refused(AmountTooLargeText(amount), TEntryField::Amount);
     } catch (const EConvertError&) {
       // Beyond even 64 bits.
-      return Refused(QStringLiteral("The amount %1 is larger than the largest amount Tillwick stores, %2.")
-                         .arg(d.amount.trimmed(), MaxStoredAmount.Format(2)),
-                     TEntryField::Amount);
+      return Refused(
+          QStringLiteral("The amount %1 is larger than the largest amount Tillwick stores, %2.")
+              .arg(d.amount.trimmed(), MaxStoredAmount.Format(2)),
+          TEntryField::Amount);
     }
   }
   // Without an account the transaction would be stored where no register shows it.

@@ -101,7 +101,8 @@ TRowValues OtherHalf(const TRowValues& half, std::int32_t halfId, const TAccount
 
 unsigned __int128 Magnitude(Money m) {
   const std::int64_t t = m.Ticks();
-  return t < 0 ? static_cast<unsigned __int128>(-static_cast<__int128>(t)) : static_cast<unsigned __int128>(t);
+  return t < 0 ? static_cast<unsigned __int128>(-static_cast<__int128>(t))
+               : static_cast<unsigned __int128>(t);
 }
 
 void ResolveTransactionIds(TTransaction& t) {

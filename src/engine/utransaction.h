@@ -61,8 +61,8 @@ unsigned __int128 Magnitude(Money m);
 std::int32_t InsertTransaction(TTransaction t);
 // The write of InsertTransaction for a record whose PayeeId, CategoryId and
 // AccountId are already resolved, with the currencies given (bulk writers
-// resolve each name once, and keep their own CheckBalanceRoom tally). A transfer's source half gets minus the magnitude
-// of t.Amount in t.AccountId, its destination half the magnitude of
+// resolve each name once, and keep their own CheckBalanceRoom tally). A transfer's source half gets
+// minus the magnitude of t.Amount in t.AccountId, its destination half the magnitude of
 // `otherAmount` in t.OtherAccountID; `otherCur` and `otherAmount` are not
 // used for an ordinary row.
 std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurrency& cur,

@@ -237,10 +237,12 @@ void InstallNameKeyTriggers(SQLite::Database& db) {
 
 void InstallMonthTotalGuard(SQLite::Database& db) {
   for (const char* event : {"INSERT", "UPDATE OF Total"}) {
-    const std::string name = std::string("tw_monthtotal_range_") + (event[0] == 'I' ? "insert" : "update");
-    db.exec("CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event +
-            " ON main.tbMonthTotals WHEN typeof(NEW.Total) <> 'integer' BEGIN SELECT RAISE(ABORT, '" +
-            kMonthTotalRangeError + "'); END");
+    const std::string name =
+        std::string("tw_monthtotal_range_") + (event[0] == 'I' ? "insert" : "update");
+    db.exec(
+        "CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event +
+        " ON main.tbMonthTotals WHEN typeof(NEW.Total) <> 'integer' BEGIN SELECT RAISE(ABORT, '" +
+        kMonthTotalRangeError + "'); END");
   }
 }
 

@@ -311,19 +311,30 @@ TEST(QifParser, FilesItCannotReadSayWhy) {
       {"empty", QByteArray(), "The file is empty."},
       {"blank", QByteArray(" \r\n\t\n\x1A"), "The file is empty."},
       {"bom-only", QByteArray("\xEF\xBB\xBF\r\n"), "The file is empty."},
-      {"binary", QByteArray("!Type:Bank\nD1/1'03\0\x01\x02", 19), "The file holds binary data: it is not a QIF text file."},
-      {"controls", QByteArray("\x01\x02\x03\x04 !Type:Bank\nD1/1'03\nT1\n^\n"), "The file holds binary data: it is not a QIF text file."},
-      {"utf16", QByteArray("\xFF\xFE!\0T\0", 6), "The file is written in UTF-16, which cannot be read: save it as UTF-8 text."},
-      {"plain-text", Qif({"Dear reader,", "this is no QIF file."}), "The file is not a QIF file: it has no \"!Type:\" line and no transactions."},
-      {"no-records", Qif({"!Type:Bank", "^"}), "The file holds no bank, cash or credit-card transactions to import."},
+      {"binary", QByteArray("!Type:Bank\nD1/1'03\0\x01\x02", 19),
+       "The file holds binary data: it is not a QIF text file."},
+      {"controls", QByteArray("\x01\x02\x03\x04 !Type:Bank\nD1/1'03\nT1\n^\n"),
+       "The file holds binary data: it is not a QIF text file."},
+      {"utf16", QByteArray("\xFF\xFE!\0T\0", 6),
+       "The file is written in UTF-16, which cannot be read: save it as UTF-8 text."},
+      {"plain-text", Qif({"Dear reader,", "this is no QIF file."}),
+       "The file is not a QIF file: it has no \"!Type:\" line and no transactions."},
+      {"no-records", Qif({"!Type:Bank", "^"}),
+       "The file holds no bank, cash or credit-card transactions to import."},
       {"only-categories", Qif({"!Type:Cat", "NFood", "E", "^", "!Type:Invst", "D1/1'03", "^"}),
-       "The file holds no bank, cash or credit-card transactions to import. Sections of other kinds skipped: 2."},
-      {"bad-date", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "D13/45'03", "T-2", "^"}), "Line 5: the date 13/45'03 cannot be read"},
-      {"no-apostrophe", Qif({"!Type:Bank", "D1 5 03", "T-1", "^"}), "Line 2: the date 1 5 03 cannot be read"},
-      {"bad-amount", Qif({"!Type:Bank", "D1/1'03", "T12,34", "^"}), "Line 3: the amount 12,34 cannot be read"},
-      {"long-amount", Qif({"!Type:Bank", "D1/1'03", "Tabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", "^"}),
+       "The file holds no bank, cash or credit-card transactions to import. Sections of other "
+       "kinds skipped: 2."},
+      {"bad-date", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "D13/45'03", "T-2", "^"}),
+       "Line 5: the date 13/45'03 cannot be read"},
+      {"no-apostrophe", Qif({"!Type:Bank", "D1 5 03", "T-1", "^"}),
+       "Line 2: the date 1 5 03 cannot be read"},
+      {"bad-amount", Qif({"!Type:Bank", "D1/1'03", "T12,34", "^"}),
+       "Line 3: the amount 12,34 cannot be read"},
+      {"long-amount",
+       Qif({"!Type:Bank", "D1/1'03", "Tabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", "^"}),
        "Line 3: the amount abcdefghijklmnopqrstuvwxyzabcdefghijklmn... cannot be read"},
-      {"no-end", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "D1/2'03", "T-2"}), "Line 5: the last record has no end line \"^\""},
+      {"no-end", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "D1/2'03", "T-2"}),
+       "Line 5: the last record has no end line \"^\""},
       {"no-date", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "PShop", "T-2", "^"}),
        "Line 5: the record that starts here has no date (no \"D\" line)"},
       {"no-amount", Qif({"!Type:Bank", "D1/1'03", "PShop", "^"}),
@@ -331,19 +342,21 @@ TEST(QifParser, FilesItCannotReadSayWhy) {
       {"header-inside", Qif({"!Type:Bank", "D1/1'03", "T-1", "!Type:Cash", "^"}),
        "Line 2: the record that starts here has no end line \"^\" before the next section"},
       // Beyond the one bound on stored amounts, however it is written.
-      {"beyond-bound", Qif({"!Type:Bank", "D1/1'03", "T-5", "^", "D1/2'03", "T100,000,000,000.0001", "^"}),
-       "Line 6: the amount 100,000,000,000.0001 is larger than the largest amount Tillwick stores, 100,000,000,000.00"},
+      {"beyond-bound",
+       Qif({"!Type:Bank", "D1/1'03", "T-5", "^", "D1/2'03", "T100,000,000,000.0001", "^"}),
+       "Line 6: the amount 100,000,000,000.0001 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00"},
       {"beyond-bound-negative", Qif({"!Type:Bank", "D1/1'03", "T-99999999999999.99", "^"}),
-       "Line 3: the amount -99999999999999.99 is larger than the largest amount Tillwick stores, 100,000,000,000.00"},
+       "Line 3: the amount -99999999999999.99 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(Seed(c.name, c.bytes)), c.message) << c.name;
 }
 
-
 TEST(QifParser, AmountsUpToTheStoredBoundAreRead) {
   EXPECT_EQ(MaxStoredAmount.Format(2).toStdString(), kMaxStoredAmountText);
-  const TQifFile f = Parsed(Seed("at-bound", Qif({"!Type:Bank", "D1/1'03", "T100,000,000,000.00", "^", "D1/1'03",
-                                                  "T-100000000000", "^"})));
+  const TQifFile f = Parsed(Seed("at-bound", Qif({"!Type:Bank", "D1/1'03", "T100,000,000,000.00",
+                                                  "^", "D1/1'03", "T-100000000000", "^"})));
   ASSERT_EQ(f.records.size(), 2u);
   EXPECT_EQ(f.records[0].amount, MaxStoredAmount);
   EXPECT_EQ(f.records[1].amount, -MaxStoredAmount);
@@ -359,14 +372,20 @@ TEST(QifParser, EachLineIsReadInItsOwnEncoding) {
     const char* memo;
     int windows1252Lines;
   } cases[] = {
-      {"mixed", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCr\xC3\xA8me br\xC3\xBBl\xC3\xA9\xC3\xA9\nM\x80 5 caf\xE9\n^\n"),
+      {"mixed",
+       QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCr\xC3\xA8me br\xC3\xBBl\xC3\xA9\xC3\xA9\nM\x80 5 "
+                  "caf\xE9\n^\n"),
        "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\xC3\xA9", "\xE2\x82\xAC 5 caf\xC3\xA9", 1},
-      {"mixed-bom-crlf", QByteArray("\xEF\xBB\xBF!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9\r\nMna\xC3\xAFve\r\n^\r\n"),
+      {"mixed-bom-crlf",
+       QByteArray("\xEF\xBB\xBF!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9\r\nMna\xC3\xAFve\r\n^\r\n"),
        "Caf\xC3\xA9", "na\xC3\xAFve", 1},
-      {"all-1252", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xE9\nM\xE0 la\n^\n"), "Caf\xC3\xA9", "\xC3\xA0 la", 2},
-      {"all-utf8", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\nM\xE2\x82\xAC\n^\n"), "Caf\xC3\xA9", "\xE2\x82\xAC", 0},
+      {"all-1252", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xE9\nM\xE0 la\n^\n"), "Caf\xC3\xA9",
+       "\xC3\xA0 la", 2},
+      {"all-utf8", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\nM\xE2\x82\xAC\n^\n"),
+       "Caf\xC3\xA9", "\xE2\x82\xAC", 0},
       // A UTF-8 sequence cut by the line end is no UTF-8 on either line.
-      {"cut-sequence", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPA\xC3\nM\xA9\n^\n"), "A\xC3\x83", "\xC2\xA9", 2},
+      {"cut-sequence", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPA\xC3\nM\xA9\n^\n"), "A\xC3\x83",
+       "\xC2\xA9", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,9 +403,15 @@ TEST(QifParser, TransferTargetsEndAtTheLastBracket) {
     const char* category;
     const char* target;  // empty: no transfer
   } cases[] = {
-      {"[Savings]", "Savings"},     {"[Sav]ings]", "Sav]ings"}, {"[Savings]/Trip", "Savings"},
-      {"[ Savings ]", "Savings"},   {"[Savings", ""},           {"[", ""},
-      {"[]", ""},                   {"Food", ""},               {"Food [x]", ""},
+      {"[Savings]", "Savings"},
+      {"[Sav]ings]", "Sav]ings"},
+      {"[Savings]/Trip", "Savings"},
+      {"[ Savings ]", "Savings"},
+      {"[Savings", ""},
+      {"[", ""},
+      {"[]", ""},
+      {"Food", ""},
+      {"Food [x]", ""},
   };
   for (const auto& c : cases) {
     TQifRecord r;
@@ -406,22 +431,52 @@ TEST(QifParser, AccountBlocksWithoutATypeLineKeepTheirRecords) {
     size_t records;
     int skippedSections, skippedRecords;
   } cases[] = {
-      {"block-own-type", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "!Account", "NWallet", "TCash", "^", "D1/2'03", "T-2",
-                              "^", "D1/3'03", "T-3", "^"}),
-       {TQifAccountKind::Bank, TQifAccountKind::Cash}, {"", "Wallet"}, 3, 0, 0},
-      {"block-previous-type", Qif({"!Type:CCard", "D1/1'03", "T-1", "^", "!Account", "NVisa", "^", "D1/2'03", "T-2", "^"}),
-       {TQifAccountKind::CreditCard, TQifAccountKind::CreditCard}, {"", "Visa"}, 2, 0, 0},
-      {"block-first", Qif({"!Account", "NChecking", "DMy account", "^", "D1/2'03", "T-2", "^"}),
-       {TQifAccountKind::Bank}, {"Checking"}, 1, 0, 0},
-      {"block-other-type", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "!Account", "NBroker", "TInvst", "^", "D1/2'03",
-                                "NBuy", "^"}),
-       {TQifAccountKind::Bank}, {""}, 1, 1, 1},
+      {"block-own-type",
+       Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "!Account", "NWallet", "TCash", "^", "D1/2'03",
+            "T-2", "^", "D1/3'03", "T-3", "^"}),
+       {TQifAccountKind::Bank, TQifAccountKind::Cash},
+       {"", "Wallet"},
+       3,
+       0,
+       0},
+      {"block-previous-type",
+       Qif({"!Type:CCard", "D1/1'03", "T-1", "^", "!Account", "NVisa", "^", "D1/2'03", "T-2", "^"}),
+       {TQifAccountKind::CreditCard, TQifAccountKind::CreditCard},
+       {"", "Visa"},
+       2,
+       0,
+       0},
+      {"block-first",
+       Qif({"!Account", "NChecking", "DMy account", "^", "D1/2'03", "T-2", "^"}),
+       {TQifAccountKind::Bank},
+       {"Checking"},
+       1,
+       0,
+       0},
+      {"block-other-type",
+       Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "!Account", "NBroker", "TInvst", "^", "D1/2'03",
+            "NBuy", "^"}),
+       {TQifAccountKind::Bank},
+       {""},
+       1,
+       1,
+       1},
       // A list of accounts: each block names the next, the last one's records follow.
-      {"block-list", Qif({"!Account", "NChecking", "TBank", "^", "NCard", "TCCard", "^", "D1/2'03", "T-2", "^"}),
-       {TQifAccountKind::CreditCard}, {"Card"}, 1, 0, 0},
-      {"block-then-type", Qif({"!Type:Cash", "D1/1'03", "T-1", "^", "!Account", "NChecking", "TCash", "^", "!Type:Bank",
-                               "D1/2'03", "T-2", "^"}),
-       {TQifAccountKind::Cash, TQifAccountKind::Bank}, {"", "Checking"}, 2, 0, 0},
+      {"block-list",
+       Qif({"!Account", "NChecking", "TBank", "^", "NCard", "TCCard", "^", "D1/2'03", "T-2", "^"}),
+       {TQifAccountKind::CreditCard},
+       {"Card"},
+       1,
+       0,
+       0},
+      {"block-then-type",
+       Qif({"!Type:Cash", "D1/1'03", "T-1", "^", "!Account", "NChecking", "TCash", "^",
+            "!Type:Bank", "D1/2'03", "T-2", "^"}),
+       {TQifAccountKind::Cash, TQifAccountKind::Bank},
+       {"", "Checking"},
+       2,
+       0,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -445,11 +500,16 @@ TEST(QifParser, SplitRecordsTakeTheirFirstCategory) {
     const char* category;
     bool split;
   } cases[] = {
-      {"split-l", Qif({"!Type:Bank", "D1/1'03", "T-100", "LGroceries", "SGroceries", "$-60", "SHousehold", "$-40", "^"}),
+      {"split-l",
+       Qif({"!Type:Bank", "D1/1'03", "T-100", "LGroceries", "SGroceries", "$-60", "SHousehold",
+            "$-40", "^"}),
        "Groceries", true},
-      {"split-no-l", Qif({"!Type:Bank", "D1/1'03", "T-100", "SHousehold", "$-60", "SGroceries", "$-40", "^"}),
+      {"split-no-l",
+       Qif({"!Type:Bank", "D1/1'03", "T-100", "SHousehold", "$-60", "SGroceries", "$-40", "^"}),
        "Household", true},
-      {"split-marker", Qif({"!Type:Bank", "D1/1'03", "T-100", "L--Split--", "SHousehold", "$-60", "SGroceries", "$-40", "^"}),
+      {"split-marker",
+       Qif({"!Type:Bank", "D1/1'03", "T-100", "L--Split--", "SHousehold", "$-60", "SGroceries",
+            "$-40", "^"}),
        "Household", true},
       {"split-none", Qif({"!Type:Bank", "D1/1'03", "T-100", "LFood", "^"}), "Food", false},
   };
@@ -482,7 +542,8 @@ TEST(QifParser, MemoryFollowsTheRecordsNotTheCarets) {
     }
     // What the process has now, and 128 MiB more: the text and its copy fit,
     // room for eight million records (over a gigabyte) does not.
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (128u << 20);
+    const rlim_t limit =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (128u << 20);
     const rlimit lim{limit, limit};
     if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
     try {

@@ -45,8 +45,10 @@ TEST_F(SaveEntryTest, RefusalsWriteNothingAndNameTheirField) {
     TEntryField field;
   };
   const Case cases[] = {
-      {"blank", TEntryType::Pay, "", "", true, "Transaction amount cannot be left blank", TEntryField::Amount},
-      {"zero", TEntryType::Receive, "0.00", "", true, "Transaction amount cannot be 0", TEntryField::Amount},
+      {"blank", TEntryType::Pay, "", "", true, "Transaction amount cannot be left blank",
+       TEntryField::Amount},
+      {"zero", TEntryType::Receive, "0.00", "", true, "Transaction amount cannot be 0",
+       TEntryField::Amount},
       {"rounds to zero", TEntryType::Pay, "0.00001", "", true, "Transaction amount cannot be 0",
        TEntryField::Amount},
       {"transfer without a target", TEntryType::Transfer, "5", "", true,
@@ -59,13 +61,16 @@ TEST_F(SaveEntryTest, RefusalsWriteNothingAndNameTheirField) {
        TEntryField::Amount},
       // Beyond the one bound on stored amounts (a text the program put in the box, say).
       {"beyond the bound", TEntryType::Receive, "100000000000.01", "", true,
-       "The amount 100,000,000,000.01 is larger than the largest amount Tillwick stores, 100,000,000,000.00.",
+       "The amount 100,000,000,000.01 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00.",
        TEntryField::Amount},
       {"beyond the bound, transfer", TEntryType::Transfer, "250000000000", "Savings", true,
-       "The amount 250,000,000,000.00 is larger than the largest amount Tillwick stores, 100,000,000,000.00.",
+       "The amount 250,000,000,000.00 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00.",
        TEntryField::Amount},
       {"beyond 64 bits", TEntryType::Pay, "99999999999999999999", "", true,
-       "The amount 99999999999999999999 is larger than the largest amount Tillwick stores, 100,000,000,000.00.",
+       "The amount 99999999999999999999 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00.",
        TEntryField::Amount},
   };
   for (const Case& c : cases) {
@@ -172,7 +177,8 @@ TEST_F(SaveEntryTest, RateOneQuestionAndErrorsRollTheNamesBack) {
 TEST_F(SaveEntryTest, BudgetAmountsKeepTheSameBound) {
   const Money beyond = MaxStoredAmount + Money::FromTicks(1);
   EXPECT_EQ(InsertItem(TItemKind::Category, "Rent", "Monthly", beyond, true).refusal,
-            "The amount 100,000,000,000.0001 is larger than the largest amount Tillwick stores, 100,000,000,000.00.");
+            "The amount 100,000,000,000.0001 is larger than the largest amount Tillwick stores, "
+            "100,000,000,000.00.");
   EXPECT_EQ(Count("tbCategory", "CategoryDescription='Rent'"), 0);
   ASSERT_TRUE(InsertItem(TItemKind::Category, "Rent", "Monthly", MaxStoredAmount, true).Saved());
   EXPECT_FALSE(UpdateItem(TItemKind::Category, "Rent", "Monthly", beyond, true, "Rent").Saved());

@@ -246,6 +246,7 @@ TEST_F(TCalcEntryTest, AResultBeyondTheStoredBoundIsRefusedNamingIt) {
   EXPECT_EQ(shown, QStringLiteral("998999999001.00"));
   EXPECT_EQ(w->entry->txtAmt->text(), before);
   EXPECT_EQ(prompt->BarTexts(0),
-            QStringList{"The amount 998,999,999,001.00 is larger than the largest amount Tillwick stores, "
-                        "100,000,000,000.00."});
+            QStringList{
+                "The amount 998,999,999,001.00 is larger than the largest amount Tillwick stores, "
+                "100,000,000,000.00."});
 }

@@ -108,7 +108,9 @@ TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
   Add(today, "-3.00", QStringLiteral("Savings"), QStringLiteral("Savings row"));
   auto w = StartOnBook();
   w->cmbAccounts->setCurrentIndex(w->cmbAccounts->findText("Savings"));
-  ASSERT_EQ(w->RegisterModel()->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole).toString(),
+  ASSERT_EQ(w->RegisterModel()
+                ->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole)
+                .toString(),
             "Savings row");
 
   const QString qifPath = home.File(QStringLiteral("Documents/checking.qif"));
@@ -126,7 +128,8 @@ TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
       c->cmbAccounts->setCurrentIndex(c->cmbAccounts->findText("Checking"));
       Click(c->btnChoose);
     });
-    const QPoint row = f->lstAccountList->visualItemRect(f->lstAccountList->topLevelItem(0)).center();
+    const QPoint row =
+        f->lstAccountList->visualItemRect(f->lstAccountList->topLevelItem(0)).center();
     QTest::mouseClick(f->lstAccountList->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(f->lstAccountList->viewport(), Qt::LeftButton, {}, row);
     Click(f->btnProcess);
@@ -136,7 +139,9 @@ TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
   ASSERT_EQ(Count("tbTransactions", ("AccountId=" + std::to_string(checking)).c_str()), 1);
   EXPECT_EQ(w->cmbAccounts->currentText(), "Checking");
   ASSERT_EQ(w->RegisterModel()->rowCount(), 1);
-  EXPECT_EQ(w->RegisterModel()->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole).toString(),
+  EXPECT_EQ(w->RegisterModel()
+                ->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole)
+                .toString(),
             "Baker");
 
   // Ctrl+N and Save: the entry goes into the account in view.
@@ -147,6 +152,8 @@ TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
   w->entry->txtAmt->setFocus();
   QTest::keyClicks(w->entry->txtAmt, "7");
   Click(w->entry->btnSave);
-  EXPECT_EQ(Count("tbTransactions", ("AccountId=" + std::to_string(checking) + " AND Amount=-70000").c_str()), 1);
+  EXPECT_EQ(Count("tbTransactions",
+                  ("AccountId=" + std::to_string(checking) + " AND Amount=-70000").c_str()),
+            1);
   EXPECT_EQ(w->RegisterModel()->rowCount(), 2);
 }

@@ -242,7 +242,8 @@ TEST_F(ImportWindow, TheFormatsExampleFromBrowseToProcess) {
   EXPECT_EQ(ItemType("tbPayee", "PayeeName", "Shop"), "Expense");
   EXPECT_EQ(ItemType("tbCategory", "CategoryDescription", "Food"), "Expense");
   EXPECT_TRUE(w->lblReady->isVisible());
-  EXPECT_EQ(w->lblResult->text(), "Records read: 1. Imported: 1. Skipped as already in the book: 0.");
+  EXPECT_EQ(w->lblResult->text(),
+            "Records read: 1. Imported: 1. Skipped as already in the book: 0.");
   EXPECT_FALSE(w->ProgressBar1->isVisible());
   EXPECT_EQ(w->ProgressBar1->value(), w->ProgressBar1->maximum());
   // The register went to today, and this reading cannot be stored twice.
@@ -352,7 +353,8 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
                           "2003-02-05|Cash||[Savings]||-100000| ",
                           "2003-02-05|Savings account||[Savings]||100000| ",
                       }));
-  EXPECT_EQ(w->lblResult->text(), "Records read: 4. Imported: 4. Skipped as already in the book: 0.");
+  EXPECT_EQ(w->lblResult->text(),
+            "Records read: 4. Imported: 4. Skipped as already in the book: 0.");
   EXPECT_EQ(todays, 1);
 
   // The same file again: with the box ticked nothing is added; links are asked afresh.
@@ -364,7 +366,8 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
   Link(2, "Cash");
   Click(w->btnProcess);
   EXPECT_EQ(Stored().size(), 6);
-  EXPECT_EQ(w->lblResult->text(), "Records read: 4. Imported: 0. Skipped as already in the book: 4.");
+  EXPECT_EQ(w->lblResult->text(),
+            "Records read: 4. Imported: 0. Skipped as already in the book: 4.");
   // Unticked, every record is stored once more.
   Read(path);
   Link(0, "Checking");
@@ -374,7 +377,8 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
   ASSERT_FALSE(w->chkSkipDuplicates->isChecked());
   Click(w->btnProcess);
   EXPECT_EQ(Stored().size(), 12);
-  EXPECT_EQ(w->lblResult->text(), "Records read: 4. Imported: 4. Skipped as already in the book: 0.");
+  EXPECT_EQ(w->lblResult->text(),
+            "Records read: 4. Imported: 4. Skipped as already in the book: 0.");
 }
 
 TEST_F(ImportWindow, ABadFileStoresNothingAndLeavesTheWindowReady) {
