@@ -96,6 +96,7 @@ TSaveOutcome InsertItem(const QString& table, const QString& nameColumn, const Q
   }
   if (amount < Money())
     return TSaveOutcome::Refused(QStringLiteral("Please set a proper budget amount."));
+  if (!IsStorableAmount(amount)) return TSaveOutcome::Refused(AmountTooLargeText(amount));
   TQuery q = DM().Query("INSERT INTO " + SqlIdentifier(t.table) + " (" +
                         SqlIdentifier(t.nameColumn) +
                         ", Type, Amt, Frequency) VALUES (:Name, :Type, :Amt, :Frequency)");
@@ -116,6 +117,7 @@ TSaveOutcome UpdateItem(const QString& table, const QString& nameColumn, const Q
   }
   if (amount < Money())
     return TSaveOutcome::Refused(QStringLiteral("Please set a proper budget amount."));
+  if (!IsStorableAmount(amount)) return TSaveOutcome::Refused(AmountTooLargeText(amount));
   const std::string col = SqlIdentifier(t.nameColumn);
   TQuery q = DM().Query("UPDATE " + SqlIdentifier(t.table) + " SET " + col +
                         "=:Name, Type=:Type, Amt=:Amt, Frequency=:Frequency WHERE " +

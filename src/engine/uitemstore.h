@@ -15,6 +15,9 @@
 
 enum class TItemKind { Payee, Category };
 
+// The longest payee or category name the lists take, in characters.
+inline constexpr int kItemNameLength = 75;
+
 struct TItemTable {
   QString table;        // tbPayee / tbCategory
   QString key;          // PayeeId / CategoryId (also the tbTransactions column)

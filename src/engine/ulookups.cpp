@@ -23,11 +23,23 @@ std::string IsoDate(const QDate& d) {
 
 }  // namespace
 
+namespace {
+
+// The amounts a statement returns in its first column, summed in C++ with
+// checked adds: a balance beyond 64 bits is refused with a message, not
+// wrapped or read as a real number.
+Money SumOfRows(TQuery& q) {
+  Money total;
+  while (q->executeStep()) total += ColumnMoney(q->getColumn(0));
+  return total;
+}
+
+}  // namespace
+
 Money CurrentBalance(std::int32_t accountId) {
-  TQuery q = DM().Query("SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId");
+  TQuery q = DM().Query("SELECT Total FROM tbMonthTotals WHERE AccountId=:AccountId");
   q->bind(":AccountId", accountId);
-  if (!q->executeStep()) return Money();
-  return ColumnMoney(q->getColumn(0));
+  return SumOfRows(q);
 }
 
 Money PreviousBalance(std::int32_t accountId, const QDate& date) {
@@ -37,22 +49,47 @@ Money PreviousBalance(std::int32_t accountId, const QDate& date) {
   const bool monthEnd = date.day() == date.daysInMonth();
   Money total;
   {
-    TQuery q = DM().Query(monthEnd ? "SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<=:YearMonth"
-                                   : "SELECT SUM(Total) FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<:YearMonth");
+    TQuery q = DM().Query(
+        monthEnd
+            ? "SELECT Total FROM tbMonthTotals WHERE AccountId=:AccountId AND YearMonth<=:YearMonth"
+            : "SELECT Total FROM tbMonthTotals WHERE AccountId=:AccountId AND "
+              "YearMonth<:YearMonth");
     q->bind(":AccountId", accountId);
     q->bind(":YearMonth", YearMonth(date));
-    if (q->executeStep()) total = ColumnMoney(q->getColumn(0));
+    total = SumOfRows(q);
   }
   if (monthEnd) return total;
   // The date's own month up to and including the date.
   TQuery q = DM().Query(
-      "SELECT SUM(Amount) FROM tbTransactions WHERE AccountId=:AccountId "
+      "SELECT Amount FROM tbTransactions WHERE AccountId=:AccountId "
       "AND TransactionDate>=:FirstDate AND TransactionDate<=:LastDate");
   q->bind(":AccountId", accountId);
   q->bind(":FirstDate", IsoDate(QDate(date.year(), date.month(), 1)));
   q->bind(":LastDate", iso);
-  if (q->executeStep()) total += ColumnMoney(q->getColumn(0));
-  return total;
+  return total + SumOfRows(q);
+}
+
+unsigned __int128 AccountMovement(std::int32_t accountId) {
+  TQuery q = DM().Query("SELECT Total FROM tbMonthTotals WHERE AccountId=:AccountId");
+  q->bind(":AccountId", accountId);
+  unsigned __int128 sum = 0;
+  while (q->executeStep()) {
+    const std::int64_t t = ColumnMoney(q->getColumn(0)).Ticks();
+    sum += t < 0 ? static_cast<unsigned __int128>(-static_cast<__int128>(t))
+                 : static_cast<unsigned __int128>(t);
+  }
+  return sum;
+}
+
+QString BalanceOutOfRangeText(std::int32_t accountId) {
+  return QStringLiteral(
+             "The balance of the account %1 would leave the range of amounts Tillwick can hold.")
+      .arg(NameById(NameTables::Accounts, accountId));
+}
+
+void CheckBalanceRoom(std::int32_t accountId, unsigned __int128 movement) {
+  if (AccountMovement(accountId) + movement > static_cast<unsigned __int128>(INT64_MAX))
+    throw EConvertError(BalanceOutOfRangeText(accountId).toStdString());
 }
 
 std::int32_t IdByName(const QString& table, const QString& valueColumn, const QString& nameColumn,

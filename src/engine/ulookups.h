@@ -13,6 +13,16 @@ Money CurrentBalance(std::int32_t accountId);
 // Sum of the account's rows dated on or before `date`.
 Money PreviousBalance(std::int32_t accountId, const QDate& date);
 
+// The sum of the magnitudes of an account's month totals. While it stays
+// within 64 bits (with what is added to it), so does every total and balance
+// of the account: writers check it before they store.
+unsigned __int128 AccountMovement(std::int32_t accountId);
+// Throws EConvertError naming the account when storing amounts of
+// `movement` magnitude in all into it could take a total or balance of the
+// account beyond 64 bits.
+void CheckBalanceRoom(std::int32_t accountId, unsigned __int128 movement);
+QString BalanceOutOfRangeText(std::int32_t accountId);
+
 // A table of named rows with its id and name columns: windows name a table
 // only through these constants.
 struct TNameTable {

@@ -148,6 +148,24 @@ QString Money::PlainText() const {
   return s;
 }
 
+void Money::OutOfRange() {
+  throw EConvertError(
+      "A total leaves the range of amounts Tillwick can hold (922,337,203,685,477.5807 either "
+      "way).");
+}
+
+QString AmountTooLargeText(Money amount) {
+  // As many decimals as the amount has, at least two: the text names it exactly.
+  int digits = 4;
+  for (std::int64_t t = amount.Ticks(); digits > 2 && t % 10 == 0; t /= 10) --digits;
+  return QStringLiteral("The amount %1 is larger than the largest amount Tillwick stores, %2.")
+      .arg(amount.Format(digits), QLatin1String(kMaxStoredAmountText));
+}
+
+void CheckStoredAmount(Money amount) {
+  if (!IsStorableAmount(amount)) throw EConvertError(AmountTooLargeText(amount).toStdString());
+}
+
 Money ColumnMoney(const SQLite::Column& column) {
   if (column.isNull()) return Money();
   if (!column.isInteger())

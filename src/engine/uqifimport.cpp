@@ -9,7 +9,12 @@
 #include <QDate>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -68,7 +73,26 @@ struct TPendingTransfer {
   Money otherMagnitude;    // as stored in the other account
 };
 
+// A transfer row the book held before this import, in the account and on the
+// day it was looked up for.
+struct THeldTransfer {
+  std::int32_t other;
+  std::int64_t ticks;
+  bool used = false;
+};
+
 struct TCancelled {};
+
+// A payee or category name as the lists take it: at most kItemNameLength
+// characters, never half a surrogate pair.
+QString ListName(std::string_view raw, bool* cut = nullptr) {
+  QString name = FromView(raw);
+  if (name.size() <= kItemNameLength) return name;
+  qsizetype n = kItemNameLength;
+  if (name[n - 1].isHighSurrogate()) --n;
+  if (cut) *cut = true;
+  return name.left(n);
+}
 
 struct TLinkedAccount {
   std::int32_t id = -1;
@@ -79,6 +103,7 @@ struct TItemCache {
   TItemKind kind;
   std::unordered_map<std::string_view, std::int32_t> ids;
   int created = 0;
+  int cut = 0;
 
   // The item's id; the item is made ("Expense" for a negative amount,
   // "Income" otherwise) when no item of that name exists.
@@ -86,7 +111,9 @@ struct TItemCache {
     const auto it = ids.find(raw);
     if (it != ids.end()) return it->second;
     const TItemTable t = ItemTable(kind);
-    const QString name = FromView(raw);
+    bool wasCut = false;
+    const QString name = ListName(raw, &wasCut);
+    if (wasCut) ++cut;
     if (!name.isEmpty() && !ItemExists(t.table, t.nameColumn, name)) {
       InsertItem(t.table, t.nameColumn, name, QString(), Money(), expense);
       ++created;
@@ -131,19 +158,39 @@ void TQifImport::Clear() {
 bool TQifImport::LoadFile(const QString& path) {
   if (Busy()) return false;
   Clear();
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    m_error = QStringLiteral("The file %1 cannot be opened: %2").arg(path, f.errorString());
+  // Opened without waiting and checked on the open descriptor: a FIFO (or a
+  // device) would block the window on its first read, or never end.
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    m_error = QStringLiteral("The file %1 cannot be opened: %2")
+                  .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  struct TCloser {
+    int fd;
+    ~TCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    m_error =
+        QStringLiteral("%1 is not a regular file: only a QIF file can be imported.").arg(path);
     return false;
   }
   // Read straight into the buffer the parser keeps: a large file is held once.
-  std::string bytes(static_cast<size_t>(std::max<qint64>(f.size(), 0)), '\0');
-  const qint64 n = bytes.empty() ? 0 : f.read(bytes.data(), static_cast<qint64>(bytes.size()));
-  if (n != static_cast<qint64>(bytes.size()) || f.error() != QFileDevice::NoError) {
-    m_error = QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString());
-    return false;
+  std::string bytes(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      m_error = QStringLiteral("The file %1 cannot be read: %2")
+                    .arg(path, n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                     : QStringLiteral("it became shorter while being read"));
+      return false;
+    }
+    got += static_cast<size_t>(n);
   }
-  f.close();
   return Load(ParseQif(std::move(bytes), QDate::currentDate().year()));
 }
 
@@ -220,6 +267,12 @@ bool TQifImport::AllLinked() const {
   return true;
 }
 
+QString TQifImport::FirstAccount() const {
+  if (!m_file || m_file->records.empty()) return QString();
+  const int link = m_sectionLink[static_cast<size_t>(m_file->records.front().section)];
+  return link < 0 ? QString() : m_links[static_cast<size_t>(link)].account;
+}
+
 TQifDateOrder TQifImport::GuessedDateOrder() const {
   return m_file ? GuessDateOrder(*m_file) : TQifDateOrder::MonthFirst;
 }
@@ -267,43 +320,101 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
   TQifImportResult result;
   result.skippedSections = f.skippedSections;
   result.skippedRecords = f.skippedRecords;
-  const int total = static_cast<int>(f.records.size());
+  result.recordsRead = static_cast<int>(f.records.size()) + f.skippedRecords;
+  result.windows1252Lines = f.windows1252Lines;
   int recordLine = 0;  // of the record being written, for an error's message
   try {
     TStoreTransaction tx;
 
+    // The account-days the file writes to, in the order of the book's index.
+    std::vector<TAccountDay> wanted;
+    if (options.skipDuplicates) {
+      std::unordered_set<TAccountDay, TAccountDayHash> seen;
+      for (size_t i = 0; i < f.records.size(); ++i)
+        if (seen.insert({sectionAccount(i).id, days[i]}).second)
+          wanted.push_back({sectionAccount(i).id, days[i]});
+      std::sort(wanted.begin(), wanted.end(), [](const TAccountDay& a, const TAccountDay& b) {
+        return a.account != b.account ? a.account < b.account : a.day < b.day;
+      });
+    }
+    // One scale for the look-ups and the writes: the window stays alive and
+    // Cancel works throughout.
+    const int total = static_cast<int>(wanted.size() + f.records.size());
+    int done = 0;
+    const auto step = [&](int every) {
+      ++done;
+      if (progress && (done % every == 0 || done == total) && !progress(done, total))
+        throw TCancelled();
+    };
+    if (progress && !progress(0, total)) throw TCancelled();
+
     // The rows the book held before this import, on the days and in the
     // accounts the file writes to: each may stand for one record of the file.
+    // Ordinary rows are matched by amount, payee and note; transfers by the
+    // other account and the amount, as each bank names the other side its own way.
     std::unordered_map<TRowKey, int, TRowKeyHash> held;
     std::unordered_set<TAccountDay, TAccountDayHash> heldDays;
-    if (options.skipDuplicates) {
-      std::unordered_set<TAccountDay, TAccountDayHash> wanted;
-      for (size_t i = 0; i < f.records.size(); ++i) wanted.insert({sectionAccount(i).id, days[i]});
+    std::unordered_map<TAccountDay, std::vector<THeldTransfer>, TAccountDayHash> heldTransfers;
+    if (!wanted.empty()) {
       TQuery q = DM().Query(
-          "SELECT t.Amount, p.PayeeNameKey, t.strNote FROM tbTransactions t "
-          "LEFT JOIN tbPayee p ON p.PayeeId=t.PayeeId "
+          "SELECT t.Amount, p.PayeeNameKey, t.strNote, t.InternalDescription, t.OtherAccountID "
+          "FROM tbTransactions t LEFT JOIN tbPayee p ON p.PayeeId=t.PayeeId "
           "WHERE t.CompanyId=1 AND t.AccountId=:AccountId AND t.TransactionDate=:TransactionDate");
       for (const TAccountDay& k : wanted) {
         q->bind(":AccountId", k.account);
         q->bind(":TransactionDate", QDate::fromJulianDay(k.day).toString(Qt::ISODate).toStdString());
         while (q->executeStep()) {
+          const std::int64_t ticks = ColumnMoney(q->getColumn(0)).Ticks();
+          if (q->getColumn(3).getString() == "Transfer") {
+            heldTransfers[k].push_back({q->getColumn(4).getInt(), ticks});
+            continue;
+          }
           heldDays.insert(k);
           const SQLite::Column payee = q->getColumn(1), note = q->getColumn(2);
-          ++held[{k.account, k.day, ColumnMoney(q->getColumn(0)).Ticks(),
-                  payee.isNull() ? std::string() : payee.getString(),
+          ++held[{k.account, k.day, ticks, payee.isNull() ? std::string() : payee.getString(),
                   note.isNull() ? std::string() : note.getString()}];
         }
         q->reset();
+        step(16);
       }
     }
     auto takeHeld = [&](size_t i) {
       const TQifRecord& r = f.records[i];
       const TAccountDay ad{sectionAccount(i).id, days[i]};
       if (!heldDays.count(ad)) return false;
-      const auto it = held.find({ad.account, ad.day, r.amount.Ticks(), NameKeyUtf8(FromView(r.payee)),
-                                 std::string(r.memo)});
+      const auto it = held.find({ad.account, ad.day, r.amount.Ticks(),
+                                 NameKeyUtf8(ListName(r.payee)), std::string(r.memo)});
       if (it == held.end() || it->second == 0) return false;
       --it->second;  // one to one
+      return true;
+    };
+    // A transfer whose half in the section's account the book holds already:
+    // same day, the linked account, the same direction and the file's amount
+    // (between currencies the nearest within 5 %, as banks convert at their
+    // own rates).
+    auto takeHeldTransfer = [&](size_t i, const TLinkedAccount& other) {
+      const TQifRecord& r = f.records[i];
+      const auto found = heldTransfers.find({sectionAccount(i).id, days[i]});
+      if (found == heldTransfers.end()) return false;
+      const std::int64_t want = r.amount.Ticks();
+      const std::int64_t magnitude = want < 0 ? -want : want;
+      const bool otherCurrency = sectionAccount(i).currency.id != other.currency.id;
+      THeldTransfer* best = nullptr;
+      std::int64_t bestGap = 0;
+      for (THeldTransfer& h : found->second) {
+        if (h.used || h.other != other.id || (h.ticks < 0) != (want < 0)) continue;
+        const std::int64_t gap = h.ticks > want ? h.ticks - want : want - h.ticks;
+        if (gap == 0) {
+          best = &h;
+          break;
+        }
+        if (otherCurrency && gap <= magnitude / 20 && (!best || gap < bestGap)) {
+          best = &h;
+          bestGap = gap;
+        }
+      }
+      if (!best) return false;
+      best->used = true;  // one to one
       return true;
     };
 
@@ -321,7 +432,16 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
       return t;
     };
 
-    if (progress && !progress(0, total)) throw TCancelled();
+    // What each account's totals could reach: refused before it is stored.
+    std::unordered_map<std::int32_t, unsigned __int128> movement;
+    const auto room = [&](std::int32_t account, Money amount) {
+      const auto [it, first] = movement.try_emplace(account, 0);
+      if (first) it->second = AccountMovement(account);
+      it->second += Magnitude(amount);
+      if (it->second > static_cast<unsigned __int128>(INT64_MAX))
+        throw EConvertError(BalanceOutOfRangeText(account).toStdString());
+    };
+
     for (size_t i = 0; i < f.records.size(); ++i) {
       const TQifRecord& r = f.records[i];
       recordLine = r.line;
@@ -370,11 +490,13 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
         if (store) {
           const Money converted = magnitude.Converted(own.currency.rate, other->currency.rate);
           pending[flow].push_back({own.id, magnitude, converted});
-          if (options.skipDuplicates && takeHeld(i)) {
+          if (options.skipDuplicates && takeHeldTransfer(i, *other)) {
             ++result.skippedDuplicates;
             store = false;
           }
           if (store) {
+            room(own.id, magnitude);
+            room(other->id, converted);
             TTransaction t = rowOf(i, r);
             t.InternalDescription = kTransfer;
             // The section's side carries the file's amount; the other side
@@ -391,6 +513,7 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
               InsertResolvedTransaction(t, other->currency, own.currency, magnitude);
             }
             ++result.imported;
+            if (r.split) ++result.splitRecords;
           }
         }
       } else {
@@ -399,21 +522,22 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
           store = false;
         }
         if (store) {
+          room(own.id, r.amount);
           TTransaction t = rowOf(i, r);
           t.Amount = r.amount;
           t.AccountId = own.id;
           t.OtherAccountID = -1;
           InsertResolvedTransaction(t, own.currency, own.currency, Money());
           ++result.imported;
+          if (r.split) ++result.splitRecords;
         }
       }
-      if (progress && ((i + 1) % 128 == 0 || i + 1 == f.records.size()) &&
-          !progress(static_cast<int>(i + 1), total))
-        throw TCancelled();
+      step(128);
     }
     recordLine = 0;
     result.payeesCreated = payees.created;
     result.categoriesCreated = categories.created;
+    result.namesCut = payees.cut + categories.cut;
     tx.Commit();
   } catch (const TCancelled&) {
     TQifImportResult r;
@@ -433,12 +557,26 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
 }
 
 QString ImportResultText(const TQifImportResult& r) {
-  QString text = QStringLiteral("Imported: %1. Skipped as already in the book: %2.")
-                     .arg(r.imported)
-                     .arg(r.skippedDuplicates);
+  QString text =
+      QStringLiteral("Records read: %1. Imported: %2. Skipped as already in the book: %3.")
+          .arg(r.recordsRead)
+          .arg(r.imported)
+          .arg(r.skippedDuplicates);
   if (r.transfersSeenTwice > 0)
     text += QStringLiteral(" Transfers found in both of their accounts, stored once: %1.").arg(r.transfersSeenTwice);
   if (r.skippedSections > 0)
-    text += QStringLiteral(" Sections of other kinds skipped: %1.").arg(r.skippedSections);
+    text += QStringLiteral(" Sections of other kinds skipped: %1 (records in them: %2).")
+                .arg(r.skippedSections)
+                .arg(r.skippedRecords);
+  if (r.splitRecords > 0)
+    text +=
+        QStringLiteral(" Records with splits, each stored as one amount in its first category: %1.")
+            .arg(r.splitRecords);
+  if (r.namesCut > 0)
+    text += QStringLiteral(" Payee and category names cut to %1 characters: %2.")
+                .arg(kItemNameLength)
+                .arg(r.namesCut);
+  if (r.windows1252Lines > 0)
+    text += QStringLiteral(" Lines read as Windows-1252: %1.").arg(r.windows1252Lines);
   return text;
 }

@@ -31,6 +31,7 @@ struct TQifImportResult {
   TOutcome outcome = TOutcome::Failed;
   QString message;        // why it failed: "Line 42: the date 13/45'03 cannot be read"
   int errorLine = 0;      // the file's line, 0 when the failure is not one line's
+  int recordsRead = 0;    // every record of the file, those skipped included
   int imported = 0;       // records stored (a transfer, two rows, counts once)
   int skippedDuplicates = 0;   // records equal to a row the book already held
   int transfersSeenTwice = 0;  // second sights of a transfer named in both its accounts
@@ -38,11 +39,15 @@ struct TQifImportResult {
   int categoriesCreated = 0;
   int skippedSections = 0;     // sections that hold no bank transactions
   int skippedRecords = 0;      // records in them
+  int splitRecords = 0;        // stored records that had splits (one amount in the first category)
+  int namesCut = 0;            // payee and category names cut to kItemNameLength
+  int windows1252Lines = 0;    // lines read as Windows-1252
 
   bool Ok() const { return outcome == TOutcome::Done; }
 };
 
-// Called while Process writes: records handled so far and their total.
+// Called while Process runs: steps done so far and their total (the days
+// looked up for rows already in the book, then the records written).
 // Returning false cancels: everything is rolled back.
 using TQifProgress = std::function<bool(int done, int total)>;
 
@@ -70,6 +75,8 @@ class TQifImport {
   // An empty name removes the link.
   void SetLink(int row, const QString& account);
   bool AllLinked() const;
+  // The data file's account the file's first record goes into (empty until linked).
+  QString FirstAccount() const;
 
   // The date order that reads every date of the file (month first when both do).
   TQifDateOrder GuessedDateOrder() const;
@@ -97,7 +104,7 @@ class TQifImport {
   std::vector<int> m_targetLink;        // link of each record's transfer target, -1 when none
 };
 
-// The result line: "Imported: 120. Skipped as already in the book: 3."
+// The result line: "Records read: 123. Imported: 120. Skipped as already in the book: 3."
 QString ImportResultText(const TQifImportResult& result);
 
 // The message the window shows when Process is pressed with links missing.

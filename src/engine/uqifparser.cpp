@@ -94,11 +94,7 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-}  // namespace
-
-std::string DecodeWindows1252(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
+void AppendWindows1252(std::string& out, std::string_view bytes) {
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x80)
@@ -108,24 +104,26 @@ std::string DecodeWindows1252(std::string_view bytes) {
     else
       AppendUtf8(out, c);
   }
-  return out;
 }
 
-namespace {
-
-// UTF-8 with each invalid byte replaced by U+FFFD (a file that says it is UTF-8).
-std::string RepairUtf8(std::string_view bytes) {
+// The text with each line that is not valid UTF-8 read as Windows-1252: one
+// stray byte spoils only its own line, never the names elsewhere in the file.
+std::string DecodeByLine(std::string_view bytes, int& windows1252Lines) {
   std::string out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t n = Utf8SequenceLength(bytes, i);
-    if (n == 0) {
-      AppendUtf8(out, 0xFFFD);
-      ++i;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(pos, end - pos);
+    if (IsValidUtf8(line)) {
+      out.append(line);
     } else {
-      out.append(bytes.substr(i, n));
-      i += n;
+      AppendWindows1252(out, line);
+      ++windows1252Lines;
     }
+    if (end < bytes.size()) out += bytes[end];
+    pos = end + 1;
   }
   return out;
 }
@@ -186,11 +184,28 @@ bool ReadSeparator(std::string_view s, size_t& i, std::string_view allowed, char
 struct TOpenRecord {
   bool any = false;
   int line = 0;
-  std::string_view date, amountT, amountU, status, payee, memo, category;
-  int dateLine = 0, amountTLine = 0, amountULine = 0, categoryLine = 0;
-  bool hasDate = false, hasT = false, hasU = false;
+  std::string_view date, amountT, amountU, status, payee, memo, category, firstSplit;
+  int dateLine = 0, amountTLine = 0, amountULine = 0, categoryLine = 0, firstSplitLine = 0;
+  bool hasDate = false, hasT = false, hasU = false, hasSplit = false;
   int splits = 0;
 };
+
+// The type an "!Account" block gives its section ("T" line): one of the
+// kinds, another type (investments...), or none written.
+constexpr int kNoType = -1, kOtherType = -2;
+
+constexpr std::pair<std::string_view, TQifAccountKind> kKinds[] = {
+    {"bank", TQifAccountKind::Bank},
+    {"cash", TQifAccountKind::Cash},
+    {"ccard", TQifAccountKind::CreditCard},
+    {"oth a", TQifAccountKind::OtherAsset},
+    {"oth l", TQifAccountKind::OtherLiability}};
+
+int TypeOf(std::string_view word) {
+  for (const auto& [w, k] : kKinds)
+    if (EqualsNoCase(word, w)) return static_cast<int>(k);
+  return kOtherType;
+}
 
 enum class TMode { BeforeAnyHeader, Transactions, Account, Skipped };
 
@@ -207,12 +222,20 @@ class TParser {
   bool Header(std::string_view line, int number, TQifFile& file, TQifError& error);
   bool Finish(int endLine, TQifFile& file, TQifError& error);
   void StartSection(TQifAccountKind kind, int line, TQifFile& file);
+  void SkipSection(TQifFile& file);
+  // A record line after an "!Account" block with no "!Type:" line: the
+  // block's own type, else the previous section's.
+  void StartSectionOfBlock(int line, TQifFile& file);
 
   int m_year;
   TMode m_mode = TMode::BeforeAnyHeader;
   TOpenRecord m_rec;
   std::string m_accountName;     // of the account block being read
+  int m_accountType = kNoType;   // of the account block being read
+  bool m_blockOpen = false;      // an account block has fields not yet ended by "^"
+  bool m_blockEnded = false;     // a block has ended since the "!Account" line
   std::string m_pendingAccount;  // names the next section
+  int m_pendingType = kNoType;   // the type of the next section when no "!Type:" gives one
   bool m_skippedHasFields = false;
   bool m_sawHeader = false;
 };
@@ -244,17 +267,13 @@ bool TParser::Decode(std::string_view bytes, std::string* owned, TQifFile& file,
     error = FileError("The file holds binary data: it is not a QIF text file.");
     return false;
   }
-  if (bom) {
-    file.text = std::make_shared<const std::string>(RepairUtf8(bytes));
-    file.encoding = TQifEncoding::Utf8;
-  } else if (IsValidUtf8(bytes)) {
-    file.text = owned ? std::make_shared<const std::string>(std::move(*owned))
-                      : std::make_shared<const std::string>(bytes);
-    file.encoding = TQifEncoding::Utf8;
+  if (IsValidUtf8(bytes)) {
+    file.text = owned && !bom ? std::make_shared<const std::string>(std::move(*owned))
+                              : std::make_shared<const std::string>(bytes);
   } else {
-    file.text = std::make_shared<const std::string>(DecodeWindows1252(bytes));
-    file.encoding = TQifEncoding::Windows1252;
+    file.text = std::make_shared<const std::string>(DecodeByLine(bytes, file.windows1252Lines));
   }
+  file.encoding = file.windows1252Lines > 0 ? TQifEncoding::Windows1252 : TQifEncoding::Utf8;
   return true;
 }
 
@@ -264,8 +283,26 @@ void TParser::StartSection(TQifAccountKind kind, int line, TQifFile& file) {
   s.accountName = std::move(m_pendingAccount);
   s.line = line;
   m_pendingAccount.clear();
+  m_pendingType = kNoType;
   file.sections.push_back(std::move(s));
   m_mode = TMode::Transactions;
+}
+
+void TParser::SkipSection(TQifFile& file) {
+  // Investments, category and class lists, memorized transactions, prices...
+  ++file.skippedSections;
+  m_pendingAccount.clear();
+  m_pendingType = kNoType;
+  m_mode = TMode::Skipped;
+  m_skippedHasFields = false;
+}
+
+void TParser::StartSectionOfBlock(int line, TQifFile& file) {
+  if (m_pendingType == kOtherType) return SkipSection(file);
+  const TQifAccountKind kind = m_pendingType >= 0      ? static_cast<TQifAccountKind>(m_pendingType)
+                               : file.sections.empty() ? TQifAccountKind::Bank
+                                                       : file.sections.back().kind;
+  StartSection(kind, line, file);
 }
 
 bool TParser::Header(std::string_view line, int number, TQifFile& file, TQifError& error) {
@@ -278,36 +315,29 @@ bool TParser::Header(std::string_view line, int number, TQifFile& file, TQifErro
   }
   if (isType) {
     m_sawHeader = true;
-    const std::string_view kind = Trim(line.substr(kType.size()));
-    static constexpr std::pair<std::string_view, TQifAccountKind> kKinds[] = {
-        {"bank", TQifAccountKind::Bank},
-        {"cash", TQifAccountKind::Cash},
-        {"ccard", TQifAccountKind::CreditCard},
-        {"oth a", TQifAccountKind::OtherAsset},
-        {"oth l", TQifAccountKind::OtherLiability}};
-    for (const auto& [word, k] : kKinds) {
-      if (EqualsNoCase(kind, word)) {
-        StartSection(k, number, file);
-        return true;
-      }
-    }
-    // Investments, category and class lists, memorized transactions, prices...
-    ++file.skippedSections;
-    m_pendingAccount.clear();
-    m_mode = TMode::Skipped;
-    m_skippedHasFields = false;
+    const int type = TypeOf(Trim(line.substr(kType.size())));
+    if (type >= 0)
+      StartSection(static_cast<TQifAccountKind>(type), number, file);
+    else
+      SkipSection(file);
     return true;
   }
   if (isAccount) {
     m_sawHeader = true;
     m_mode = TMode::Account;
     m_accountName.clear();
+    m_accountType = kNoType;
+    m_blockOpen = false;
+    m_blockEnded = false;
     return true;
   }
   if (StartsWithNoCase(line, "!option:") || StartsWithNoCase(line, "!clear:")) {
     ++file.optionLines;
     // The end of an account list: its last entry names no section.
-    if (EqualsNoCase(line, "!clear:autoswitch")) m_pendingAccount.clear();
+    if (EqualsNoCase(line, "!clear:autoswitch")) {
+      m_pendingAccount.clear();
+      m_pendingType = kNoType;
+    }
     return true;
   }
   return true;  // other lines that match no code are ignored
@@ -345,6 +375,12 @@ bool TParser::Finish(int endLine, TQifFile& file, TQifError& error) {
     error = LineError(out.amountLine, "the amount " + Shown(out.amountText) + " cannot be read");
     return false;
   }
+  if (!IsStorableAmount(*amount)) {
+    error = LineError(out.amountLine, "the amount " + Shown(out.amountText) +
+                                          " is larger than the largest amount Tillwick stores, " +
+                                          kMaxStoredAmountText);
+    return false;
+  }
   out.amount = *amount;
   out.cleared = r.status == "X";
   out.payee = r.payee;
@@ -352,6 +388,11 @@ bool TParser::Finish(int endLine, TQifFile& file, TQifError& error) {
   out.category = r.category;
   out.categoryLine = r.categoryLine;
   out.splitLines = r.splits;
+  out.split = r.hasSplit;
+  if (r.hasSplit && (r.category.empty() || EqualsNoCase(r.category, "--Split--"))) {
+    out.category = r.firstSplit;
+    out.categoryLine = r.firstSplitLine;
+  }
   file.records.push_back(out);
   return true;
 }
@@ -372,12 +413,27 @@ bool TParser::Line(std::string_view raw, int number, TQifFile& file, TQifError& 
   }
   if (m_mode == TMode::Account) {
     if (line == "^") {
-      if (!m_accountName.empty()) m_pendingAccount = m_accountName;
+      if (m_blockOpen) {
+        if (!m_accountName.empty()) m_pendingAccount = m_accountName;
+        m_pendingType = m_accountType;
+        m_blockEnded = true;
+      }
       m_accountName.clear();
-    } else if (Lower(line.front()) == 'n') {
-      m_accountName = std::string(Trim(line.substr(1)));
+      m_accountType = kNoType;
+      m_blockOpen = false;
+      return true;
     }
-    return true;
+    const char field = Lower(line.front());
+    if (m_blockOpen || !m_blockEnded || field == 'n') {
+      // A field of an account block ("N" starts the next one of a list).
+      m_blockOpen = true;
+      if (field == 'n') m_accountName = std::string(Trim(line.substr(1)));
+      if (field == 't') m_accountType = TypeOf(Trim(line.substr(1)));
+      return true;
+    }
+    // A record after the block, with no "!Type:" line between.
+    StartSectionOfBlock(number, file);
+    return Line(raw, number, file, error);
   }
 
   if (line == "^") {
@@ -435,6 +491,14 @@ bool TParser::Line(std::string_view raw, int number, TQifFile& file, TQifError& 
       m_rec.categoryLine = number;
       break;
     case 's':
+      open();
+      if (!m_rec.hasSplit) {
+        m_rec.hasSplit = true;
+        m_rec.firstSplit = rest;
+        m_rec.firstSplitLine = number;
+      }
+      ++m_rec.splits;
+      break;
     case 'e':
     case '$':
       open();
@@ -459,8 +523,8 @@ TQifParseResult TParser::Run(std::string_view bytes, std::string* owned) {
     result.error = FileError("The file is empty.");
     return result;
   }
-  // At most one record per "^": no growth of a large vector while reading.
-  file.records.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '^')));
+  // No room is reserved ahead: a "^" inside a memo is no record, and the
+  // memory must follow the records.
   int number = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -495,6 +559,13 @@ TQifParseResult TParser::Run(std::string_view bytes, std::string* owned) {
 
 }  // namespace
 
+std::string DecodeWindows1252(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  AppendWindows1252(out, bytes);
+  return out;
+}
+
 std::string_view QifAccountKindWord(TQifAccountKind kind) {
   switch (kind) {
     case TQifAccountKind::Bank: return "Bank";
@@ -515,10 +586,9 @@ std::optional<TQifDate> TQifDateParts::Resolve(TQifDateOrder order) const {
 
 std::string_view TQifRecord::TransferTarget() const {
   if (category.empty() || category.front() != '[') return {};
-  std::string_view inner = category.substr(1);
-  const size_t close = inner.find(']');
-  if (close != std::string_view::npos) inner = inner.substr(0, close);
-  return Trim(inner);
+  const size_t close = category.rfind(']');
+  if (close == 0 || close == std::string_view::npos) return {};  // "[Savings" is a category
+  return Trim(category.substr(1, close - 1));
 }
 
 TQifParseResult ParseQif(std::string_view bytes, int currentYear) {

@@ -52,7 +52,11 @@ struct TQifRecord {
   int dateLine = 0;
   int amountLine = 0;
   int categoryLine = 0;
-  int splitLines = 0;    // "S", "E" and "$" lines (read, not used)
+  int splitLines = 0;  // "S", "E" and "$" lines
+  // Split into several categories ("S" lines). Stored as one amount in its
+  // first category: the "L" text, or the first "S" text when "L" is empty or
+  // "--Split--".
+  bool split = false;
   bool cleared = false;  // status "X"
   TQifDateParts date;
   Money amount;
@@ -62,15 +66,19 @@ struct TQifRecord {
   std::string_view memo;      // "*" for an empty "M" line
   std::string_view category;  // the "L" text as written, "[Savings]" for a transfer
 
-  // The account named in square brackets at the start of the category
-  // ("[Savings]/Trip" names "Savings"); empty when it is not bracketed.
+  // The account named in square brackets at the start of the category, up to
+  // the last "]" ("[Savings]/Trip" names "Savings", "[Sav]ings]" "Sav]ings");
+  // empty when the category does not start with "[" or has no "]" after it.
   std::string_view TransferTarget() const;
 };
 
 struct TQifFile {
   // The file's text as UTF-8; the records' texts point into it.
   std::shared_ptr<const std::string> text;
+  // Each line is read as UTF-8 when it is valid UTF-8, else as Windows-1252;
+  // Windows1252 when at least one line was.
   TQifEncoding encoding = TQifEncoding::Utf8;
+  int windows1252Lines = 0;
   int lineCount = 0;
   std::vector<TQifSection> sections;
   std::vector<TQifRecord> records;

@@ -21,12 +21,17 @@ bool IsNegativeAmount(const QString& text) { return IsNumber(text) && text.toDou
 
 namespace {
 
-TEntryOutcome Refused(const char* text, TEntryField field,
+TEntryOutcome Refused(const QString& text, TEntryField field,
                       TMessageKind kind = TMessageKind::BarError) {
   TEntryOutcome r;
-  r.refusal = TSaveOutcome::Refused(QString::fromLatin1(text), kind);
+  r.refusal = TSaveOutcome::Refused(text, kind);
   r.field = field;
   return r;
+}
+
+TEntryOutcome Refused(const char* text, TEntryField field,
+                      TMessageKind kind = TMessageKind::BarError) {
+  return Refused(QString::fromLatin1(text), field, kind);
 }
 
 // The draft's own checks, before anything is written.
@@ -42,6 +47,19 @@ std::optional<TEntryOutcome> CheckDraft(const TEntryDraft& d) {
   // The tab gives the sign; a negative text (pasted, say) would turn it round.
   if (!transfer && IsNegativeAmount(d.amount))
     return Refused("Transaction amount cannot be negative", TEntryField::Amount);
+  if (IsNumber(d.amount)) {
+    try {
+      const Money amount = Money::Parse(d.amount);
+      if (!IsStorableAmount(amount))
+        return Refused(AmountTooLargeText(amount), TEntryField::Amount);
+    } catch (const EConvertError&) {
+      // Beyond even 64 bits.
+      return Refused(
+          QStringLiteral("The amount %1 is larger than the largest amount Tillwick stores, %2.")
+              .arg(d.amount.trimmed(), MaxStoredAmount.Format(2)),
+          TEntryField::Amount);
+    }
+  }
   // Without an account the transaction would be stored where no register shows it.
   if (d.account.isEmpty()) return Refused("Please choose an account first.", TEntryField::Amount);
   return std::nullopt;

@@ -76,13 +76,6 @@ QString StatementRowStateText(TStatementRowState state) {
   return {};
 }
 
-bool StatementAmountStorable(Money amount) {
-  // One single amount the book keeps: below a trillion, so sums of many stay
-  // far inside int64.
-  constexpr std::int64_t kLimit = 1'000'000'000'000LL * Money::kScale;
-  return amount.Ticks() > -kLimit && amount.Ticks() < kLimit;
-}
-
 bool TStatementImport::Busy() {
   if (m_running) m_error = QStringLiteral("An import is being processed: wait until it ends.");
   return m_running;
@@ -330,6 +323,8 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
 
   // Everything that can refuse the import is checked before the first write.
   int total = 0;
+  // What the ticked rows add to each account's totals: none may leave 64 bits.
+  std::map<std::int32_t, unsigned __int128> movement;
   for (size_t si = 0; si < f.statements.size(); ++si) {
     const TStatement& s = f.statements[si];
     bool any = false;
@@ -337,11 +332,11 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
       if (!m_rows[si][ri].ticked) continue;
       any = true;
       ++total;
-      if (!StatementAmountStorable(s.rows[ri].amount))
-        return Failure(QStringLiteral("Line %1: the amount %2 is too large for the book.")
-                           .arg(s.rows[ri].line)
-                           .arg(s.rows[ri].amount.PlainText()),
+      if (!IsStorableAmount(s.rows[ri].amount))
+        return Failure(QStringLiteral("Line %1: %2").arg(s.rows[ri].line).arg(AmountTooLargeText(s.rows[ri].amount)),
                        s.rows[ri].line);
+      movement[m_accounts[si]] += s.rows[ri].amount.Ticks() < 0 ? -static_cast<__int128>(s.rows[ri].amount.Ticks())
+                                                                 : s.rows[ri].amount.Ticks();
     }
     if (!any) continue;
     const std::int32_t account = m_accounts[si];
@@ -352,6 +347,11 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
     } catch (const std::exception& e) {
       return Failure(QString::fromUtf8(e.what()));
     }
+  }
+  try {
+    for (const auto& [account, added] : movement) CheckBalanceRoom(account, added);
+  } catch (const std::exception& e) {
+    return Failure(QString::fromUtf8(e.what()));
   }
   if (IsCsv() && m_mappingName.isEmpty() && Account(0) >= 0)
     m_mappingName = NameById(NameTables::Accounts, Account(0));

@@ -134,6 +134,3 @@ class TStatementImport {
 
 // The result line: "Stored: 12. Skipped as already imported: 3. Skipped by you: 1."
 QString StatementResultText(const TStatementImportResult& result);
-
-// Rows whose amount lies beyond this are refused before anything is stored.
-bool StatementAmountStorable(Money amount);

@@ -44,6 +44,8 @@ struct TRowValues {
 };
 
 void BindRow(SQLite::Statement& q, const TRowValues& v) {
+  // Every row write passes here: the bound holds whatever route the amount took.
+  CheckStoredAmount(v.amount);
   q.bind(":CompanyId", 1);
   q.bind(":TransactionDate", v.date);
   q.bind(":PayeeId", v.payeeId);
@@ -97,6 +99,12 @@ TRowValues OtherHalf(const TRowValues& half, std::int32_t halfId, const TAccount
 
 }  // namespace
 
+unsigned __int128 Magnitude(Money m) {
+  const std::int64_t t = m.Ticks();
+  return t < 0 ? static_cast<unsigned __int128>(-static_cast<__int128>(t))
+               : static_cast<unsigned __int128>(t);
+}
+
 void ResolveTransactionIds(TTransaction& t) {
   t.PayeeId = IdByName(kPayeeTable, QStringLiteral("PayeeId"), QStringLiteral("PayeeName"), t.PayeeName);
   t.CategoryId = IdByName(kCategoryTable, QStringLiteral("CategoryId"),
@@ -118,11 +126,14 @@ TAccountCurrency AccountCurrencyOf(std::int32_t accountId) { return CurrencyOf(a
 std::int32_t InsertTransaction(TTransaction t) {
   ResolveTransactionIds(t);
   const TAccountCurrency cur = CurrencyOf(t.AccountId);
+  CheckBalanceRoom(t.AccountId, Magnitude(t.Amount));
   if (!t.IsTransfer()) return InsertResolvedTransaction(t, cur, cur, Money());
   // A transfer moves the magnitude from the record's account to the other,
   // whatever the sign handed over.
   const TAccountCurrency otherCur = CurrencyOf(t.OtherAccountID);
-  return InsertResolvedTransaction(t, cur, otherCur, t.Amount.Abs().Converted(cur.rate, otherCur.rate));
+  const Money other = t.Amount.Abs().Converted(cur.rate, otherCur.rate);
+  CheckBalanceRoom(t.OtherAccountID, Magnitude(other));
+  return InsertResolvedTransaction(t, cur, otherCur, other);
 }
 
 std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurrency& cur,
@@ -146,11 +157,13 @@ std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurr
 bool UpdateTransaction(TTransaction t) {
   ResolveTransactionIds(t);
   const TAccountCurrency cur = CurrencyOf(t.AccountId);
+  CheckBalanceRoom(t.AccountId, Magnitude(t.Amount));
   const TRowValues row = ValuesOf(t, cur);
   UpdateRow(t.TransactionID, row);
   if (t.IsTransfer()) {
     const TAccountCurrency otherCur = CurrencyOf(t.OtherAccountID);
     const Money otherAmount = -t.Amount.Converted(cur.rate, otherCur.rate);
+    CheckBalanceRoom(t.OtherAccountID, Magnitude(otherAmount));
     UpdateRow(t.LinkedTransactionID, OtherHalf(row, t.TransactionID, otherCur, otherAmount));
   }
   return true;

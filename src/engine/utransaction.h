@@ -51,13 +51,18 @@ struct TAccountCurrency {
 };
 TAccountCurrency AccountCurrencyOf(std::int32_t accountId);
 
+// The magnitude of an amount, for the balance-room tallies (CheckBalanceRoom).
+unsigned __int128 Magnitude(Money m);
+
 // Stores a new transaction (two rows for a transfer); returns the id of the
-// first row stored (the source half of a transfer).
+// first row stored (the source half of a transfer). Refuses (EConvertError)
+// an amount beyond MaxStoredAmount or one that could take the account's
+// balance beyond 64 bits.
 std::int32_t InsertTransaction(TTransaction t);
 // The write of InsertTransaction for a record whose PayeeId, CategoryId and
 // AccountId are already resolved, with the currencies given (bulk writers
-// resolve each name once). A transfer's source half gets minus the magnitude
-// of t.Amount in t.AccountId, its destination half the magnitude of
+// resolve each name once, and keep their own CheckBalanceRoom tally). A transfer's source half gets
+// minus the magnitude of t.Amount in t.AccountId, its destination half the magnitude of
 // `otherAmount` in t.OtherAccountID; `otherCur` and `otherAmount` are not
 // used for an ordinary row.
 std::int32_t InsertResolvedTransaction(const TTransaction& t, const TAccountCurrency& cur,

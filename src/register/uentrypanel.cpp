@@ -769,6 +769,11 @@ void TEntryPanel::btnCalculatorClick() {
                       TMessageKind::BarError);
       return;
     }
+    // A result the store would refuse is refused here, naming it.
+    if (const Money value = Money::Parse(result); !IsStorableAmount(value)) {
+      ShowUserMessage(AmountTooLargeText(value), TMessageKind::BarError);
+      return;
+    }
     amount = result;
   }
   const bool negative = IsNegativeAmount(amount);

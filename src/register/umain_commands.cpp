@@ -145,10 +145,20 @@ void TfrmMain::Find1Click() {
 // ---------------------------------------------------------------- Import
 
 void TfrmMain::Import1Click() {
+  QString account;
   const bool imported = TfrmImport::Execute([this] { return m_mode != TEditMode::Browse; },
-                                            [this] { btnTodayClick(); }, this);
+                                            [this] { btnTodayClick(); }, this, &account);
+  if (!imported) return;
   // New payees and categories belong in the entry panel's lists.
-  if (imported) ReloadLists();
+  ReloadLists();
+  // The Account box and the register agree again, on the imported account
+  // (a new entry is stored in the account the box shows).
+  const int index = account.isEmpty() ? -1 : cmbAccounts->findText(account, Qt::MatchFixedString);
+  if (index >= 0) {
+    const QSignalBlocker block(cmbAccounts);
+    cmbAccounts->setCurrentIndex(index);
+  }
+  cmbAccountsChange();
 }
 
 void TfrmMain::ImportBankStatement1Click() {

@@ -117,6 +117,11 @@ void TfrmItemSetup::btnOKClick() {
     ShowUserMessage(QStringLiteral("Please set a proper budget amount."), TMessageKind::Warning);
     return;
   }
+  if (const Money amount = Money::Parse(txtAmt->text()); !IsStorableAmount(amount)) {
+    txtAmt->setFocus(Qt::OtherFocusReason);
+    ShowUserMessage(AmountTooLargeText(amount), TMessageKind::Warning);
+    return;
+  }
   AcceptSaved();
 }
 

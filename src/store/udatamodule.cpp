@@ -280,6 +280,7 @@ void TMyDataModule::OpenConnection(bool check) {
   RepairNameKeys(*db);  // rows written by another program since the last open
   db->exec("COMMIT");
   InstallNameKeyTriggers(*db);
+  InstallMonthTotalGuard(*db);
   m_db = std::move(db);
 }
 

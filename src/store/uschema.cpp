@@ -235,6 +235,17 @@ void InstallNameKeyTriggers(SQLite::Database& db) {
   }
 }
 
+void InstallMonthTotalGuard(SQLite::Database& db) {
+  for (const char* event : {"INSERT", "UPDATE OF Total"}) {
+    const std::string name =
+        std::string("tw_monthtotal_range_") + (event[0] == 'I' ? "insert" : "update");
+    db.exec(
+        "CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event +
+        " ON main.tbMonthTotals WHEN typeof(NEW.Total) <> 'integer' BEGIN SELECT RAISE(ABORT, '" +
+        kMonthTotalRangeError + "'); END");
+  }
+}
+
 // ---------------------------------------------------------------- upgrade
 
 int SchemaVersionOf(SQLite::Database& db) { return db.execAndGet("PRAGMA user_version").getInt(); }

@@ -35,6 +35,13 @@ int RepairNameKeys(SQLite::Database& db);
 // Temporary triggers on this connection (not in the file) that keep the keys
 // right on every insert and rename made through it.
 void InstallNameKeyTriggers(SQLite::Database& db);
+// Temporary triggers on this connection that refuse any write after which a
+// month total would not be a whole 64-bit number (SQLite would otherwise turn
+// an overflowing sum into a real number and store it).
+void InstallMonthTotalGuard(SQLite::Database& db);
+inline constexpr const char* kMonthTotalRangeError =
+    "The month total of the account would leave the range of amounts Tillwick can hold: "
+    "nothing was changed.";
 
 // Raised when an older file could not be upgraded; the file is unchanged.
 // what() is the message shown to the user.

@@ -165,9 +165,10 @@ TfrmImport::TfrmImport(std::function<bool()> editing, std::function<void()> goTo
 TfrmImport::~TfrmImport() = default;
 
 bool TfrmImport::Execute(std::function<bool()> editing, std::function<void()> goToToday,
-                         QWidget* parent) {
+                         QWidget* parent, QString* account) {
   TfrmImport dialog(std::move(editing), std::move(goToToday), parent);
   dialog.exec();
+  if (account) *account = dialog.ImportedAccount();
   return dialog.Imported();
 }
 
@@ -286,6 +287,7 @@ void TfrmImport::btnProcessClick() {
   ProgressBar1->setVisible(false);
   if (result.Ok()) {
     m_imported = true;
+    m_importedAccount = m_import.FirstAccount();
     // The same records must not be stored twice from this reading.
     m_processReady = false;
     SetRunning(false);

@@ -30,11 +30,13 @@ class TfrmImport : public QDialog {
   ~TfrmImport() override;
 
   // Creates the window, shows it modally and frees it. True when a file was
-  // imported (the caller reloads its lists).
+  // imported (the caller reloads its lists); `account` then names the data
+  // file's account the last imported file's first record went into.
   static bool Execute(std::function<bool()> editing, std::function<void()> goToToday,
-                      QWidget* parent);
+                      QWidget* parent, QString* account = nullptr);
 
   bool Imported() const { return m_imported; }
+  const QString& ImportedAccount() const { return m_importedAccount; }
   bool Processing() const { return m_import.Running(); }
   const TQifImport& Importer() const { return m_import; }
 
@@ -79,5 +81,6 @@ class TfrmImport : public QDialog {
   std::function<void()> m_goToToday;
   bool m_cancelRequested = false;
   bool m_imported = false;
+  QString m_importedAccount;
   bool m_processReady = false;  // Process may be pressed once the run ends
 };

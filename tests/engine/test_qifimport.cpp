@@ -9,8 +9,10 @@
 #include "store/udatamodule.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -289,7 +291,8 @@ TEST_F(QifImport, RowsTheBookHeldAreSkippedOneToOne) {
   EXPECT_EQ(r.imported, 3);
   EXPECT_EQ(r.skippedDuplicates, 1);
   EXPECT_EQ(Count("tbTransactions"), 4);
-  EXPECT_EQ(ImportResultText(r), "Imported: 3. Skipped as already in the book: 1.");
+  EXPECT_EQ(ImportResultText(r),
+            "Records read: 4. Imported: 3. Skipped as already in the book: 1.");
 
   // The switch turned off: everything again.
   TQifImportOptions all;
@@ -310,8 +313,9 @@ TEST_F(QifImport, TheSameFileTwiceDoesNotDoubleTheBook) {
   ASSERT_TRUE(r.Ok());
   EXPECT_EQ(r.imported, 3);
   EXPECT_EQ(ImportResultText(r),
-            "Imported: 3. Skipped as already in the book: 0. Transfers found in both of their accounts, stored once: 1. "
-            "Sections of other kinds skipped: 1.");
+            "Records read: 5. Imported: 3. Skipped as already in the book: 0. Transfers found in "
+            "both of their "
+            "accounts, stored once: 1. Sections of other kinds skipped: 1 (records in them: 1).");
   const auto before = Rows();
   ASSERT_EQ(before.size(), 5u);
   r = Run("twice", qif, links);
@@ -346,12 +350,14 @@ TEST_F(QifImport, ProgressRunsToTheEndAndCancelStoresNothing) {
   ASSERT_TRUE(imp.LoadBytes(Seed("progress", qif), 2026));
   imp.SetLink(0, "Checking");
   std::vector<int> seen;
-  ASSERT_TRUE(imp.Process({}, [&](int done, int total) {
-                   EXPECT_EQ(total, 300);
-                   seen.push_back(done);
-                   return true;
-                 }).Ok());
-  EXPECT_EQ(seen, (std::vector<int>{0, 128, 256, 300}));
+  ASSERT_TRUE(imp.Process({},
+                          [&](int done, int total) {
+                            EXPECT_EQ(total, 301);  // one day looked up, 300 records written
+                            seen.push_back(done);
+                            return true;
+                          })
+                  .Ok());
+  EXPECT_EQ(seen, (std::vector<int>{0, 128, 256, 301}));
   EXPECT_FALSE(imp.Running());
 
   const QByteArray bytes = ReadAll(bookPath);
@@ -449,4 +455,259 @@ TEST_F(QifImport, ReadFromFiles) {
     EXPECT_EQ(Rows().back().payee, QString::fromUtf8("Caf\xC3\xA9"));
   }
   EXPECT_EQ(Count("tbTransactions"), 1);  // the same row each time: skipped as already in the book
+}
+
+// A transfer imported from one side is not stored again from the other
+// side's file, however that bank names it: the book's half in the section's
+// account (same day, the linked account, the same direction and amount, stored
+// as a transfer) stands for it, one to one.
+TEST_F(QifImport, TransfersTheBookHoldsFromTheOtherSideAreSkipped) {
+  struct Case {
+    const char* name;
+    QByteArray first;  // imported first
+    std::map<QString, QString> firstLinks;
+    QByteArray second;  // then this
+    std::map<QString, QString> secondLinks;
+    int imported, skipped;
+    long long checking, visa, euro;  // balances afterwards
+  } cases[] = {
+      {"both-sides-card",
+       Qif({"!Type:Bank", "D3/1'24", "T-500", "PCard payment", "L[Card]", "^"}),
+       {{"[Bank]", "Checking"}, {"[Card]", "Visa"}},
+       Qif({"!Type:CCard", "D3/1'24", "T500", "PThank you", "L[Chk]", "^"}),
+       {{"[Credit Card]", "Visa"}, {"[Chk]", "Checking"}},
+       0,
+       1,
+       -5000000,
+       5000000,
+       0},
+      // Two equal transfers held: two of the card's three are skipped, one to one.
+      {"both-sides-three",
+       Qif({"!Type:Bank", "D3/1'24", "T-500", "L[Card]", "^", "D3/1'24", "T-500", "L[Card]", "^"}),
+       {{"[Bank]", "Checking"}, {"[Card]", "Visa"}},
+       Qif({"!Type:CCard", "D3/1'24", "T500", "L[Chk]", "^", "D3/1'24", "T500", "L[Chk]", "^",
+            "D3/1'24", "T500", "L[Chk]", "^"}),
+       {{"[Credit Card]", "Visa"}, {"[Chk]", "Checking"}},
+       1,
+       2,
+       -15000000,
+       15000000,
+       0},
+      // Another day, another amount, the other direction: not the same transfer.
+      {"both-sides-differ",
+       Qif({"!Type:Bank", "D3/1'24", "T-500", "L[Card]", "^"}),
+       {{"[Bank]", "Checking"}, {"[Card]", "Visa"}},
+       Qif({"!Type:CCard", "D3/2'24", "T500", "L[Chk]", "^", "D3/1'24", "T499", "L[Chk]", "^",
+            "D3/1'24", "T-500", "L[Chk]", "^"}),
+       {{"[Credit Card]", "Visa"}, {"[Chk]", "Checking"}},
+       3,
+       0,
+       -5000000 - 5000000 - 4990000 + 5000000,
+       5000000 + 5000000 + 4990000 - 5000000,
+       0},
+      // A payment of the same amount that is no transfer stands for nothing.
+      {"both-sides-payment",
+       Qif({"!Type:CCard", "D3/1'24", "T500", "PThank you", "^"}),
+       {{"[Credit Card]", "Visa"}},
+       Qif({"!Type:CCard", "D3/1'24", "T500", "PThank you", "L[Chk]", "^"}),
+       {{"[Credit Card]", "Visa"}, {"[Chk]", "Checking"}},
+       1,
+       0,
+       -5000000,
+       10000000,
+       0},
+      // Between currencies each bank converts at its own rate: the nearest within 5 %.
+      {"both-sides-rates",
+       Qif({"!Type:Bank", "D3/1'24", "T-100", "L[Euro]", "^"}),
+       {{"[Bank]", "Checking"}, {"[Euro]", "Euro account"}},
+       Qif({"!Type:Bank", "D3/1'24", "T149.50", "L[Checking]", "^", "D3/1'24", "T160",
+            "L[Checking]", "^"}),
+       {{"[Bank]", "Euro account"}, {"[Checking]", "Checking"}},
+       1,
+       1,
+       -1000000 - 1066667,
+       0,
+       1500000 + 1600000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DM().Exec("DELETE FROM tbTransactions");
+    ASSERT_TRUE(Run(std::string(c.name) + "-1", c.first, c.firstLinks).Ok());
+    const auto r = Run(std::string(c.name) + "-2", c.second, c.secondLinks);
+    ASSERT_TRUE(r.Ok()) << r.message.toStdString();
+    EXPECT_EQ(r.imported, c.imported);
+    EXPECT_EQ(r.skippedDuplicates, c.skipped);
+    ExpectPairsLinked();
+    EXPECT_EQ(Balance(checking), c.checking);
+    EXPECT_EQ(Balance(visa), c.visa);
+    EXPECT_EQ(Balance(euro), c.euro);
+  }
+  // With the switch off, the user asked for every record.
+  TQifImportOptions all;
+  all.skipDuplicates = false;
+  EXPECT_EQ(Run("both-sides-card-2", cases[0].second, cases[0].secondLinks, all).imported, 1);
+}
+
+// No amount beyond the bound is stored, and no total or balance leaves 64
+// bits: refused with a message, the file untouched, never stored as a real
+// number.
+TEST_F(QifImport, AmountsTotalsAndBalancesStayInRange) {
+  const QByteArray before = ReadAll(bookPath);
+  // The amount itself, named with its line.
+  auto r = Run("range-amount",
+               Qif({"!Type:Bank", "D3/1'24", "T-1", "^", "D3/1'24", "T99,999,999,999,999.99", "^"}),
+               kBankToChecking);
+  EXPECT_EQ(
+      r.message.toStdString(),
+      "Line 6: the amount 99,999,999,999,999.99 is larger than the largest amount Tillwick stores, "
+      "100,000,000,000.00");
+  // A transfer's converted half: 100,000,000,000 at 1 to 1.5.
+  r = Run("range-converted", Qif({"!Type:Bank", "D3/1'24", "T-100,000,000,000", "L[Euro]", "^"}),
+          {{"[Bank]", "Checking"}, {"[Euro]", "Euro account"}});
+  EXPECT_EQ(r.message.toStdString(),
+            "Line 2: the record cannot be stored: The amount 150,000,000,000.00 is larger than the "
+            "largest amount "
+            "Tillwick stores, 100,000,000,000.00.");
+  // Amounts each within the bound whose sum no 64-bit balance holds, spread
+  // over months so that each month's total would fit.
+  QByteArray many = "!Type:Bank\n";
+  for (int i = 0; i < 9224; ++i)
+    many += QByteArray(i % 2 ? "D3/1'24" : "D4/1'24") + "\nT100000000000\n^\n";
+  r = Run("range-balance", many, kBankToChecking);
+  EXPECT_EQ(r.outcome, TQifImportResult::TOutcome::Failed);
+  EXPECT_EQ(r.message.toStdString(),
+            "Line 27671: the record cannot be stored: The balance of the account Checking would "
+            "leave the range of "
+            "amounts Tillwick can hold.");
+  EXPECT_EQ(ReadAll(bookPath), before);
+  EXPECT_EQ(Balance(checking), 0);
+
+  // Whatever route a row takes, the month total stays a whole number: a sum
+  // beyond 64 bits is refused, not turned into a real number.
+  DM().Exec(
+      "INSERT INTO tbTransactions (TransactionDate, Amount, AccountId) VALUES ('2024-05-01', "
+      "5000000000000000000, 1)");
+  EXPECT_THROW(DM().Exec("INSERT INTO tbTransactions (TransactionDate, Amount, AccountId) "
+                         "VALUES ('2024-05-02', 5000000000000000000, 1)"),
+               std::exception);
+  EXPECT_EQ(Count("tbMonthTotals", "typeof(Total)<>'integer'"), 0);
+  EXPECT_EQ(Count("tbTransactions", "AccountId=1"), 1);
+  // Balances are summed with checked adds: a sum beyond 64 bits is an error
+  // that says so, not a wrapped number.
+  DM().Exec(
+      "INSERT INTO tbTransactions (TransactionDate, Amount, AccountId) VALUES ('2024-06-01', "
+      "5000000000000000000, 1)");
+  try {
+    CurrentBalance(1);
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(),
+                 "A total leaves the range of amounts Tillwick can hold (922,337,203,685,477.5807 "
+                 "either way).");
+  }
+  // The entry route refuses the row that would take the balance there.
+  DM().Exec(
+      "UPDATE tbTransactions SET Amount=4200000000000000000 WHERE AccountId=1 AND "
+      "TransactionDate='2024-06-01'");
+  int stored = 0;
+  try {
+    for (; stored < 30; ++stored)
+      InsertTransaction(Entry("Cash", QDate(2024, 8, 1), "100000000000"));
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "The balance of the account Cash would leave the range of amounts Tillwick can hold.");
+  }
+  EXPECT_EQ(stored, 23);
+  EXPECT_EQ(CurrentBalance(1),
+            Money::FromTicks(9200000000000000000 + 23 * MaxStoredAmount.Ticks()));
+}
+
+// Whatever the file holds, the result line accounts for every record and
+// says what was changed on the way.
+TEST_F(QifImport, TheResultLineCountsEveryRecordAndEveryChange) {
+  const std::string longName(80, 'x');
+  const QByteArray qif =
+      Qif({"!Type:Bank", "D3/1'24", "T-100", "PMarket", "LGroceries", "SGroceries", "$-60",
+           "SHousehold", "$-40", "^", "D3/2'24", "T-5", "L--Split--", "SBooks", "$-3", "SFood",
+           "$-2", "^",
+           // An account block with no "!Type:" line: its records are read.
+           "!Account", "NWallet", "TCash", "^", "D3/3'24", "T-7", "^", "D3/4'24", "T-8", "^",
+           "!Type:Invst", "D3/5'24", "NBuy", "^", "!Type:Bank"}) +
+      QByteArray("D3/6'24\nT-9\nP" + QByteArray::fromStdString(longName) + "\nL" +
+                 QByteArray::fromStdString(longName) + "y\n^\nD3/7'24\nT-1\nPCaf\xE9\n^\n");
+  const auto r = Run("result-line", qif, {{"[Bank]", "Checking"}, {"Wallet", "Cash"}});
+  ASSERT_TRUE(r.Ok()) << r.message.toStdString();
+  EXPECT_EQ(ImportResultText(r).toStdString(),
+            "Records read: 7. Imported: 6. Skipped as already in the book: 0. Sections of other "
+            "kinds skipped: 1 "
+            "(records in them: 1). Records with splits, each stored as one amount in its first "
+            "category: 2. Payee and "
+            "category names cut to 75 characters: 2. Lines read as Windows-1252: 1.");
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0].category, "Groceries");
+  EXPECT_EQ(rows[0].amount, -1000000);
+  EXPECT_EQ(rows[1].category, "Books");
+  EXPECT_EQ(rows[2].account, "Cash");
+  EXPECT_EQ(rows[3].account, "Cash");
+  EXPECT_EQ(rows[4].payee, QString(75, 'x'));
+  EXPECT_EQ(rows[4].category, QString(75, 'x'));
+  EXPECT_EQ(rows[5].payee, QString::fromUtf8("Caf\xC3\xA9"));
+  // The same file again: the cut names find the rows stored before.
+  const auto again = Run("result-line", qif, {{"[Bank]", "Checking"}, {"Wallet", "Cash"}});
+  EXPECT_EQ(again.imported, 0);
+  EXPECT_EQ(again.skippedDuplicates, 6);
+}
+
+TEST_F(QifImport, BracketsAndUnclosedNames) {
+  const auto r = Run(
+      "brackets",
+      Qif({"!Type:Bank", "D3/1'24", "T-1", "L[Sav]ings]", "^", "D3/2'24", "T-2", "L[Savings", "^"}),
+      {{"[Bank]", "Checking"}, {"[Sav]ings]", "Savings"}});
+  ASSERT_TRUE(r.Ok()) << r.message.toStdString();
+  EXPECT_EQ(Shown(), (std::vector<QString>{"[Bank]", "[Sav]ings]"}));
+  EXPECT_EQ(Balance(kSavings), 10000);
+  EXPECT_EQ(Count("tbTransactions", "InternalDescription='Transfer'"), 2);
+  EXPECT_EQ(Rows().back().category, "[Savings");
+}
+
+// A path that is no regular file is refused at once, not read until a
+// writer comes.
+TEST_F(QifImport, OnlyRegularFilesAreRead) {
+  const QString fifo = folder.File("pipe.qif");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(imp.LoadFile(fifo));
+  EXPECT_EQ(imp.Error(), fifo + " is not a regular file: only a QIF file can be imported.");
+  EXPECT_FALSE(imp.LoadFile(folder.Path()));
+  EXPECT_EQ(imp.Error(),
+            folder.Path() + " is not a regular file: only a QIF file can be imported.");
+  EXPECT_LT(clock.elapsed(), 5000);
+}
+
+// Looking for rows already in the book shows progress and can be cancelled
+// like the writing: nothing is stored then.
+TEST_F(QifImport, CancelDuringTheLookForHeldRowsStoresNothing) {
+  QByteArray qif = "!Type:Bank\n";
+  for (int d = 0; d < 200; ++d)
+    qif +=
+        QDate(2024, 1, 1).addDays(d).toString(QStringLiteral("M/d/yyyy")).toLatin1().prepend("D") +
+        "\nT-1\n^\n";
+  InsertTransaction(Entry("Checking", QDate(2024, 1, 1), "-1"));
+  const QByteArray bytes = ReadAll(bookPath);
+  ASSERT_TRUE(imp.LoadBytes(Seed("cancel-lookup", qif), 2026));
+  imp.SetLink(0, "Checking");
+  std::vector<int> seen;
+  const auto r = imp.Process({}, [&](int done, int total) {
+    EXPECT_EQ(total, 400);
+    seen.push_back(done);
+    return done < 100;
+  });
+  EXPECT_EQ(r.outcome, TQifImportResult::TOutcome::Cancelled);
+  EXPECT_EQ(seen, (std::vector<int>{0, 16, 32, 48, 64, 80, 96, 112}));
+  EXPECT_EQ(ReadAll(bookPath), bytes);
+  EXPECT_EQ(Count("tbTransactions"), 1);
 }

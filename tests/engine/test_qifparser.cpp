@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <new>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -307,26 +311,251 @@ TEST(QifParser, FilesItCannotReadSayWhy) {
       {"empty", QByteArray(), "The file is empty."},
       {"blank", QByteArray(" \r\n\t\n\x1A"), "The file is empty."},
       {"bom-only", QByteArray("\xEF\xBB\xBF\r\n"), "The file is empty."},
-      {"binary", QByteArray("!Type:Bank\nD1/1'03\0\x01\x02", 19), "The file holds binary data: it is not a QIF text file."},
-      {"controls", QByteArray("\x01\x02\x03\x04 !Type:Bank\nD1/1'03\nT1\n^\n"), "The file holds binary data: it is not a QIF text file."},
-      {"utf16", QByteArray("\xFF\xFE!\0T\0", 6), "The file is written in UTF-16, which cannot be read: save it as UTF-8 text."},
-      {"plain-text", Qif({"Dear reader,", "this is no QIF file."}), "The file is not a QIF file: it has no \"!Type:\" line and no transactions."},
-      {"no-records", Qif({"!Type:Bank", "^"}), "The file holds no bank, cash or credit-card transactions to import."},
+      {"binary", QByteArray("!Type:Bank\nD1/1'03\0\x01\x02", 19),
+       "The file holds binary data: it is not a QIF text file."},
+      {"controls", QByteArray("\x01\x02\x03\x04 !Type:Bank\nD1/1'03\nT1\n^\n"),
+       "The file holds binary data: it is not a QIF text file."},
+      {"utf16", QByteArray("\xFF\xFE!\0T\0", 6),
+       "The file is written in UTF-16, which cannot be read: save it as UTF-8 text."},
+      {"plain-text", Qif({"Dear reader,", "this is no QIF file."}),
+       "The file is not a QIF file: it has no \"!Type:\" line and no transactions."},
+      {"no-records", Qif({"!Type:Bank", "^"}),
+       "The file holds no bank, cash or credit-card transactions to import."},
       {"only-categories", Qif({"!Type:Cat", "NFood", "E", "^", "!Type:Invst", "D1/1'03", "^"}),
-       "The file holds no bank, cash or credit-card transactions to import. Sections of other kinds skipped: 2."},
-      {"bad-date", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "D13/45'03", "T-2", "^"}), "Line 5: the date 13/45'03 cannot be read"},
-      {"no-apostrophe", Qif({"!Type:Bank", "D1 5 03", "T-1", "^"}), "Line 2: the date 1 5 03 cannot be read"},
-      {"bad-amount", Qif({"!Type:Bank", "D1/1'03", "T12,34", "^"}), "Line 3: the amount 12,34 cannot be read"},
-      {"long-amount", Qif({"!Type:Bank", "D1/1'03", "Tabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", "^"}),
+       "The file holds no bank, cash or credit-card transactions to import. Sections of other "
+       "kinds skipped: 2."},
+      {"bad-date", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "D13/45'03", "T-2", "^"}),
+       "Line 5: the date 13/45'03 cannot be read"},
+      {"no-apostrophe", Qif({"!Type:Bank", "D1 5 03", "T-1", "^"}),
+       "Line 2: the date 1 5 03 cannot be read"},
+      {"bad-amount", Qif({"!Type:Bank", "D1/1'03", "T12,34", "^"}),
+       "Line 3: the amount 12,34 cannot be read"},
+      {"long-amount",
+       Qif({"!Type:Bank", "D1/1'03", "Tabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", "^"}),
        "Line 3: the amount abcdefghijklmnopqrstuvwxyzabcdefghijklmn... cannot be read"},
-      {"no-end", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "D1/2'03", "T-2"}), "Line 5: the last record has no end line \"^\""},
+      {"no-end", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "D1/2'03", "T-2"}),
+       "Line 5: the last record has no end line \"^\""},
       {"no-date", Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "PShop", "T-2", "^"}),
        "Line 5: the record that starts here has no date (no \"D\" line)"},
       {"no-amount", Qif({"!Type:Bank", "D1/1'03", "PShop", "^"}),
        "Line 2: the record that starts here has no amount (no \"T\" line)"},
       {"header-inside", Qif({"!Type:Bank", "D1/1'03", "T-1", "!Type:Cash", "^"}),
        "Line 2: the record that starts here has no end line \"^\" before the next section"},
+      // Beyond the one bound on stored amounts, however it is written.
+      {"beyond-bound",
+       Qif({"!Type:Bank", "D1/1'03", "T-5", "^", "D1/2'03", "T100,000,000,000.0001", "^"}),
+       "Line 6: the amount 100,000,000,000.0001 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00"},
+      {"beyond-bound-negative", Qif({"!Type:Bank", "D1/1'03", "T-99999999999999.99", "^"}),
+       "Line 3: the amount -99999999999999.99 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(Seed(c.name, c.bytes)), c.message) << c.name;
 }
 
+TEST(QifParser, AmountsUpToTheStoredBoundAreRead) {
+  EXPECT_EQ(MaxStoredAmount.Format(2).toStdString(), kMaxStoredAmountText);
+  const TQifFile f = Parsed(Seed("at-bound", Qif({"!Type:Bank", "D1/1'03", "T100,000,000,000.00",
+                                                  "^", "D1/1'03", "T-100000000000", "^"})));
+  ASSERT_EQ(f.records.size(), 2u);
+  EXPECT_EQ(f.records[0].amount, MaxStoredAmount);
+  EXPECT_EQ(f.records[1].amount, -MaxStoredAmount);
+}
+
+// Each line is UTF-8 when it is valid UTF-8, else Windows-1252: one stray
+// byte spoils no name on another line.
+TEST(QifParser, EachLineIsReadInItsOwnEncoding) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* payee;  // UTF-8
+    const char* memo;
+    int windows1252Lines;
+  } cases[] = {
+      {"mixed",
+       QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCr\xC3\xA8me br\xC3\xBBl\xC3\xA9\xC3\xA9\nM\x80 5 "
+                  "caf\xE9\n^\n"),
+       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\xC3\xA9", "\xE2\x82\xAC 5 caf\xC3\xA9", 1},
+      {"mixed-bom-crlf",
+       QByteArray("\xEF\xBB\xBF!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9\r\nMna\xC3\xAFve\r\n^\r\n"),
+       "Caf\xC3\xA9", "na\xC3\xAFve", 1},
+      {"all-1252", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xE9\nM\xE0 la\n^\n"), "Caf\xC3\xA9",
+       "\xC3\xA0 la", 2},
+      {"all-utf8", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\nM\xE2\x82\xAC\n^\n"),
+       "Caf\xC3\xA9", "\xE2\x82\xAC", 0},
+      // A UTF-8 sequence cut by the line end is no UTF-8 on either line.
+      {"cut-sequence", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPA\xC3\nM\xA9\n^\n"), "A\xC3\x83",
+       "\xC2\xA9", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TQifFile f = Parsed(Seed(c.name, c.bytes));
+    ASSERT_EQ(f.records.size(), 1u);
+    EXPECT_EQ(f.records[0].payee, c.payee);
+    EXPECT_EQ(f.records[0].memo, c.memo);
+    EXPECT_EQ(f.windows1252Lines, c.windows1252Lines);
+    EXPECT_EQ(f.encoding, c.windows1252Lines ? TQifEncoding::Windows1252 : TQifEncoding::Utf8);
+  }
+}
+
+TEST(QifParser, TransferTargetsEndAtTheLastBracket) {
+  struct Case {
+    const char* category;
+    const char* target;  // empty: no transfer
+  } cases[] = {
+      {"[Savings]", "Savings"},
+      {"[Sav]ings]", "Sav]ings"},
+      {"[Savings]/Trip", "Savings"},
+      {"[ Savings ]", "Savings"},
+      {"[Savings", ""},
+      {"[", ""},
+      {"[]", ""},
+      {"Food", ""},
+      {"Food [x]", ""},
+  };
+  for (const auto& c : cases) {
+    TQifRecord r;
+    r.category = c.category;
+    EXPECT_EQ(r.TransferTarget(), c.target) << c.category;
+  }
+}
+
+// Records after an account block with no "!Type:" line take the block's own
+// type, else the previous section's; none is dropped.
+TEST(QifParser, AccountBlocksWithoutATypeLineKeepTheirRecords) {
+  struct Case {
+    const char* name;
+    QByteArray qif;
+    std::vector<TQifAccountKind> kinds;
+    std::vector<std::string> names;
+    size_t records;
+    int skippedSections, skippedRecords;
+  } cases[] = {
+      {"block-own-type",
+       Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "!Account", "NWallet", "TCash", "^", "D1/2'03",
+            "T-2", "^", "D1/3'03", "T-3", "^"}),
+       {TQifAccountKind::Bank, TQifAccountKind::Cash},
+       {"", "Wallet"},
+       3,
+       0,
+       0},
+      {"block-previous-type",
+       Qif({"!Type:CCard", "D1/1'03", "T-1", "^", "!Account", "NVisa", "^", "D1/2'03", "T-2", "^"}),
+       {TQifAccountKind::CreditCard, TQifAccountKind::CreditCard},
+       {"", "Visa"},
+       2,
+       0,
+       0},
+      {"block-first",
+       Qif({"!Account", "NChecking", "DMy account", "^", "D1/2'03", "T-2", "^"}),
+       {TQifAccountKind::Bank},
+       {"Checking"},
+       1,
+       0,
+       0},
+      {"block-other-type",
+       Qif({"!Type:Bank", "D1/1'03", "T-1", "^", "!Account", "NBroker", "TInvst", "^", "D1/2'03",
+            "NBuy", "^"}),
+       {TQifAccountKind::Bank},
+       {""},
+       1,
+       1,
+       1},
+      // A list of accounts: each block names the next, the last one's records follow.
+      {"block-list",
+       Qif({"!Account", "NChecking", "TBank", "^", "NCard", "TCCard", "^", "D1/2'03", "T-2", "^"}),
+       {TQifAccountKind::CreditCard},
+       {"Card"},
+       1,
+       0,
+       0},
+      {"block-then-type",
+       Qif({"!Type:Cash", "D1/1'03", "T-1", "^", "!Account", "NChecking", "TCash", "^",
+            "!Type:Bank", "D1/2'03", "T-2", "^"}),
+       {TQifAccountKind::Cash, TQifAccountKind::Bank},
+       {"", "Checking"},
+       2,
+       0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TQifFile f = Parsed(Seed(c.name, c.qif));
+    ASSERT_EQ(f.sections.size(), c.kinds.size());
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+      EXPECT_EQ(f.sections[i].kind, c.kinds[i]) << i;
+      EXPECT_EQ(f.sections[i].accountName, c.names[i]) << i;
+    }
+    EXPECT_EQ(f.records.size(), c.records);
+    EXPECT_EQ(f.records.back().section, static_cast<int>(c.kinds.size()) - 1);
+    EXPECT_EQ(f.skippedSections, c.skippedSections);
+    EXPECT_EQ(f.skippedRecords, c.skippedRecords);
+  }
+}
+
+TEST(QifParser, SplitRecordsTakeTheirFirstCategory) {
+  struct Case {
+    const char* name;
+    QByteArray qif;
+    const char* category;
+    bool split;
+  } cases[] = {
+      {"split-l",
+       Qif({"!Type:Bank", "D1/1'03", "T-100", "LGroceries", "SGroceries", "$-60", "SHousehold",
+            "$-40", "^"}),
+       "Groceries", true},
+      {"split-no-l",
+       Qif({"!Type:Bank", "D1/1'03", "T-100", "SHousehold", "$-60", "SGroceries", "$-40", "^"}),
+       "Household", true},
+      {"split-marker",
+       Qif({"!Type:Bank", "D1/1'03", "T-100", "L--Split--", "SHousehold", "$-60", "SGroceries",
+            "$-40", "^"}),
+       "Household", true},
+      {"split-none", Qif({"!Type:Bank", "D1/1'03", "T-100", "LFood", "^"}), "Food", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TQifFile f = Parsed(Seed(c.name, c.qif));
+    ASSERT_EQ(f.records.size(), 1u);
+    EXPECT_EQ(f.records[0].category, c.category);
+    EXPECT_EQ(f.records[0].split, c.split);
+  }
+}
+
+// A file of one record whose memo holds millions of "^" needs room for one
+// record, not one per caret: read in a child whose address space has little
+// room to spare.
+TEST(QifParser, MemoryFollowsTheRecordsNotTheCarets) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+  std::string bytes = "!Type:Bank\nD1/1'03\nT-1\nM";
+  bytes.append(8u << 20, '^');
+  bytes += "\n^\n";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    // What the process has now, and 128 MiB more: the text and its copy fit,
+    // room for eight million records (over a gigabyte) does not.
+    const rlim_t limit =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (128u << 20);
+    const rlimit lim{limit, limit};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
+    try {
+      const TQifParseResult r = ParseQif(std::string_view(bytes), kYear);
+      _exit(r.file && r.file->records.size() == 1 ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: out of memory, 1: not read as one record";
+#endif
+}

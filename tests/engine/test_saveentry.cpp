@@ -2,6 +2,7 @@
 #include "common/bookfixture.h"
 #include "engine/ulookups.h"
 #include "engine/usaveentry.h"
+#include "engine/usetupstore.h"
 #include "engine/utransaction.h"
 #include "store/udatamodule.h"
 
@@ -44,8 +45,10 @@ TEST_F(SaveEntryTest, RefusalsWriteNothingAndNameTheirField) {
     TEntryField field;
   };
   const Case cases[] = {
-      {"blank", TEntryType::Pay, "", "", true, "Transaction amount cannot be left blank", TEntryField::Amount},
-      {"zero", TEntryType::Receive, "0.00", "", true, "Transaction amount cannot be 0", TEntryField::Amount},
+      {"blank", TEntryType::Pay, "", "", true, "Transaction amount cannot be left blank",
+       TEntryField::Amount},
+      {"zero", TEntryType::Receive, "0.00", "", true, "Transaction amount cannot be 0",
+       TEntryField::Amount},
       {"rounds to zero", TEntryType::Pay, "0.00001", "", true, "Transaction amount cannot be 0",
        TEntryField::Amount},
       {"transfer without a target", TEntryType::Transfer, "5", "", true,
@@ -55,6 +58,19 @@ TEST_F(SaveEntryTest, RefusalsWriteNothingAndNameTheirField) {
       {"negative payment", TEntryType::Pay, "-5", "", true, "Transaction amount cannot be negative",
        TEntryField::Amount},
       {"no account", TEntryType::Pay, "5", "", false, "Please choose an account first.",
+       TEntryField::Amount},
+      // Beyond the one bound on stored amounts (a text the program put in the box, say).
+      {"beyond the bound", TEntryType::Receive, "100000000000.01", "", true,
+       "The amount 100,000,000,000.01 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00.",
+       TEntryField::Amount},
+      {"beyond the bound, transfer", TEntryType::Transfer, "250000000000", "Savings", true,
+       "The amount 250,000,000,000.00 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00.",
+       TEntryField::Amount},
+      {"beyond 64 bits", TEntryType::Pay, "99999999999999999999", "", true,
+       "The amount 99999999999999999999 is larger than the largest amount Tillwick stores, "
+       "100,000,000,000.00.",
        TEntryField::Amount},
   };
   for (const Case& c : cases) {
@@ -154,4 +170,21 @@ TEST_F(SaveEntryTest, RateOneQuestionAndErrorsRollTheNamesBack) {
   EXPECT_THROW(Save(bad), EConvertError);
   EXPECT_EQ(Count("tbPayee", "PayeeName='Oops'"), 0);
   EXPECT_EQ(Count("tbTransactions"), 1);
+}
+
+// Budgets are amounts the program stores too: the same bound, refused with
+// the amount named; the bound itself is stored.
+TEST_F(SaveEntryTest, BudgetAmountsKeepTheSameBound) {
+  const Money beyond = MaxStoredAmount + Money::FromTicks(1);
+  EXPECT_EQ(InsertItem(TItemKind::Category, "Rent", "Monthly", beyond, true).refusal,
+            "The amount 100,000,000,000.0001 is larger than the largest amount Tillwick stores, "
+            "100,000,000,000.00.");
+  EXPECT_EQ(Count("tbCategory", "CategoryDescription='Rent'"), 0);
+  ASSERT_TRUE(InsertItem(TItemKind::Category, "Rent", "Monthly", MaxStoredAmount, true).Saved());
+  EXPECT_FALSE(UpdateItem(TItemKind::Category, "Rent", "Monthly", beyond, true, "Rent").Saved());
+  EXPECT_EQ(Count("tbCategory", "CategoryDescription='Rent' AND Amt=1000000000000000"), 1);
+  // Rows: the store itself refuses, whatever route the amount took.
+  TTransaction t = Entry("Cash", QDate(2024, 5, 6), "100000000000.0001");
+  EXPECT_THROW(InsertTransaction(t), EConvertError);
+  EXPECT_EQ(Count("tbTransactions"), 0);
 }

@@ -230,3 +230,23 @@ TEST_F(TCalcEntryTest, Screenshots) {
   QApplication::processEvents();
   EXPECT_TRUE(password.grab().save(shots + QStringLiteral("/password.png")));
 }
+
+// A result beyond the largest amount Tillwick stores does not reach the box.
+TEST_F(TCalcEntryTest, AResultBeyondTheStoredBoundIsRefusedNamingIt) {
+  Start();
+  Enter(QDate(2023, 5, 1), QString(), QString(), QStringLiteral("999999999"));
+  const QString before = w->entry->txtAmt->text();
+  ResetCalcState();
+  prompt->Clear();
+  const QString shown = Calculate([](TCalcForm* c) {
+    QTest::keyClicks(c->Entry, "*999");
+    Click(c->Equal);
+    Click(c->ExitButton);
+  });
+  EXPECT_EQ(shown, QStringLiteral("998999999001.00"));
+  EXPECT_EQ(w->entry->txtAmt->text(), before);
+  EXPECT_EQ(prompt->BarTexts(0),
+            QStringList{
+                "The amount 998,999,999,001.00 is larger than the largest amount Tillwick stores, "
+                "100,000,000,000.00."});
+}

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -96,4 +97,63 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
             "Baker");
   // The new payee is offered in the entry panel's list.
   EXPECT_GE(w->entry->cmbPayee->findText("Baker"), 0);
+}
+
+// After an import the Account box and the register show the same account,
+// the one the file went into, and a new entry is stored where it is seen.
+TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
+  const std::int32_t checking = AddAccount("Checking", 1);
+  const QDate today = QDate::currentDate();
+  AddPayee(QStringLiteral("Savings row"));
+  Add(today, "-3.00", QStringLiteral("Savings"), QStringLiteral("Savings row"));
+  auto w = StartOnBook();
+  w->cmbAccounts->setCurrentIndex(w->cmbAccounts->findText("Savings"));
+  ASSERT_EQ(w->RegisterModel()
+                ->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole)
+                .toString(),
+            "Savings row");
+
+  const QString qifPath = home.File(QStringLiteral("Documents/checking.qif"));
+  QDir().mkpath(home.File(QStringLiteral("Documents")));
+  WriteAll(qifPath, QStringLiteral("!Type:Bank\nD%1/%2'%3\nT-4.25\nPBaker\n^\n")
+                        .arg(today.month())
+                        .arg(today.day())
+                        .arg(today.year())
+                        .toUtf8());
+  WhenModal<TfrmImport>([&](TfrmImport* f) {
+    prompt->openFiles.push_back(qifPath);
+    Click(f->btnBrowse);
+    Click(f->btnImport);
+    WhenModal<TfrmChooseAccount>([](TfrmChooseAccount* c) {
+      c->cmbAccounts->setCurrentIndex(c->cmbAccounts->findText("Checking"));
+      Click(c->btnChoose);
+    });
+    const QPoint row =
+        f->lstAccountList->visualItemRect(f->lstAccountList->topLevelItem(0)).center();
+    QTest::mouseClick(f->lstAccountList->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(f->lstAccountList->viewport(), Qt::LeftButton, {}, row);
+    Click(f->btnProcess);
+    Click(f->btnClose);
+  });
+  w->Import1->trigger();
+  ASSERT_EQ(Count("tbTransactions", ("AccountId=" + std::to_string(checking)).c_str()), 1);
+  EXPECT_EQ(w->cmbAccounts->currentText(), "Checking");
+  ASSERT_EQ(w->RegisterModel()->rowCount(), 1);
+  EXPECT_EQ(w->RegisterModel()
+                ->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole)
+                .toString(),
+            "Baker");
+
+  // Ctrl+N and Save: the entry goes into the account in view.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(w->EditMode(), TEditMode::New);
+  w->entry->txtAmt->setFocus();
+  QTest::keyClicks(w->entry->txtAmt, "7");
+  Click(w->entry->btnSave);
+  EXPECT_EQ(Count("tbTransactions",
+                  ("AccountId=" + std::to_string(checking) + " AND Amount=-70000").c_str()),
+            1);
+  EXPECT_EQ(w->RegisterModel()->rowCount(), 2);
 }

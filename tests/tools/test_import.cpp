@@ -242,9 +242,10 @@ TEST_F(ImportWindow, TheFormatsExampleFromBrowseToProcess) {
   EXPECT_EQ(ItemType("tbPayee", "PayeeName", "Shop"), "Expense");
   EXPECT_EQ(ItemType("tbCategory", "CategoryDescription", "Food"), "Expense");
   EXPECT_TRUE(w->lblReady->isVisible());
-  EXPECT_EQ(w->lblResult->text(), "Imported: 1. Skipped as already in the book: 0.");
+  EXPECT_EQ(w->lblResult->text(),
+            "Records read: 1. Imported: 1. Skipped as already in the book: 0.");
   EXPECT_FALSE(w->ProgressBar1->isVisible());
-  EXPECT_EQ(w->ProgressBar1->value(), 1);
+  EXPECT_EQ(w->ProgressBar1->value(), w->ProgressBar1->maximum());
   // The register went to today, and this reading cannot be stored twice.
   EXPECT_EQ(todays, 1);
   EXPECT_FALSE(w->btnProcess->isEnabled());
@@ -352,7 +353,8 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
                           "2003-02-05|Cash||[Savings]||-100000| ",
                           "2003-02-05|Savings account||[Savings]||100000| ",
                       }));
-  EXPECT_EQ(w->lblResult->text(), "Imported: 4. Skipped as already in the book: 0.");
+  EXPECT_EQ(w->lblResult->text(),
+            "Records read: 4. Imported: 4. Skipped as already in the book: 0.");
   EXPECT_EQ(todays, 1);
 
   // The same file again: with the box ticked nothing is added; links are asked afresh.
@@ -364,7 +366,8 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
   Link(2, "Cash");
   Click(w->btnProcess);
   EXPECT_EQ(Stored().size(), 6);
-  EXPECT_EQ(w->lblResult->text(), "Imported: 0. Skipped as already in the book: 4.");
+  EXPECT_EQ(w->lblResult->text(),
+            "Records read: 4. Imported: 0. Skipped as already in the book: 4.");
   // Unticked, every record is stored once more.
   Read(path);
   Link(0, "Checking");
@@ -374,7 +377,8 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
   ASSERT_FALSE(w->chkSkipDuplicates->isChecked());
   Click(w->btnProcess);
   EXPECT_EQ(Stored().size(), 12);
-  EXPECT_EQ(w->lblResult->text(), "Imported: 4. Skipped as already in the book: 0.");
+  EXPECT_EQ(w->lblResult->text(),
+            "Records read: 4. Imported: 4. Skipped as already in the book: 0.");
 }
 
 TEST_F(ImportWindow, ABadFileStoresNothingAndLeavesTheWindowReady) {
@@ -442,7 +446,8 @@ TEST_F(ImportWindow, CancelDuringProcessRollsBackAndRefusesOtherWork) {
   int rowsSeen = 0, barMax = 0;
   bool checked = false;
   std::function<void()> poll = [&] {
-    if (!w->Processing() || w->ProgressBar1->value() == 0) {
+    // Past the look for rows already in the book (28 days): rows are being written.
+    if (!w->Processing() || w->ProgressBar1->value() <= 28) {
       QTimer::singleShot(0, poll);
       return;
     }
@@ -468,7 +473,7 @@ TEST_F(ImportWindow, CancelDuringProcessRollsBackAndRefusesOtherWork) {
   prompt->Clear();
   Click(w->btnProcess);
   ASSERT_TRUE(checked);
-  EXPECT_EQ(barMax, 2000);
+  EXPECT_EQ(barMax, 28 + 2000);
   EXPECT_GT(rowsSeen, 0);  // rows were written before the cancel...
   EXPECT_EQ(Count("tbTransactions"), 0);  // ...and rolled back
   EXPECT_EQ(Count("tbPayee", "PayeeName LIKE 'Payee %'"), 0);
@@ -493,7 +498,7 @@ TEST_F(ImportWindow, CancelDuringProcessRollsBackAndRefusesOtherWork) {
   ASSERT_TRUE(w->btnProcess->isEnabled());
   Click(w->btnProcess);
   EXPECT_EQ(Count("tbTransactions"), 2000);
-  EXPECT_EQ(w->ProgressBar1->value(), 2000);
+  EXPECT_EQ(w->ProgressBar1->value(), 28 + 2000);
   EXPECT_EQ(todays, 1);
 }
 
