@@ -170,8 +170,9 @@ TEST(NameKeys, FoldAsTillwickComparesNames) {
           if (ch.isSurrogate()) return true;
         return false;
       };
-      if (!wide(a) && !wide(b))
+      if (!wide(a) && !wide(b)) {
         EXPECT_EQ(want < 0, got < 0) << a.toStdString() << " / " << b.toStdString();
+      }
     }
   }
   EXPECT_EQ(NameKey("Café"), "café");
