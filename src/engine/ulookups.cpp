@@ -7,7 +7,6 @@
 #include "store/uschema.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -221,11 +220,13 @@ void WaitWithMessages(int milliseconds) {
     tw::SleepMs(milliseconds);
     return;
   }
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
+  // One deadline and one reading of the clock per round: however long the
+  // process stalls between rounds, the timer is never asked for a negative
+  // interval (which Qt refuses, leaving the loop without an end).
+  const long long deadline = tw::NowMs() + ms;
+  for (long long left = ms; left > 0; left = deadline - tw::NowMs()) {
     QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(ms - clock.elapsed()), &loop, &QEventLoop::quit);
+    QTimer::singleShot(static_cast<int>(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
   }
   QCoreApplication::processEvents();

@@ -149,6 +149,16 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMain::~TfrmMain() {
   if (m_prompt && &UserPrompt() == m_prompt) m_prompt->BarSink = nullptr;
+  // The children go in QWidget's destructor, when this is a TfrmMain no more
+  // (and the entry panel may be gone): none of their signals, nor the data
+  // module's, may reach this window or its entry panel from here on.
+  const QList<QObject*> children = findChildren<QObject*>();
+  for (QObject* child : children) {
+    QObject::disconnect(child, nullptr, this, nullptr);
+    if (entry) QObject::disconnect(child, nullptr, entry, nullptr);
+  }
+  if (TMyDataModule* dm = TMyDataModule::Instance())
+    QObject::disconnect(dm, nullptr, this, nullptr);
 }
 
 void TfrmMain::AttachPrompt() {

@@ -33,6 +33,7 @@
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -359,9 +360,17 @@ bool TfrmMain::OpenStartFile() {
 
 void TfrmMain::OpenFileFromOutside(const QString& path) {
   if (m_endRequested || m_exiting) return;
-  // The first show and any open modal window (a question, a setup list inside
-  // its store transaction) finish first.
-  if (!m_firstShowDone || QApplication::activeModalWidget()) {
+  // The first show (it opens the start file) finishes first: the request is
+  // taken up when it has, however long that takes.
+  if (!m_firstShowDone) {
+    connect(
+        this, &TfrmMain::FirstShowFinished, this, [this, path] { OpenFileFromOutside(path); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return;
+  }
+  // So does any open modal window (a question, a setup list inside its store
+  // transaction).
+  if (QApplication::activeModalWidget()) {
     QTimer::singleShot(200, this, [this, path] { OpenFileFromOutside(path); });
     return;
   }
@@ -373,7 +382,9 @@ void TfrmMain::OpenFileFromOutside(const QString& path) {
       return;
     entry->btnCancelClick();
   }
-  if (CheckOutsideFile(path)) OpenChosenFile(path);
+  const bool opened = CheckOutsideFile(path) && OpenChosenFile(path);
+  if (qEnvironmentVariableIsSet("TILLWICK_TEST"))
+    std::fprintf(stderr, "tillwick: %s a handed file\n", opened ? "opened" : "did not open");
 }
 
 void TfrmMain::NewTillwickfile1Click() {

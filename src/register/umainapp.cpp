@@ -342,6 +342,9 @@ int RunTillwick(int argc, char** argv) {
   frmMain.SetStartFile(args.file);
   QObject::connect(&guard, &TSingleInstance::OpenRequested, &frmMain,
                    &TfrmMain::OpenFileFromOutside, Qt::QueuedConnection);
+  if (qEnvironmentVariableIsSet("TILLWICK_TEST"))
+    QObject::connect(&frmMain, &TfrmMain::FirstShowFinished, &frmMain,
+                     [] { std::fprintf(stderr, "tillwick: started\n"); });
   splash->SetProgress(1);
   splash->repaint();
 

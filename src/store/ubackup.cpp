@@ -433,9 +433,14 @@ bool ZipAddFile(const QString& shownArchive, const QString& file,
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
     Fail(QStringLiteral("The file %1 has no name to store.").arg(QDir::toNativeSeparators(file)));
 
-  // An archive reached through a link stays a link: the file it leads to is rewritten.
-  const QString real = RealFilePath(shownArchive);
-  const QString archive = real.isEmpty() ? shownArchive : real;
+  // An archive reached through a link stays a link: the file it leads to is
+  // rewritten, or made where the link points when there is none yet.
+  QString archive = RealFilePath(shownArchive);
+  if (archive.isEmpty()) {
+    archive = shownArchive;
+    for (int hops = 0; hops < 40 && QFileInfo(archive).isSymLink(); ++hops)
+      archive = QFileInfo(archive).symLinkTarget();
+  }
   struct stat ast {};
   const bool exists = ::stat(Native(archive).c_str(), &ast) == 0;
   if (exists && !S_ISREG(ast.st_mode))

@@ -15,6 +15,7 @@ double ReadScale() {
   const double v = qEnvironmentVariable("TILLWICK_TIME_SCALE").toDouble(&ok);
   return ok && v >= 0 && std::isfinite(v) ? v : 1.0;
 }
+std::atomic<TClockHook> g_clockHook{nullptr};
 std::atomic<double>& Scale() {
   static std::atomic<double> scale{ReadScale()};
   return scale;
@@ -32,5 +33,15 @@ int ScaledMs(int milliseconds) {
 void SleepMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ScaledMs(milliseconds)));
 }
+
+long long NowMs() {
+  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+  const TClockHook hook = g_clockHook.load();
+  return hook ? hook(now) : now;
+}
+
+void SetClockHookForTests(TClockHook hook) { g_clockHook.store(hook); }
 
 }  // namespace tw

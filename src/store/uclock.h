@@ -11,4 +11,11 @@ int ScaledMs(int milliseconds);     // the pause actually waited, at least 0
 // Sleeps without processing events (the backup's one-second pause).
 void SleepMs(int milliseconds);
 
+// Milliseconds on a monotonic clock, the reading every pause's deadline uses.
+long long NowMs();
+// Tests: every reading of NowMs passes through `hook` (given the true reading,
+// it returns the one to report), to show a stall at a chosen reading; null for none.
+using TClockHook = long long (*)(long long trueMs);
+void SetClockHookForTests(TClockHook hook);
+
 }  // namespace tw

@@ -12,32 +12,39 @@ namespace {
 int g_hintColumn = -1;
 int g_hintRow = -1;
 
+// Lives as a child of the grid and watches its viewport. The viewport is
+// destroyed inside the grid's own destruction, when the grid is a plain
+// QWidget already and still sends it events: the grid is looked up, with a
+// checked cast, on every event, and nothing is done once it is no longer an
+// item view.
 class TCellHintFilter : public QObject {
  public:
-  explicit TCellHintFilter(QAbstractItemView* grid) : QObject(grid), m_grid(grid) {}
+  explicit TCellHintFilter(QAbstractItemView* grid) : QObject(grid), m_viewport(grid->viewport()) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != m_grid->viewport()) return false;
+    if (watched != m_viewport) return false;
+    auto* grid = qobject_cast<QAbstractItemView*>(parent());
+    if (!grid || grid->viewport() != m_viewport) return false;
     switch (event->type()) {
       case QEvent::MouseMove:
-        UpdateCellHint(m_grid, static_cast<QMouseEvent*>(event)->position().toPoint());
+        UpdateCellHint(grid, static_cast<QMouseEvent*>(event)->position().toPoint());
         return false;
       case QEvent::ToolTip: {
         // The cell's display text, whatever the model's own tooltip role says.
         auto* help = static_cast<QHelpEvent*>(event);
-        UpdateCellHint(m_grid, help->pos());
-        const QString text = m_grid->indexAt(help->pos()).isValid() ? m_grid->viewport()->toolTip()
-                                                                    : QString();
+        UpdateCellHint(grid, help->pos());
+        const QString text =
+            grid->indexAt(help->pos()).isValid() ? grid->viewport()->toolTip() : QString();
         if (text.isEmpty())
           QToolTip::hideText();
         else
-          QToolTip::showText(help->globalPos(), text, m_grid->viewport(),
-                             m_grid->visualRect(m_grid->indexAt(help->pos())));
+          QToolTip::showText(help->globalPos(), text, grid->viewport(),
+                             grid->visualRect(grid->indexAt(help->pos())));
         return true;
       }
       case QEvent::Leave:
-        UpdateCellHint(m_grid, QPoint(-1, -1));
+        UpdateCellHint(grid, QPoint(-1, -1));
         return false;
       default:
         return false;
@@ -45,7 +52,7 @@ class TCellHintFilter : public QObject {
   }
 
  private:
-  QAbstractItemView* m_grid;
+  QObject* m_viewport;  // compared only, never used: it may be going
 };
 
 }  // namespace

@@ -2,7 +2,15 @@
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
 #include "engine/utransaction.h"
+#include "store/uclock.h"
 #include "store/udatamodule.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -206,4 +214,44 @@ TEST(SmallRoutines, TextHelpers) {
   EXPECT_EQ(RemoveCharacter("1,234,567.00", ","), "1234567.00");
   EXPECT_EQ(StripSpacing(" 1 2\r\n3 "), "123");
   EXPECT_EQ(StripSpacingAndMinus(" -20.00\r\n"), "20.00");
+}
+
+// A loaded machine may stall the process at any moment of the pause; a stall
+// that carries the clock past the deadline between two of its steps must
+// still end it. Each case jumps the clock a minute ahead from one reading on.
+namespace {
+int g_readings = 0;
+int g_stallAt = 0;
+long long StallingClock(long long now) { return ++g_readings >= g_stallAt ? now + 60000 : now; }
+}  // namespace
+
+TEST(SmallRoutines, PauseEndsAfterAStallPastItsDeadline) {
+  const double scale = tw::TimeScale();
+  tw::SetTimeScale(1.0);
+  // A pause that never ends cannot be failed from inside: a watchdog ends the program.
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+      std::fprintf(stderr, "WaitWithMessages did not return after a stall (reading %d)\n",
+                   g_stallAt);
+      std::_Exit(1);
+    }
+  });
+  for (int stallAt = 1; stallAt <= 4; ++stallAt) {
+    g_readings = 0;
+    g_stallAt = stallAt;
+    tw::SetClockHookForTests(&StallingClock);
+    WaitWithMessages(20);
+    tw::SetClockHookForTests(nullptr);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_one();
+  watchdog.join();
+  tw::SetTimeScale(scale);
 }

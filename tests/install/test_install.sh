@@ -23,8 +23,16 @@ ok() { echo "ok: $1"; passed=$((passed + 1)); }
 bad() { echo "FAIL: $1" >&2; failed=$((failed + 1)); }
 check() { local what=$1; shift; if "$@"; then ok "$what"; else bad "$what"; fi; }
 finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; }
-# Waits up to $1 seconds for a command to succeed.
-wait_for() { local t=$(( $1 * 10 )); shift; while ! "$@"; do t=$((t - 1)); [ $t -gt 0 ] || return 1; sleep 0.1; done; }
+# Waits until the process $1 writes a line matching $3 to the file $2, or ends
+# (a loaded machine may be slow: the limit is only a guard against a hang).
+wait_line() {
+  local t=6000
+  until grep -q -- "$3" "$2" 2>/dev/null; do
+    kill -0 "$1" 2>/dev/null || { grep -q -- "$3" "$2" 2>/dev/null; return; }
+    t=$((t - 1)); [ $t -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
 
 # What an install holds, relative to the prefix.
 expected_files() {
@@ -181,11 +189,11 @@ program)
   run "$tw" "$work/books/a.tillwick" > "$work/first.out" 2> "$work/first.err" &
   first_pid=$!
   cfg=$work/home/config/Tillwick data=$work/home/data/Tillwick
-  check "the default data file is made in the user's data folder" \
-    wait_for 60 test -f "$data/default.tillwick"
+  check "the first start finishes" wait_line "$first_pid" "$work/first.err" '^tillwick: started$'
+  check "the default data file is made in the user's data folder" test -f "$data/default.tillwick"
   check "settings.ini is written in the user's configuration folder" \
-    wait_for 60 grep -qi '^lastcheck=' "$cfg/settings.ini"
-  check "the file named on the command line is open" wait_for 30 held "$work/books/a.tillwick"
+    grep -qi '^lastcheck=' "$cfg/settings.ini"
+  check "the file named on the command line is open" held "$work/books/a.tillwick"
   check "the user's folders are private" \
     test "$(stat -c %a "$cfg")" = 700 -a "$(stat -c %a "$data")" = 700
   check "the default data file can be written by its owner" test -w "$data/default.tillwick"
@@ -193,9 +201,11 @@ program)
   # A second start with a relative file name: handed to the first, no window of its own.
   (cd "$work/books" && run timeout 30 "$tw" b.tillwick) > "$work/second.out" 2> "$work/second.err" && rc=0 || rc=$?
   check "the second start ends at once with 0" test "$rc" -eq 0
-  check "the first instance was asked" wait_for 30 grep -q "activated by a second instance" "$work/first.err"
-  check "the first instance opens the handed file" wait_for 30 held "$work/books/b.tillwick"
-  check "and lets the file it left go" wait_for 30 free "$work/books/a.tillwick"
+  check "the first instance takes up the handed file" \
+    wait_line "$first_pid" "$work/first.err" '^tillwick: opened a handed file$'
+  check "the first instance was asked" grep -q "activated by a second instance" "$work/first.err"
+  check "the first instance opens the handed file" held "$work/books/b.tillwick"
+  check "and lets the file it left go" free "$work/books/a.tillwick"
   check "the first instance still runs" kill -0 "$first_pid"
   kill "$first_pid"; wait "$first_pid" 2>/dev/null || true; first_pid=
 

@@ -275,7 +275,9 @@ TEST_F(SetupWindows, BudgetSavesRefuseWhatIsNoBudget) {
     EXPECT_EQ(d.Cancelled, !c.accepted);
     EXPECT_EQ(prompt->Texts(),
               c.accepted ? QStringList{} : QStringList{"Please set a proper budget amount."});
-    if (!c.accepted) EXPECT_EQ(d.focusWidget(), d.txtAmt);
+    if (!c.accepted) {
+      EXPECT_EQ(d.focusWidget(), d.txtAmt);
+    }
   }
   // The store: no negative budget and no rate at or below zero is ever written.
   const TItemTable payees = ItemTable(TItemKind::Payee);

@@ -449,8 +449,60 @@ TEST(ZipBackup, FreshensEveryChangedFile) {
     ZipAddFile(archive, file);
 
     EXPECT_EQ(EntryData(archive, "b.tillwick"), c.archived);
-    if (c.content == "AAAA") EXPECT_EQ(ReadAll(archive), before);  // not rewritten
+    if (c.content == "AAAA") {
+      EXPECT_EQ(ReadAll(archive), before);  // not rewritten
+    }
     EXPECT_EQ(Listing(folder.Path()), (QStringList{"b.tillwick", "backup.zip"}));
+  }
+}
+
+// An archive reached through a link (the backup kept in a synced folder, say)
+// stays a link: the file it leads to gets the new entry, whatever the kind of
+// link, and is made there when it does not exist yet.
+TEST(ZipBackup, AnArchiveThroughALinkKeepsTheLinkAndUpdatesItsTarget) {
+  struct TCase {
+    const char* what;
+    bool archiveExists;
+    QStringList chain;  // link texts, from the archive's name onwards
+  } cases[] = {
+      {"absolute link", true, {"@/synced/backup.zip"}},
+      {"relative link", true, {"../synced/backup.zip"}},
+      {"link to a link", true, {"@/links/middle.zip", "../synced/backup.zip"}},
+      {"link to an archive not made yet", false, {"../synced/backup.zip"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    for (const char* sub : {"books", "synced", "links"}) QDir().mkpath(folder.File(sub));
+    const QString book = folder.File("books/b.tillwick");
+    const QString other = folder.File("books/c.tillwick");
+    const QString target = folder.File("synced/backup.zip");
+    WriteAll(book, "book b");
+    WriteAll(other, "book c");
+    if (c.archiveExists) ZipAddFile(target, other);
+    // The archive's name in the books folder, then each further link in "links".
+    const QString shown = folder.File("books/b.tillwick.zip");
+    QString at = shown;
+    for (const QString& text : c.chain) {
+      QString dest = text;
+      if (dest.startsWith('@')) dest = folder.File(dest.mid(2));
+      ASSERT_EQ(::symlink(QFile::encodeName(dest).constData(), QFile::encodeName(at).constData()),
+                0);
+      if (text.startsWith('@')) at = dest;
+    }
+
+    ZipAddFile(shown, book);
+
+    EXPECT_TRUE(QFileInfo(shown).isSymLink());
+    EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(EntryData(target, "b.tillwick"), "book b");
+    if (c.archiveExists) {
+      EXPECT_EQ(EntryData(target, "c.tillwick"), "book c");
+    }
+    EXPECT_EQ(Listing(folder.File("books")),
+              (QStringList{"b.tillwick", "b.tillwick.zip", "c.tillwick"}));
+    EXPECT_EQ(Listing(folder.File("synced")), QStringList{"backup.zip"});
   }
 }
 

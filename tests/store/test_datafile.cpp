@@ -82,6 +82,22 @@ TEST_F(DataFile, BadFilesAreRefusedAndLeftAlone) {
   }
 }
 
+// SQLite's largest page, 65,536 bytes, is written in the header as 1.
+TEST_F(DataFile, LargestPageSizeOpens) {
+  const QString big = NewBookFile("big pages.tillwick");
+  {
+    SQLite::Database db(big.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA page_size=65536; VACUUM;");
+    ASSERT_EQ(db.execAndGet("PRAGMA page_size").getInt(), 65536);
+  }
+  const QByteArray header = ReadAll(big).left(18);
+  ASSERT_EQ(header.mid(16, 2), QByteArray("\x00\x01", 2));
+  ASSERT_TRUE(OpenDataFile(big));
+  EXPECT_TRUE(prompt->BarTexts(0).isEmpty());
+  InsertTransaction(Entry("Cash", QDate(2024, 1, 1), "12.34"));
+  EXPECT_EQ(CurrentBalance(1), Money::Parse("12.34"));
+}
+
 TEST_F(DataFile, FileHeldElsewhereIsRefused) {
   const QString other = NewBookFile("other.tillwick");
   // Held by another process.

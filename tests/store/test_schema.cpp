@@ -170,8 +170,9 @@ TEST(NameKeys, FoldAsTillwickComparesNames) {
           if (ch.isSurrogate()) return true;
         return false;
       };
-      if (!wide(a) && !wide(b))
+      if (!wide(a) && !wide(b)) {
         EXPECT_EQ(want < 0, got < 0) << a.toStdString() << " / " << b.toStdString();
+      }
     }
   }
   EXPECT_EQ(NameKey("Café"), "café");
@@ -507,7 +508,9 @@ TEST_F(Schema, KilledUpgradeLeavesTheOldFileOrTheNewOne) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const bool committed = std::string(k.step) == "committed";
-    if (k.spill) EXPECT_NE(ReadAll(v1), original);  // half written: only the journal can mend it
+    if (k.spill) {
+      EXPECT_NE(ReadAll(v1), original);  // half written: only the journal can mend it
+    }
     // Any SQLite reader first puts a half-done transaction back from its journal.
     int version = 0;
     {
@@ -529,6 +532,8 @@ TEST_F(Schema, KilledUpgradeLeavesTheOldFileOrTheNewOne) {
     dm->CloseConnection();
     // A kill after the commit may leave the emptied journal of an exclusive
     // connection; SQLite ignores it (no valid header) and reuses it later.
-    if (!committed) EXPECT_FALSE(QFile::exists(v1 + "-journal"));
+    if (!committed) {
+      EXPECT_FALSE(QFile::exists(v1 + "-journal"));
+    }
   }
 }

@@ -237,7 +237,9 @@ TEST_F(Export, TheFormatsLimitsAreRefusedAndNothingIsWritten) {
       const auto cells = ReadXlsCells(ReadAll(path), &ok);
       EXPECT_TRUE(ok) << c.what;
       EXPECT_EQ(static_cast<int>(cells.size()), (c.rows + 1) * c.columns) << c.what;
-      if (!cells.empty()) EXPECT_EQ(cells.back().row, c.rows) << c.what;
+      if (!cells.empty()) {
+        EXPECT_EQ(cells.back().row, c.rows) << c.what;
+      }
     }
     EXPECT_EQ(Names(folder.Path()), QStringList{"big.xls"}) << c.what;
   }
