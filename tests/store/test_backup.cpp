@@ -591,7 +591,9 @@ TEST(ZipRestore, AsksBeforeWritingEachFileWithTheFullPath) {
     EXPECT_EQ(r.written, answer ? all : QStringList{});
     EXPECT_EQ(QFile::exists(folder.File("new.tillwick")), answer);
     EXPECT_EQ(QFile::exists(folder.File("docs/readme.txt")), answer);
-    if (answer) EXPECT_EQ(ReadAll(folder.File("new.tillwick")), "archived new");
+    if (answer) {
+      EXPECT_EQ(ReadAll(folder.File("new.tillwick")), "archived new");
+    }
     const QStringList listing =
         answer ? QStringList{"b.tillwick", "backup.zip", "docs", "new.tillwick"}
                : QStringList{"b.tillwick", "backup.zip", "docs"};

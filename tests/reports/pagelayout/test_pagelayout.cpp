@@ -464,7 +464,9 @@ TEST_F(PageLayout, AFullDiskLeavesTheOldPdfAndSaysWhy) {
     const QString path = Pdf(QStringLiteral("full.pdf"));
     WriteReportPdf(doc, path);
     const qint64 size = QFileInfo(path).size();
-    if (layout == &small) EXPECT_LT(size, 16 * 1024);
+    if (layout == &small) {
+      EXPECT_LT(size, 16 * 1024);
+    }
     const QByteArray old = "the file that stood here";
     {
       QFile f(path);
