@@ -1,6 +1,7 @@
 #include "tools/ugridexport.h"
 
 #include "store/uatomicfile.h"
+#include "store/uclock.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
 
@@ -8,12 +9,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QStringEncoder>
 #include <QTableView>
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -114,6 +118,47 @@ bool ReadAsFormula(const char* begin, const char* end) {
   return !IsNumber(QString::fromUtf8(begin, end - begin));
 }
 
+// How often the writers report, in cells: often enough for a lively bar and
+// a quick Cancel, rarely enough to cost nothing.
+constexpr qint64 kCellsPerReport = 4096;
+
+// The progress window of a long export. It stays hidden for the first second
+// (the busy cursor covers short writes) and events are not processed until it
+// shows: once it is up it is application-modal, so only Cancel answers while
+// the grid is being read.
+class TExportProgressWindow {
+ public:
+  explicit TExportProgressWindow(const QString& label) {
+    m_dialog.setObjectName(QStringLiteral("dlgExportProgress"));
+    m_dialog.setWindowTitle(QStringLiteral("Tillwick"));
+    m_dialog.setLabelText(label);
+    m_dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    m_dialog.setRange(0, 1000);
+    m_dialog.setAutoReset(false);
+    m_dialog.setAutoClose(false);
+    m_dialog.setMinimumDuration(std::numeric_limits<int>::max());  // shown here, not by Qt
+    m_clock.start();
+  }
+  TExportProgress Callback() {
+    return [this](qint64 done, qint64 total) {
+      if (!m_dialog.isVisible() && m_clock.elapsed() >= tw::ScaledMs(1000)) {
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.show();
+      }
+      if (m_dialog.isVisible()) {
+        m_dialog.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+        QCoreApplication::processEvents();
+      }
+      return !m_dialog.wasCanceled();
+    };
+  }
+  bool Cancelled() const { return m_dialog.wasCanceled(); }
+
+ private:
+  QProgressDialog m_dialog;
+  QElapsedTimer m_clock;
+};
+
 bool Saved(const TWriteResult& result, QString* reason) {
   if (reason) *reason = result.error;
   return result.Ok();
@@ -142,7 +187,7 @@ void AppendWindows1252(QByteArray& out, QStringView text) {
 }
 
 TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& path, int rows,
-                               QString* reason) {
+                               QString* reason, const TExportProgress& progress) {
   const int rowCount = ExportRows(grid, rows);
   const int columns = grid.columnCount();
   if (BeyondExcelLimits(grid, rowCount)) return TExportResult::TooLarge;
@@ -151,8 +196,14 @@ TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& pa
   out.reserve(16 + qsizetype(columns) * (rowCount + 1) * 24);
   // Beginning of file: version 0, a worksheet.
   for (int w : {0x0809, 8, 0x0000, 0x0010, 0x0000, 0x0000}) AppendWord(out, w);
+  const qint64 cells = qint64(columns) * (rowCount + 1);
+  qint64 done = 0;
   for (int c = 0; c < columns; ++c) {
     for (int r = -1; r < rowCount; ++r) {
+      if (progress && ++done % kCellsPerReport == 0 && !progress(done, cells)) {
+        if (reason) *reason = QStringLiteral("Cancelled.");
+        return TExportResult::Failed;
+      }
       // The record's fixed part first; its lengths are known once the text is in.
       const qsizetype at = out.size();
       out.resize(at + 12);
@@ -174,14 +225,20 @@ TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& pa
 }
 
 bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows,
-                    QString* reason) {
+                    QString* reason, const TExportProgress& progress) {
   const int rowCount = ExportRows(grid, rows);
   const int columns = grid.columnCount();
   QByteArray out;
   out.reserve(qsizetype(columns) * (rowCount + 1) * 10);
   QStringEncoder utf8(QStringEncoder::Utf8);
+  const qint64 cells = qint64(columns) * (rowCount + 1);
+  qint64 done = 0;
   for (int r = -1; r < rowCount; ++r) {
     for (int c = 0; c < columns; ++c) {
+      if (progress && ++done % kCellsPerReport == 0 && !progress(done, cells)) {
+        if (reason) *reason = QStringLiteral("Cancelled.");
+        return false;
+      }
       const QString text = CellText(grid, r, c);
       const qsizetype at = out.size();
       // Room for the text, an apostrophe and the comma.
@@ -228,7 +285,9 @@ void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
   TExportResult result;
   {
     TBusyCursor busy;
-    result = WriteGridAsExcel(grid, path, rows, &reason);
+    TExportProgressWindow progress(QStringLiteral("Exporting to %1 ...").arg(QDir::toNativeSeparators(path)));
+    result = WriteGridAsExcel(grid, path, rows, &reason, progress.Callback());
+    if (result == TExportResult::Failed && progress.Cancelled()) return;
   }
   switch (result) {
     case TExportResult::Saved: ShowSaved(QStringLiteral("Excel"), path); break;
@@ -249,7 +308,9 @@ void ExportGridToCsv(const QAbstractItemModel& grid, int rows) {
   bool saved = false;
   {
     TBusyCursor busy;
-    saved = WriteGridAsCsv(grid, path, rows, &reason);
+    TExportProgressWindow progress(QStringLiteral("Exporting to %1 ...").arg(QDir::toNativeSeparators(path)));
+    saved = WriteGridAsCsv(grid, path, rows, &reason, progress.Callback());
+    if (!saved && progress.Cancelled()) return;
   }
   if (saved)
     ShowSaved(QStringLiteral("CSV"), path);

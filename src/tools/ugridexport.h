@@ -22,6 +22,10 @@ constexpr int kExcelMaxCellBytes = 65527;  // 65,535 less the record's 8 fixed b
 
 enum class TExportResult { Saved, Failed, TooLarge };
 
+// Told how many of `total` cells are done while a grid is written; returning
+// false stops the write, and nothing is written.
+using TExportProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Appends `text` in Windows-1252, the single-byte code page spreadsheet
 // programs assume for a text-cell record when the file names none. Every code
 // point the code page cannot hold (a surrogate pair counts as one) becomes "?".
@@ -35,7 +39,7 @@ void AppendWindows1252(QByteArray& out, QStringView text);
 // is replaced in one step (WriteFileAtomically): a failure leaves what stood
 // there unchanged and puts its reason into `reason`.
 TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& path, int rows = -1,
-                               QString* reason = nullptr);
+                               QString* reason = nullptr, const TExportProgress& progress = {});
 
 // Comma-separated text in UTF-8: one line per row, header first; each cell
 // with its commas removed and followed by one comma; CR LF after every line.
@@ -44,11 +48,13 @@ TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& pa
 // "+", "-", "@" or a tab and is not a number) gets a leading apostrophe.
 // Replaced in one step like the spreadsheet file.
 bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows = -1,
-                    QString* reason = nullptr);
+                    QString* reason = nullptr, const TExportProgress& progress = {});
 
 // The commands: the save dialog (starting in the documents folder), the write
-// under the busy cursor and the message saying where the file went or that it
-// failed, and why.
+// under the busy cursor (a write that lasts over a second also shows the
+// progress window `dlgExportProgress` with Cancel; a cancelled export writes
+// nothing and says nothing) and the message saying where the file went or
+// that it failed, and why.
 void ExportGridToExcel(const QAbstractItemModel& grid, int rows = -1);
 void ExportGridToCsv(const QAbstractItemModel& grid, int rows = -1);
 

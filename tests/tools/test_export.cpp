@@ -5,6 +5,7 @@
 #include "common/scriptedprompt.h"
 #include "common/tempfolder.h"
 #include "tools/exportfiles.h"
+#include "store/uclock.h"
 #include "tools/ugridexport.h"
 
 #include <QAbstractTableModel>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -420,6 +422,49 @@ TEST_F(Export, TheBusyCursorShowsWhileTheFileIsWritten) {
     ASSERT_GT(prompt->shown.size(), 1u);
     EXPECT_EQ(prompt->shown[1].kind, 4);
   }
+}
+
+// An export that lasts over a second shows its progress window; Cancel there
+// stops it: the file that stood there stays, and nothing is said.
+TEST_F(Export, ALongExportShowsProgressAndCancelWritesNothing) {
+  const double scale = tw::TimeScale();
+  tw::SetTimeScale(0);  // the window's one second has passed at the first report
+  bool clicked = false;
+  TComputedGrid grid(20000, 4, [&](int r, int) {
+    if (!clicked && r > 5000) {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("dlgExportProgress") || !w->isVisible()) continue;
+        if (auto* cancel = w->findChild<QPushButton*>()) {
+          QTest::mouseClick(cancel, Qt::LeftButton);
+          clicked = true;
+        }
+      }
+    }
+    return QStringLiteral("cell");
+  });
+  for (const bool excel : {true, false}) {
+    SCOPED_TRACE(excel ? "Excel" : "CSV");
+    clicked = false;
+    prompt->Clear();
+    const QString path = folder.File(excel ? "long.xls" : "long.csv");
+    const QByteArray old = "the file that stood here";
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(old), old.size());
+    }
+    prompt->saveFiles.push_back(path);
+    excel ? ExportGridToExcel(grid) : ExportGridToCsv(grid);
+    EXPECT_TRUE(clicked);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    ASSERT_EQ(prompt->shown.size(), 1u);  // the save dialog, and no message
+    EXPECT_EQ(prompt->shown[0].what, TShownMessage::SaveFile);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(Names(folder.Path()), (QStringList{"long.csv", "long.xls"}));
+  tw::SetTimeScale(scale);
 }
 
 TEST_F(Export, ExportingAgainReplacesTheFileAndFollowsALink) {
