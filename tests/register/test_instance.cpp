@@ -135,6 +135,7 @@ TEST(StartUp, AFullProgramFolderAndAFileSizeLimitStillStartOnTheLastBook) {
   EXPECT_FALSE(QFileInfo::exists(install.File(QStringLiteral("default.tillwick"))));
   p.kill();
   p.waitForFinished(10000);
-  if (QFileInfo::exists(archive))
+  if (QFileInfo::exists(archive)) {
     EXPECT_EQ(EntriesOf(archive), QStringList{QStringLiteral("book.tillwick")});
+  }
 }
