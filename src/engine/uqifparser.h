@@ -114,6 +114,9 @@ TQifDateOrder GuessDateOrder(const TQifFile& file);
 std::optional<Money> ParseQifAmount(std::string_view text);
 // Dates: "1/ 5'03", "12/31'2003", "1/5/03", "01/05/2003", "5.1.2003", "2003-01-05".
 std::optional<TQifDateParts> ParseQifDate(std::string_view text, int currentYear);
+// One code point appended as UTF-8; NUL, a surrogate or one past U+10FFFF
+// becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t cp);
 // Windows-1252 bytes as UTF-8.
 std::string DecodeWindows1252(std::string_view bytes);
 // Whole UTF-8 check (no overlong forms, no surrogates, at most U+10FFFF).
