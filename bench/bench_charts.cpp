@@ -34,7 +34,9 @@ void Open() {
   const QString path = BenchBookPath(kBookRows);
   if (DM().Connected() && DM().ConnectionPath() == path) return;
   if (!OpenDataFile(path)) throw std::runtime_error("cannot open " + path.toStdString());
-  SQLite::Statement q(DM().Db(), "SELECT PayeeId FROM tbTransactions GROUP BY PayeeId ORDER BY count(*) DESC LIMIT 1");
+  SQLite::Statement q(
+      DM().Db(),
+      "SELECT PayeeId FROM tbTransactions GROUP BY PayeeId ORDER BY count(*) DESC LIMIT 1");
   if (q.executeStep()) g_busiest = q.getColumn(0).getInt();
 }
 
@@ -93,7 +95,8 @@ void BM_BudgetByMonth(benchmark::State& state) {
   Open();
   size_t points = 0;
   for (auto _ : state) {
-    const TBudgetAnalysis a = BudgetPoints(TItemKind::Payee, g_busiest, kAllYears, TBudgetGrouping::ByMonth);
+    const TBudgetAnalysis a =
+        BudgetPoints(TItemKind::Payee, g_busiest, kAllYears, TBudgetGrouping::ByMonth);
     points = a.Points.size();
     benchmark::DoNotOptimize(a.Points.data());
   }
@@ -104,12 +107,13 @@ void BM_BudgetByMonth(benchmark::State& state) {
 // item's budget row.
 void BM_BareBudgetByMonth(benchmark::State& state) {
   Open();
-  SQLite::Statement q(DM().Db(),
-                      "SELECT YearTrans,MonthTrans,Sum(TotAmount)*-1 As TotAmount FROM "
-                      "(SELECT substr(TransactionDate,1,4) As YearTrans,substr(TransactionDate,6,2) As MonthTrans,"
-                      "(Amount/CurrencyRate) As TotAmount From tbTransactions WHERE PayeeID=?1 "
-                      "AND (TransactionDate BETWEEN ?2 AND ?3) ORDER By TransactionDate) "
-                      "GROUP By YearTrans,MonthTrans");
+  SQLite::Statement q(
+      DM().Db(),
+      "SELECT YearTrans,MonthTrans,Sum(TotAmount)*-1 As TotAmount FROM "
+      "(SELECT substr(TransactionDate,1,4) As YearTrans,substr(TransactionDate,6,2) As MonthTrans,"
+      "(Amount/CurrencyRate) As TotAmount From tbTransactions WHERE PayeeID=?1 "
+      "AND (TransactionDate BETWEEN ?2 AND ?3) ORDER By TransactionDate) "
+      "GROUP By YearTrans,MonthTrans");
   SQLite::Statement budget(DM().Db(), "SELECT Amt, Frequency FROM tbPayee WHERE PayeeID=?1");
   size_t points = 0;
   for (auto _ : state) {
@@ -180,7 +184,9 @@ int main(int argc, char** argv) {
     const double query = reporter.Nanoseconds("BM_NetTotals");
     const double window = reporter.Nanoseconds("BM_GraphWindowFill");
     if (query > 0 && window > 0)
-      std::printf("graph window, %zu bars: query %.0f ms, fill + layout + paint %.0f ms (window total %.0f ms)\n",
-                  g_bars, query / 1e6, (window - query) / 1e6, window / 1e6);
+      std::printf(
+          "graph window, %zu bars: query %.0f ms, fill + layout + paint %.0f ms (window total %.0f "
+          "ms)\n",
+          g_bars, query / 1e6, (window - query) / 1e6, window / 1e6);
   });
 }

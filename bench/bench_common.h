@@ -31,9 +31,13 @@ inline double FastestRun(const std::vector<double>& v) {
 
 // A benchmark of `iterations` iterations run `repetitions` times, reported as
 // its fastest run, in milliseconds.
-#define TW_FASTEST_OF(name, iterations, repetitions)                                      \
-  BENCHMARK(name)->Iterations(iterations)->Repetitions(repetitions)->ReportAggregatesOnly(true) \
-      ->ComputeStatistics("min", FastestRun)->Unit(benchmark::kMillisecond)
+#define TW_FASTEST_OF(name, iterations, repetitions) \
+  BENCHMARK(name)                                    \
+      ->Iterations(iterations)                       \
+      ->Repetitions(repetitions)                     \
+      ->ReportAggregatesOnly(true)                   \
+      ->ComputeStatistics("min", FastestRun)         \
+      ->Unit(benchmark::kMillisecond)
 
 // Collects each benchmark's real time in nanoseconds. With `fastestOfRepetitions`
 // the key is the function name and the time the fastest repetition (the

@@ -48,13 +48,15 @@ void BM_EngineMonthLoad(benchmark::State& state) {
 void BM_BareMonthLoad(benchmark::State& state) {
   Open(BenchBookPath(state.range(0)));
   SQLite::Database& db = DM().Db();
-  SQLite::Statement rowsQ(db,
-                          "SELECT t.TransactionId, t.TransactionDate, p.PayeeName, c.CategoryDescription, "
-                          "t.strNote, t.Amount, t.Status, t.InternalDescription FROM tbTransactions t "
-                          "JOIN tbPayee p ON t.PayeeId=p.PayeeId JOIN tbCategory c ON t.CategoryId=c.CategoryId "
-                          "WHERE t.AccountId=?1 AND t.TransactionDate>=?2 AND t.TransactionDate<=?3 "
-                          "ORDER BY t.TransactionDate, t.TransactionId");
-  SQLite::Statement before(db, "SELECT SUM(Amount) FROM tbTransactions WHERE AccountId=?1 AND TransactionDate<?2");
+  SQLite::Statement rowsQ(
+      db,
+      "SELECT t.TransactionId, t.TransactionDate, p.PayeeName, c.CategoryDescription, "
+      "t.strNote, t.Amount, t.Status, t.InternalDescription FROM tbTransactions t "
+      "JOIN tbPayee p ON t.PayeeId=p.PayeeId JOIN tbCategory c ON t.CategoryId=c.CategoryId "
+      "WHERE t.AccountId=?1 AND t.TransactionDate>=?2 AND t.TransactionDate<=?3 "
+      "ORDER BY t.TransactionDate, t.TransactionId");
+  SQLite::Statement before(
+      db, "SELECT SUM(Amount) FROM tbTransactions WHERE AccountId=?1 AND TransactionDate<?2");
   SQLite::Statement all(db, "SELECT SUM(Amount) FROM tbTransactions WHERE AccountId=?1");
   for (auto _ : state) {
     long long n = 0;
@@ -99,7 +101,8 @@ constexpr int kInsertRows = 100000;
 
 std::vector<TTransaction> InsertRows() {
   std::mt19937 rng(7);
-  std::uniform_int_distribution<int> account(1, 10), payee(1, 2000), category(1, 200), cents(1, 50000);
+  std::uniform_int_distribution<int> account(1, 10), payee(1, 2000), category(1, 200),
+      cents(1, 50000);
   std::vector<TTransaction> rows;
   rows.reserve(kInsertRows);
   for (int i = 0; i < kInsertRows; ++i) {
@@ -107,7 +110,8 @@ std::vector<TTransaction> InsertRows() {
     t.AccountDescription = BookAccountName(account(rng));
     t.TransactionDate = QDate(2025, 1, 1).addDays(i / 300);
     t.PayeeName = QStringLiteral("Payee %1").arg(payee(rng), 4, 10, QLatin1Char('0'));
-    t.CategoryDescription = QStringLiteral("Category %1").arg(category(rng), 3, 10, QLatin1Char('0'));
+    t.CategoryDescription =
+        QStringLiteral("Category %1").arg(category(rng), 3, 10, QLatin1Char('0'));
     t.Amount = Money::FromTicks(-static_cast<std::int64_t>(cents(rng)) * 100);
     rows.push_back(t);
   }
@@ -116,7 +120,8 @@ std::vector<TTransaction> InsertRows() {
 
 // A fresh copy of a book with the setup lists and no rows, for each run.
 QString FreshSetupBook() {
-  const QString seed = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/setup-s%1g2.tillwick").arg(kSchemaVersion);
+  const QString seed =
+      QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/setup-s%1g2.tillwick").arg(kSchemaVersion);
   if (!QFile::exists(seed)) {
     TBookShape s;
     s.rows = 0;
@@ -153,12 +158,14 @@ void BM_BareInsert100k(benchmark::State& state) {
     Open(FreshSetupBook());
     for (auto& t : rows) ResolveTransactionIds(t);
     std::optional<SQLite::Statement> insert;
-    insert.emplace(DM().Db(),
-                          "INSERT INTO tbTransactions (CompanyId, TransactionDate, PayeeId, Amount, strNote, "
-                          "CategoryId, AccountId, LinkedTransactionID, InternalDescription, OtherAccountID, "
-                          "CurrencyID, CurrencyRate, Status) VALUES (1,?,?,?,?,?,?,0,'',0,?,?,' ')");
+    insert.emplace(
+        DM().Db(),
+        "INSERT INTO tbTransactions (CompanyId, TransactionDate, PayeeId, Amount, strNote, "
+        "CategoryId, AccountId, LinkedTransactionID, InternalDescription, OtherAccountID, "
+        "CurrencyID, CurrencyRate, Status) VALUES (1,?,?,?,?,?,?,0,'',0,?,?,' ')");
     std::vector<std::string> dates;
-    for (const auto& t : rows) dates.push_back(t.TransactionDate.toString(Qt::ISODate).toStdString());
+    for (const auto& t : rows)
+      dates.push_back(t.TransactionDate.toString(Qt::ISODate).toStdString());
     state.ResumeTiming();
     DM().Exec("BEGIN IMMEDIATE");
     SQLite::Statement& ins = *insert;
@@ -200,9 +207,13 @@ int main(int argc, char** argv) {
   TRatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios\n");
-  reporter.PrintRatio("month load, 1M book: engine / bare SQLite", "BM_EngineMonthLoad/1000000", "BM_BareMonthLoad/1000000", 2.0);
-  reporter.PrintRatio("month load, engine: 1M book / 10k book", "BM_EngineMonthLoad/1000000", "BM_EngineMonthLoad/10000", 1.5);
-  reporter.PrintRatio("insert 100k: InsertTransaction / bare prepared insert", "BM_EngineInsert100k/iterations:3", "BM_BareInsert100k/iterations:3", 3.0);
-  reporter.PrintRatio("open: 1M book / 10k book", "BM_OpenDataFile/1000000", "BM_OpenDataFile/10000", 1.5);
+  reporter.PrintRatio("month load, 1M book: engine / bare SQLite", "BM_EngineMonthLoad/1000000",
+                      "BM_BareMonthLoad/1000000", 2.0);
+  reporter.PrintRatio("month load, engine: 1M book / 10k book", "BM_EngineMonthLoad/1000000",
+                      "BM_EngineMonthLoad/10000", 1.5);
+  reporter.PrintRatio("insert 100k: InsertTransaction / bare prepared insert",
+                      "BM_EngineInsert100k/iterations:3", "BM_BareInsert100k/iterations:3", 3.0);
+  reporter.PrintRatio("open: 1M book / 10k book", "BM_OpenDataFile/1000000",
+                      "BM_OpenDataFile/10000", 1.5);
   return 0;
 }

@@ -40,7 +40,8 @@ void FillModel(TRegisterModel& model) {
     t.TransactionID = 400000 + i;
     t.TransactionDate = first.addDays(i * 366 / kRows);
     t.PayeeName = QStringLiteral("Payee %1").arg(random() % 2000 + 1, 4, 10, QLatin1Char('0'));
-    t.CategoryDescription = QStringLiteral("Category %1").arg(random() % 200 + 1, 3, 10, QLatin1Char('0'));
+    t.CategoryDescription =
+        QStringLiteral("Category %1").arg(random() % 200 + 1, 3, 10, QLatin1Char('0'));
     if (i % 3 == 0) t.strNote = QStringLiteral("Weekly shop, paid by card at the market");
     const qint64 cents = static_cast<qint64>(random() % 250000) + 1;
     t.Amount = Money::FromTicks((i % 7 == 0 ? cents : -cents) * 100);
@@ -117,9 +118,11 @@ void BM_SaveCsvBytesAtomically(benchmark::State& state) {
     if (!WriteFileAtomically(path, g_csvBytes)) state.SkipWithError("not saved");
 }
 
-
-#define TW_EXPORT_BENCHMARK(name)                                                           \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true) \
+#define TW_EXPORT_BENCHMARK(name)     \
+  BENCHMARK(name)                     \
+      ->Unit(benchmark::kMillisecond) \
+      ->Repetitions(5)                \
+      ->ReportAggregatesOnly(true)    \
       ->ComputeStatistics("min", FastestRun)
 TW_EXPORT_BENCHMARK(BM_ExportExcel);
 TW_EXPORT_BENCHMARK(BM_FloorExcel);

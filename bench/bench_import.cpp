@@ -36,7 +36,9 @@ namespace {
 constexpr int kRecords = 100000;
 const int kAccounts[3] = {1, 2, 6};
 
-QString Work(const char* name) { return QStringLiteral(TW_BENCH_DATA) + QLatin1Char('/') + QLatin1String(name); }
+QString Work(const char* name) {
+  return QStringLiteral(TW_BENCH_DATA) + QLatin1Char('/') + QLatin1String(name);
+}
 QString QifPath() { return Work("import-100k.qif"); }
 
 // A fresh copy of the million-row book at `name`, opened.
@@ -61,7 +63,8 @@ void GenerateQif(const QString& path) {
   double rate[3];
   for (int i = 0; i < 3; ++i) rate[i] = AccountCurrencyOf(kAccounts[i]).rate;
   std::mt19937 rng(11);
-  std::uniform_int_distribution<int> pick(0, 2), payee(1, 2000), category(1, 200), cents(1, 250000), tenth(0, 9);
+  std::uniform_int_distribution<int> pick(0, 2), payee(1, 2000), category(1, 200), cents(1, 250000),
+      tenth(0, 9);
   QByteArray section[3];
   int records = 0;
   const int events = kRecords * 10 / 11;  // a tenth of them transfers, written twice
@@ -70,10 +73,14 @@ void GenerateQif(const QString& path) {
     const int a = pick(rng);
     const Money amount = Money::FromTicks(-static_cast<std::int64_t>(cents(rng)) * 100);
     const int p = payee(rng), c = category(rng);
-    const QByteArray payeeName = (p <= 1000 ? QStringLiteral("Payee %1") : QStringLiteral("QIF payee %1"))
-                                     .arg(p, 4, 10, QLatin1Char('0')).toUtf8();
-    const QByteArray categoryName = (c <= 100 ? QStringLiteral("Category %1") : QStringLiteral("QIF category %1"))
-                                        .arg(c, 3, 10, QLatin1Char('0')).toUtf8();
+    const QByteArray payeeName =
+        (p <= 1000 ? QStringLiteral("Payee %1") : QStringLiteral("QIF payee %1"))
+            .arg(p, 4, 10, QLatin1Char('0'))
+            .toUtf8();
+    const QByteArray categoryName =
+        (c <= 100 ? QStringLiteral("Category %1") : QStringLiteral("QIF category %1"))
+            .arg(c, 3, 10, QLatin1Char('0'))
+            .toUtf8();
     const bool transfer = tenth(rng) == 0 && records + 2 <= kRecords;
     QByteArray& s = section[a];
     s += QifDate(day) + "\nT" + amount.Format(2).toLatin1() + "\nP" + payeeName;
@@ -92,7 +99,8 @@ void GenerateQif(const QString& path) {
     }
   }
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the QIF file");
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("cannot write the QIF file");
   for (int i = 0; i < 3; ++i) {
     f.write("!Account\nN" + BookAccountName(kAccounts[i]).toUtf8() + "\nTBank\n^\n!Type:Bank\n");
     f.write(section[i]);
@@ -136,28 +144,35 @@ void CaptureImportedRows() {
   const auto maxP = MaxId("SELECT max(PayeeId) FROM tbPayee");
   const auto maxC = MaxId("SELECT max(CategoryId) FROM tbCategory");
   const TQifImportResult r = Import();
-  std::printf("import: %d stored, %d skipped as in the book, %d transfers seen twice, %d payees and %d categories made\n",
-              r.imported, r.skippedDuplicates, r.transfersSeenTwice, r.payeesCreated, r.categoriesCreated);
+  std::printf(
+      "import: %d stored, %d skipped as in the book, %d transfers seen twice, %d payees and %d "
+      "categories made\n",
+      r.imported, r.skippedDuplicates, r.transfersSeenTwice, r.payeesCreated, r.categoriesCreated);
   {
-    SQLite::Statement q(DM().Db(),
-                        "SELECT TransactionId, PayeeId, Amount, CategoryId, AccountId, LinkedTransactionID, "
-                        "OtherAccountID, CurrencyID, CurrencyRate, TransactionDate, strNote, InternalDescription, "
-                        "Status FROM tbTransactions WHERE TransactionId>? ORDER BY TransactionId");
+    SQLite::Statement q(
+        DM().Db(),
+        "SELECT TransactionId, PayeeId, Amount, CategoryId, AccountId, LinkedTransactionID, "
+        "OtherAccountID, CurrencyID, CurrencyRate, TransactionDate, strNote, InternalDescription, "
+        "Status FROM tbTransactions WHERE TransactionId>? ORDER BY TransactionId");
     q.bind(1, static_cast<int64_t>(maxT));
     while (q.executeStep())
-      g_rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
-                        q.getColumn(3).getInt64(), q.getColumn(4).getInt64(), q.getColumn(5).getInt64(),
-                        q.getColumn(6).getInt64(), q.getColumn(7).getInt64(), q.getColumn(8).getDouble(),
-                        q.getColumn(9).getString(), q.getColumn(10).getString(), q.getColumn(11).getString(),
-                        q.getColumn(12).getString()});
+      g_rows.push_back(
+          {q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
+           q.getColumn(3).getInt64(), q.getColumn(4).getInt64(), q.getColumn(5).getInt64(),
+           q.getColumn(6).getInt64(), q.getColumn(7).getInt64(), q.getColumn(8).getDouble(),
+           q.getColumn(9).getString(), q.getColumn(10).getString(), q.getColumn(11).getString(),
+           q.getColumn(12).getString()});
   }
   auto items = [](const char* sql, std::int64_t after, std::vector<TItem>& out) {
     SQLite::Statement q(DM().Db(), sql);
     q.bind(1, static_cast<int64_t>(after));
-    while (q.executeStep()) out.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString()});
+    while (q.executeStep())
+      out.push_back(
+          {q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString()});
   };
   items("SELECT PayeeId, PayeeName, Type FROM tbPayee WHERE PayeeId>?", maxP, g_payees);
-  items("SELECT CategoryId, CategoryDescription, Type FROM tbCategory WHERE CategoryId>?", maxC, g_categories);
+  items("SELECT CategoryId, CategoryDescription, Type FROM tbCategory WHERE CategoryId>?", maxC,
+        g_categories);
   DM().CloseConnection();
 }
 
@@ -183,7 +198,8 @@ void BM_BareInsertImportRows(benchmark::State& state) {
     OpenFreshCopy("import-bare.tillwick");
     {
       TStoreTransaction tx;
-      SQLite::Statement p(DM().Db(), "INSERT INTO tbPayee (PayeeId, PayeeName, Type) VALUES (?, ?, ?)");
+      SQLite::Statement p(DM().Db(),
+                          "INSERT INTO tbPayee (PayeeId, PayeeName, Type) VALUES (?, ?, ?)");
       for (const auto& i : g_payees) {
         p.bind(1, static_cast<int64_t>(i.id));
         p.bind(2, i.name);
@@ -191,7 +207,9 @@ void BM_BareInsertImportRows(benchmark::State& state) {
         p.exec();
         p.reset();
       }
-      SQLite::Statement c(DM().Db(), "INSERT INTO tbCategory (CategoryId, CategoryDescription, Type) VALUES (?, ?, ?)");
+      SQLite::Statement c(
+          DM().Db(),
+          "INSERT INTO tbCategory (CategoryId, CategoryDescription, Type) VALUES (?, ?, ?)");
       for (const auto& i : g_categories) {
         c.bind(1, static_cast<int64_t>(i.id));
         c.bind(2, i.name);
@@ -203,8 +221,10 @@ void BM_BareInsertImportRows(benchmark::State& state) {
     }
     std::optional<SQLite::Statement> insert;
     insert.emplace(DM().Db(),
-                   "INSERT INTO tbTransactions (TransactionId, CompanyId, TransactionDate, PayeeId, Amount, strNote, "
-                   "CategoryId, AccountId, LinkedTransactionID, InternalDescription, OtherAccountID, CurrencyID, "
+                   "INSERT INTO tbTransactions (TransactionId, CompanyId, TransactionDate, "
+                   "PayeeId, Amount, strNote, "
+                   "CategoryId, AccountId, LinkedTransactionID, InternalDescription, "
+                   "OtherAccountID, CurrencyID, "
                    "CurrencyRate, Status) VALUES (?,1,?,?,?,?,?,?,?,?,?,?,?,?)");
     state.ResumeTiming();
     DM().Exec("BEGIN IMMEDIATE");
@@ -257,7 +277,8 @@ int MeasureMemory() {
   Import();
   const long peak = StatusKb("VmHWM:");
   const sqlite3_int64 sqlitePeak = sqlite3_memory_highwater(0);
-  std::printf("%ld %lld\n", (peak - before) * 1024L, static_cast<long long>(sqlitePeak - sqliteBefore));
+  std::printf("%ld %lld\n", (peak - before) * 1024L,
+              static_cast<long long>(sqlitePeak - sqliteBefore));
   DM().CloseConnection();
   return 0;
 }
@@ -289,22 +310,27 @@ int main(int argc, char** argv) {
     TRatioReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios\n");
-    reporter.PrintRatio("QIF import 100k records (parse included) / bare prepared inserts", "BM_QifImport100k",
-                        "BM_BareInsertImportRows", 2.0);
+    reporter.PrintRatio("QIF import 100k records (parse included) / bare prepared inserts",
+                        "BM_QifImport100k", "BM_BareInsertImportRows", 2.0);
   }
   QProcess child;
   child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory")});
   child.waitForFinished(-1);
   long long peak = 0, sqlitePeak = 0;
-  if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld", &peak, &sqlitePeak) == 2) {
+  if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld", &peak, &sqlitePeak) ==
+      2) {
     const double size = static_cast<double>(QFile(QifPath()).size());
-    std::printf("%-62s %6.2f  (goal <= 10.0)\n", "QIF import peak memory added / file size", peak / size);
-    std::printf("  file %.1f MB, peak added %.1f MB, of it SQLite (page cache and statements) %.1f MB\n", size / 1e6,
-                peak / 1e6, sqlitePeak / 1e6);
+    std::printf("%-62s %6.2f  (goal <= 10.0)\n", "QIF import peak memory added / file size",
+                peak / size);
+    std::printf(
+        "  file %.1f MB, peak added %.1f MB, of it SQLite (page cache and statements) %.1f MB\n",
+        size / 1e6, peak / 1e6, sqlitePeak / 1e6);
   } else {
-    std::printf("memory: the measuring process failed: %s\n", child.readAllStandardError().constData());
+    std::printf("memory: the measuring process failed: %s\n",
+                child.readAllStandardError().constData());
   }
-  for (const char* f : {"import-work.tillwick", "import-bare.tillwick", "import-scratch.tillwick", "import-memory.tillwick"})
+  for (const char* f : {"import-work.tillwick", "import-bare.tillwick", "import-scratch.tillwick",
+                        "import-memory.tillwick"})
     QFile::remove(Work(f));
   return 0;
 }

@@ -79,8 +79,9 @@ void BM_ReportCentreYear(benchmark::State& state) {
 void BM_LoadRegisterYear(benchmark::State& state) {
   Open();
   TRegisterModel model;
-  const TRegisterFilter filter{g_choice.accountId, g_choice.accountName, std::nullopt, std::nullopt,
-                               QDate(g_choice.year, 1, 1), QDate(g_choice.year, 12, 31)};
+  const TRegisterFilter filter{
+      g_choice.accountId, g_choice.accountName,       std::nullopt,
+      std::nullopt,       QDate(g_choice.year, 1, 1), QDate(g_choice.year, 12, 31)};
   for (auto _ : state) {
     ::LoadRegister(model, filter);
     benchmark::DoNotOptimize(model.rowCount());

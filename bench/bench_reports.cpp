@@ -82,10 +82,12 @@ void BM_BarePayeeGroupBy(benchmark::State& state) {
 }
 void BM_CategoryTotals(benchmark::State& state) { Totals(state, TTotalsKind::Categories); }
 void BM_BareCategoryGroupBy(benchmark::State& state) {
-  BareGroupBy(state,
-              "SELECT CategoryDescription,Sum(Amount/CurrencyRate) As AmountSum FROM tbTransactions,tbCategory "
-              "WHERE tbTransactions.CategoryId=tbCategory.CategoryId "
-              "AND (tbTransactions.TransactionDate BETWEEN ?1 AND ?2) Group By CategoryDescription");
+  BareGroupBy(
+      state,
+      "SELECT CategoryDescription,Sum(Amount/CurrencyRate) As AmountSum FROM "
+      "tbTransactions,tbCategory "
+      "WHERE tbTransactions.CategoryId=tbCategory.CategoryId "
+      "AND (tbTransactions.TransactionDate BETWEEN ?1 AND ?2) Group By CategoryDescription");
 }
 
 // ------------------------------------------------------------- account summary
@@ -101,10 +103,12 @@ void BM_AccountSummary(benchmark::State& state) {
 // The window's two statements: per account name, then the grand total.
 void BM_BareAccountSummary(benchmark::State& state) {
   Open();
-  SQLite::Statement lines(DM().Db(),
-                          "Select AccountDescription,Sum(Amount/CurrencyRate) as Balance from tbTransactions,tbAccount "
-                          "WHERE tbTransactions.Accountid=tbAccount.AccountID group by AccountDescription");
-  SQLite::Statement total(DM().Db(), "Select Sum(Amount/CurrencyRate) as Balance from tbTransactions");
+  SQLite::Statement lines(
+      DM().Db(),
+      "Select AccountDescription,Sum(Amount/CurrencyRate) as Balance from tbTransactions,tbAccount "
+      "WHERE tbTransactions.Accountid=tbAccount.AccountID group by AccountDescription");
+  SQLite::Statement total(DM().Db(),
+                          "Select Sum(Amount/CurrencyRate) as Balance from tbTransactions");
   for (auto _ : state) {
     double sum = 0;
     while (lines.executeStep()) {
@@ -141,7 +145,8 @@ std::vector<TReportRow> ListingRows(int count) {
     const long long amount = pay ? cents(rng) : 3LL * cents(rng);
     balance += pay ? -amount : amount;
     rows.push_back(TReportRow{
-        {QString::number(100000 + i), QDate(2024, 1, 1).addDays(i / 55).toString(QStringLiteral("dd/MM/yyyy")),
+        {QString::number(100000 + i),
+         QDate(2024, 1, 1).addDays(i / 55).toString(QStringLiteral("dd/MM/yyyy")),
          QStringLiteral("Payee %1").arg(payee(rng), 4, 10, QLatin1Char('0')),
          QStringLiteral("Category %1").arg(category(rng), 3, 10, QLatin1Char('0')),
          i % 3 == 0 ? QStringLiteral("Note for entry %1").arg(i) : QString(), QStringLiteral("C"),
@@ -154,7 +159,8 @@ std::vector<TReportRow> ListingRows(int count) {
 
 // The number of rows that fill exactly `pages` pages.
 int RowsForPages(int pages) {
-  TReportLayout probe = ListingLayout(QStringLiteral("Account 1 account"), QStringLiteral("x"), QStringLiteral("y"));
+  TReportLayout probe =
+      ListingLayout(QStringLiteral("Account 1 account"), QStringLiteral("x"), QStringLiteral("y"));
   probe.rows = ListingRows(400);
   const TReportDocument doc(probe);
   const int first = static_cast<int>(doc.Page(0).rows.size());
@@ -166,9 +172,10 @@ std::map<int, int> g_pages;
 
 void ListingPdf(benchmark::State& state, int pages) {
   const int rows = RowsForPages(pages);
-  TReportLayout layout = ListingLayout(QStringLiteral("Account 1 account"),
-                                       QStringLiteral("Account 1 account transactions from 01/01/2024 to 31/12/2024"),
-                                       QStringLiteral("Tillwick - https://tillwick.example/"));
+  TReportLayout layout =
+      ListingLayout(QStringLiteral("Account 1 account"),
+                    QStringLiteral("Account 1 account transactions from 01/01/2024 to 31/12/2024"),
+                    QStringLiteral("Tillwick - https://tillwick.example/"));
   layout.rows = ListingRows(rows);
   QDir().mkpath(QStringLiteral(TW_BENCH_DATA));
   const QString path = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/listing-%1.pdf").arg(pages);

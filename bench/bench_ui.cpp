@@ -88,8 +88,7 @@ void BM_WindowSave(benchmark::State& state) {
     Q_EMIT w.entry->btnSave->clicked();
     state.PauseTiming();
     const std::int32_t id = w.CurrentTransaction();
-    if (w.EditMode() != TEditMode::Browse || id <= 0 ||
-        w.RegisterModel()->RowOf(id) < 0) {
+    if (w.EditMode() != TEditMode::Browse || id <= 0 || w.RegisterModel()->RowOf(id) < 0) {
       state.SkipWithError("the save did not reach the register");
       break;
     }
@@ -146,8 +145,8 @@ void BM_EngineMonthLoad(benchmark::State& state) {
   size_t rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    benchmark::DoNotOptimize(LoadAccountMonth(g_accountId, g_account, kFirst.addMonths(-1),
-                                              kFirst.addDays(-1)));
+    benchmark::DoNotOptimize(
+        LoadAccountMonth(g_accountId, g_account, kFirst.addMonths(-1), kFirst.addDays(-1)));
     state.ResumeTiming();
     TMonthLoad m = LoadAccountMonth(g_accountId, g_account, kFirst, kLast);
     rows = m.rows.size();
@@ -155,7 +154,6 @@ void BM_EngineMonthLoad(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(rows);
 }
-
 
 // A working copy of the million-row book in a private installation whose
 // settings.ini names it, so the window's first show opens it as at start-up.
@@ -178,8 +176,11 @@ bool PrepareInstallation(QString* work) {
 
 }  // namespace
 
-#define TW_UI_BENCHMARK(name)                                                          \
-  BENCHMARK(name)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true) \
+#define TW_UI_BENCHMARK(name)         \
+  BENCHMARK(name)                     \
+      ->Unit(benchmark::kMicrosecond) \
+      ->Repetitions(5)                \
+      ->ReportAggregatesOnly(true)    \
       ->ComputeStatistics("min", FastestRun)
 TW_UI_BENCHMARK(BM_WindowSave);
 TW_UI_BENCHMARK(BM_EngineInsertAndMonthLoad);
@@ -208,7 +209,8 @@ int main(int argc, char** argv) {
   w.show();
   QElapsedTimer clock;
   clock.start();
-  while (!w.FirstShowDone() && clock.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (!w.FirstShowDone() && clock.elapsed() < 120000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   if (!w.FirstShowDone() || w.EndRequested() || w.CurrentDataFile() != work) {
     std::fprintf(stderr, "the main window did not open the book\n");
     return 1;
@@ -223,8 +225,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios\n");
   reporter.PrintRatio("save, 1M book: window / (insert + month load)", "BM_WindowSave",
-        "BM_EngineInsertAndMonthLoad", 2.0);
-  reporter.PrintRatio("month change, 1M book: window / month load", "BM_WindowMonthChange", "BM_EngineMonthLoad", 2.0);
+                      "BM_EngineInsertAndMonthLoad", 2.0);
+  reporter.PrintRatio("month change, 1M book: window / month load", "BM_WindowMonthChange",
+                      "BM_EngineMonthLoad", 2.0);
   g_main = nullptr;
   // The working copy goes; the cached book stays for the next run.
   DM().CloseConnection();

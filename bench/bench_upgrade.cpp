@@ -20,7 +20,9 @@ namespace {
 
 QString g_book;  // the cached version-1 book
 
-QString Work(const char* name) { return QStringLiteral(TW_BENCH_DATA) + QLatin1Char('/') + QLatin1String(name); }
+QString Work(const char* name) {
+  return QStringLiteral(TW_BENCH_DATA) + QLatin1Char('/') + QLatin1String(name);
+}
 
 // A fresh copy of the version-1 book, without an earlier upgrade's backup.
 QString FreshCopy() {
@@ -85,9 +87,12 @@ void BM_ZipVersion1Book(benchmark::State& state) {
 
 }  // namespace
 
-
-#define TW_ONCE_EACH(name)                                                                  \
-  BENCHMARK(name)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime() \
+#define TW_ONCE_EACH(name)            \
+  BENCHMARK(name)                     \
+      ->Iterations(1)                 \
+      ->Repetitions(3)                \
+      ->Unit(benchmark::kMillisecond) \
+      ->UseRealTime()                 \
       ->ComputeStatistics("min", FastestRun)
 TW_ONCE_EACH(BM_OpenUpgradesVersion1Book);
 TW_ONCE_EACH(BM_VacuumIntoVersion1Book);

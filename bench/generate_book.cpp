@@ -36,11 +36,15 @@ void GenerateBook(const QString& path, const TBookShape& shape) {
   std::mt19937 rng(shape.seed);
   TStoreTransaction tx;
   dm.Exec("DELETE FROM tbAccount");
-  dm.Exec("INSERT INTO tbCurrency (CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, IsBaseCurrency) "
-          "VALUES ('E', 'EUR', 0.9, 0)");
+  dm.Exec(
+      "INSERT INTO tbCurrency (CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, "
+      "IsBaseCurrency) "
+      "VALUES ('E', 'EUR', 0.9, 0)");
   {
     // Account n has id n, so transfers can name their target by number.
-    TQuery q = dm.Query("INSERT INTO tbAccount (AccountId, AccountDescription, RecordDescription, CurrencyID) VALUES (?, ?, 'Bank', ?)");
+    TQuery q = dm.Query(
+        "INSERT INTO tbAccount (AccountId, AccountDescription, RecordDescription, CurrencyID) "
+        "VALUES (?, ?, 'Bank', ?)");
     for (int a = 1; a <= shape.accounts; ++a) {
       q->bind(1, a);
       q->bind(2, BookAccountName(a).toStdString());
@@ -50,7 +54,8 @@ void GenerateBook(const QString& path, const TBookShape& shape) {
     }
   }
   {
-    TQuery q = dm.Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
+    TQuery q =
+        dm.Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
     for (int p = 1; p <= shape.payees; ++p) {
       q->bind(1, QStringLiteral("Payee %1").arg(p, 4, 10, QLatin1Char('0')).toStdString());
       q->bind(2, p % 10 ? "Expense" : "Income");
@@ -59,7 +64,8 @@ void GenerateBook(const QString& path, const TBookShape& shape) {
     }
   }
   {
-    TQuery q = dm.Query("INSERT INTO tbCategory (CategoryDescription, Type, Amt, Frequency) VALUES (?, ?, ?, ?)");
+    TQuery q = dm.Query(
+        "INSERT INTO tbCategory (CategoryDescription, Type, Amt, Frequency) VALUES (?, ?, ?, ?)");
     for (int c = 1; c <= shape.categories; ++c) {
       q->bind(1, QStringLiteral("Category %1").arg(c, 3, 10, QLatin1Char('0')).toStdString());
       q->bind(2, c % 10 ? "Expense" : "Income");
@@ -85,7 +91,8 @@ void GenerateBook(const QString& path, const TBookShape& shape) {
     t.AccountDescription = BookAccountName(acc);
     t.TransactionDate = day;
     t.PayeeName = QStringLiteral("Payee %1").arg(payee(rng), 4, 10, QLatin1Char('0'));
-    t.CategoryDescription = QStringLiteral("Category %1").arg(category(rng), 3, 10, QLatin1Char('0'));
+    t.CategoryDescription =
+        QStringLiteral("Category %1").arg(category(rng), 3, 10, QLatin1Char('0'));
     const int k = kind(rng);
     t.Amount = Money::FromTicks(static_cast<std::int64_t>(cents(rng)) * 100);
     if (k == 0 && written + 2 <= shape.rows) {
@@ -107,7 +114,8 @@ void GenerateBook(const QString& path, const TBookShape& shape) {
 void GenerateVersion1Book(const QString& path, const TBookShape& shape) {
   if (QFile::exists(path)) throw std::runtime_error("the file exists already");
   QFile schemaFile(QStringLiteral(TW_SCHEMA_V1_PATH));
-  if (!schemaFile.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " TW_SCHEMA_V1_PATH);
+  if (!schemaFile.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " TW_SCHEMA_V1_PATH);
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   RegisterCollations(db);
   db.exec("PRAGMA cache_size=-65536");
@@ -115,10 +123,14 @@ void GenerateVersion1Book(const QString& path, const TBookShape& shape) {
   db.exec(schemaFile.readAll().toStdString());
   db.exec("PRAGMA user_version=1");
   db.exec("DELETE FROM tbAccount");
-  db.exec("INSERT INTO tbCurrency (CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, IsBaseCurrency) "
-          "VALUES ('E', 'EUR', 0.9, 0)");
+  db.exec(
+      "INSERT INTO tbCurrency (CurrencySymbol, InternationalCurrencySymbol, CurrencyRate, "
+      "IsBaseCurrency) "
+      "VALUES ('E', 'EUR', 0.9, 0)");
   {
-    SQLite::Statement q(db, "INSERT INTO tbAccount (AccountId, AccountDescription, RecordDescription, CurrencyID) VALUES (?, ?, 'Bank', ?)");
+    SQLite::Statement q(db,
+                        "INSERT INTO tbAccount (AccountId, AccountDescription, RecordDescription, "
+                        "CurrencyID) VALUES (?, ?, 'Bank', ?)");
     for (int a = 1; a <= shape.accounts; ++a) {
       q.bind(1, a);
       q.bind(2, BookAccountName(a).toStdString());
@@ -128,7 +140,9 @@ void GenerateVersion1Book(const QString& path, const TBookShape& shape) {
     }
   }
   {
-    SQLite::Statement q(db, "INSERT INTO tbPayee (PayeeId, PayeeName, Type, Amt, Frequency) VALUES (?, ?, ?, 0, ' ')");
+    SQLite::Statement q(
+        db,
+        "INSERT INTO tbPayee (PayeeId, PayeeName, Type, Amt, Frequency) VALUES (?, ?, ?, 0, ' ')");
     for (int p = 1; p <= shape.payees; ++p) {
       q.bind(1, p + 1);  // id 1 is the template's empty row
       q.bind(2, QStringLiteral("Payee %1").arg(p, 4, 10, QLatin1Char('0')).toStdString());
@@ -138,7 +152,9 @@ void GenerateVersion1Book(const QString& path, const TBookShape& shape) {
     }
   }
   {
-    SQLite::Statement q(db, "INSERT INTO tbCategory (CategoryId, CategoryDescription, Type, Amt, Frequency) VALUES (?, ?, ?, ?, ?)");
+    SQLite::Statement q(db,
+                        "INSERT INTO tbCategory (CategoryId, CategoryDescription, Type, Amt, "
+                        "Frequency) VALUES (?, ?, ?, ?, ?)");
     for (int c = 1; c <= shape.categories; ++c) {
       q.bind(1, c + 1);
       q.bind(2, QStringLiteral("Category %1").arg(c, 3, 10, QLatin1Char('0')).toStdString());
@@ -149,11 +165,12 @@ void GenerateVersion1Book(const QString& path, const TBookShape& shape) {
       q.reset();
     }
   }
-  SQLite::Statement ins(db,
-                        "INSERT INTO tbTransactions (TransactionId, CompanyId, TransactionDate, PayeeId, Amount, "
-                        "strNote, CategoryId, AccountId, LinkedTransactionID, InternalDescription, "
-                        "OtherAccountID, CurrencyID, CurrencyRate, Status) "
-                        "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  SQLite::Statement ins(
+      db,
+      "INSERT INTO tbTransactions (TransactionId, CompanyId, TransactionDate, PayeeId, Amount, "
+      "strNote, CategoryId, AccountId, LinkedTransactionID, InternalDescription, "
+      "OtherAccountID, CurrencyID, CurrencyRate, Status) "
+      "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   auto rate = [&](int acc) { return acc <= shape.accounts / 2 ? 1.0 : 0.9; };
   auto write = [&](long long id, const std::string& date, int payee, std::int64_t amount,
                    const std::string& note, int category, int acc, long long linked, bool transfer,
@@ -183,8 +200,9 @@ void GenerateVersion1Book(const QString& path, const TBookShape& shape) {
   const QDate first = shape.lastDay.addDays(-(shape.days - 1));
   long long written = 0;
   while (written < shape.rows) {
-    const std::string date =
-        first.addDays(static_cast<int>(written * shape.days / shape.rows)).toString(Qt::ISODate).toStdString();
+    const std::string date = first.addDays(static_cast<int>(written * shape.days / shape.rows))
+                                 .toString(Qt::ISODate)
+                                 .toStdString();
     const int acc = account(rng);
     const int p = payee(rng) + 1, c = category(rng) + 1, k = kind(rng);
     std::int64_t amount = static_cast<std::int64_t>(cents(rng)) * 100;
@@ -216,7 +234,8 @@ QString BenchBookPath(long long rows) {
 }
 
 QString EnsureVersion1BenchBook(long long rows) {
-  const QString path = QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/book-v1-%1.tillwick").arg(rows);
+  const QString path =
+      QStringLiteral(TW_BENCH_DATA) + QStringLiteral("/book-v1-%1.tillwick").arg(rows);
   if (QFile::exists(path)) return path;
   QDir().mkpath(QStringLiteral(TW_BENCH_DATA));
   std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));

@@ -6,8 +6,8 @@
 #include <QString>
 
 struct TBookShape {
-  long long rows = 1000000;     // stored rows (a transfer stores two)
-  int days = 7300;              // span of dates, ending on lastDay
+  long long rows = 1000000;  // stored rows (a transfer stores two)
+  int days = 7300;           // span of dates, ending on lastDay
   QDate lastDay = QDate(2024, 12, 31);
   int accounts = 10;
   int payees = 2000;

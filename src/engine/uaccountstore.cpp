@@ -16,14 +16,14 @@ std::string Utf8(const QString& s) { return s.toStdString(); }
 
 const QStringList& AccountTypes() {
   static const QStringList types = {
-      QStringLiteral("Asset"),        QStringLiteral("Bank"),
-      QStringLiteral("Cash"),         QStringLiteral("Checking"),
-      QStringLiteral("Credit Card"),  QStringLiteral("Employee Stock Option"),
-      QStringLiteral("Home"),         QStringLiteral("Investment"),
-      QStringLiteral("Liability"),    QStringLiteral("Line of Credit"),
-      QStringLiteral("Loan"),         QStringLiteral("Mortgage"),
-      QStringLiteral("Other"),        QStringLiteral("Retirement"),
-      QStringLiteral("Savings"),      QStringLiteral("Vehicle"),
+      QStringLiteral("Asset"),       QStringLiteral("Bank"),
+      QStringLiteral("Cash"),        QStringLiteral("Checking"),
+      QStringLiteral("Credit Card"), QStringLiteral("Employee Stock Option"),
+      QStringLiteral("Home"),        QStringLiteral("Investment"),
+      QStringLiteral("Liability"),   QStringLiteral("Line of Credit"),
+      QStringLiteral("Loan"),        QStringLiteral("Mortgage"),
+      QStringLiteral("Other"),       QStringLiteral("Retirement"),
+      QStringLiteral("Savings"),     QStringLiteral("Vehicle"),
       QStringLiteral("Watch")};
   return types;
 }

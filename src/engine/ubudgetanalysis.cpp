@@ -25,7 +25,7 @@ int DateNumber(const char* s) {
 }  // namespace
 
 QString BudgetMonthLabel(int year, int month) {
-  static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+  static const char* const names[] = {"Jan", "Feb", "Mar",  "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sept", "Oct", "Nov", "Dec"};
   if (month < 1 || month > 12) throw EConvertError("Invalid month.");
   return QLatin1String(names[month - 1]) + QLatin1Char('-') +
@@ -35,9 +35,10 @@ QString BudgetMonthLabel(int year, int month) {
 TBudgetAnalysis BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRange& range,
                              TBudgetGrouping grouping) {
   const bool category = kind == TItemKind::Category;
-  std::string sql = category
-      ? "SELECT TransactionDate, Amount, CurrencyRate FROM tbTransactions WHERE CategoryID=:CategoryId"
-      : "SELECT TransactionDate, Amount, CurrencyRate FROM tbTransactions WHERE PayeeID=:PayeeId";
+  std::string sql = category ? "SELECT TransactionDate, Amount, CurrencyRate FROM tbTransactions "
+                               "WHERE CategoryID=:CategoryId"
+                             : "SELECT TransactionDate, Amount, CurrencyRate FROM tbTransactions "
+                               "WHERE PayeeID=:PayeeId";
   // Money moved between the user's own accounts is not spending.
   sql += " AND InternalDescription <> :Transfer";
   if (range.Limits()) sql += " AND TransactionDate BETWEEN :FromDate AND :ToDate";
@@ -60,7 +61,8 @@ TBudgetAnalysis BudgetPoints(TItemKind kind, std::int32_t itemId, const TDateRan
   }
 
   TBudgetAnalysis out;
-  const Money daily = out.Daily = DailyBudget(itemId, category ? QStringLiteral("C") : QStringLiteral("P"));
+  const Money daily = out.Daily =
+      DailyBudget(itemId, category ? QStringLiteral("C") : QStringLiteral("P"));
   std::vector<TBudgetPoint>& points = out.Points;
   points.reserve(sums.size());
   for (const auto& [key, sum] : sums) {

@@ -88,15 +88,17 @@ std::string DelimiterWord(char c) { return c == '\t' ? "tab" : std::string(1, c)
 }  // namespace
 
 const std::vector<std::string>& CsvDateFormats() {
-  static const std::vector<std::string> kFormats = {"dd.mm.yyyy", "dd/mm/yyyy", "dd-mm-yyyy", "mm/dd/yyyy",
-                                                    "mm-dd-yyyy", "mm.dd.yyyy", "yyyy-mm-dd", "yyyy/mm/dd",
-                                                    "yyyy.mm.dd", "yyyymmdd"};
+  static const std::vector<std::string> kFormats = {
+      "dd.mm.yyyy", "dd/mm/yyyy", "dd-mm-yyyy", "mm/dd/yyyy", "mm-dd-yyyy",
+      "mm.dd.yyyy", "yyyy-mm-dd", "yyyy/mm/dd", "yyyy.mm.dd", "yyyymmdd"};
   return kFormats;
 }
 
 std::string TCsvMapping::Text() const {
   std::string t;
-  const auto add = [&](const char* key, const std::string& value) { t += std::string(key) + "=" + value + "\n"; };
+  const auto add = [&](const char* key, const std::string& value) {
+    t += std::string(key) + "=" + value + "\n";
+  };
   add("delimiter", DelimiterWord(delimiter));
   add("encoding", encoding == TCsvEncoding::Utf8 ? "utf-8" : "windows-1252");
   add("skip", std::to_string(skipLines));
@@ -108,7 +110,9 @@ std::string TCsvMapping::Text() const {
   add("debit", std::to_string(debitColumn));
   add("credit", std::to_string(creditColumn));
   add("decimal", std::string(1, decimal));
-  add("thousands", thousands == 0 ? "none" : thousands == ' ' ? "space" : std::string(1, thousands));
+  add("thousands", thousands == 0     ? "none"
+                   : thousands == ' ' ? "space"
+                                      : std::string(1, thousands));
   add("dateformat", dateFormat);
   std::string header = headerText;
   for (char& c : header)
@@ -145,14 +149,22 @@ std::optional<TCsvMapping> TCsvMapping::FromText(std::string_view text) {
     } else if (key == "encoding") {
       ok = value == "utf-8" || value == "windows-1252";
       m.encoding = value == "utf-8" ? TCsvEncoding::Utf8 : TCsvEncoding::Windows1252;
-    } else if (key == "skip") ok = number(m.skipLines, 0);
-    else if (key == "header") m.header = value == "yes";
-    else if (key == "date") ok = number(m.dateColumn, -1);
-    else if (key == "payee") ok = number(m.payeeColumn, -1);
-    else if (key == "note") ok = number(m.noteColumn, -1);
-    else if (key == "amount") ok = number(m.amountColumn, -1);
-    else if (key == "debit") ok = number(m.debitColumn, -1);
-    else if (key == "credit") ok = number(m.creditColumn, -1);
+    } else if (key == "skip")
+      ok = number(m.skipLines, 0);
+    else if (key == "header")
+      m.header = value == "yes";
+    else if (key == "date")
+      ok = number(m.dateColumn, -1);
+    else if (key == "payee")
+      ok = number(m.payeeColumn, -1);
+    else if (key == "note")
+      ok = number(m.noteColumn, -1);
+    else if (key == "amount")
+      ok = number(m.amountColumn, -1);
+    else if (key == "debit")
+      ok = number(m.debitColumn, -1);
+    else if (key == "credit")
+      ok = number(m.creditColumn, -1);
     else if (key == "decimal") {
       ok = value == "." || value == ",";
       m.decimal = ok ? value[0] : '.';
@@ -178,7 +190,8 @@ std::string TCsvMapping::Missing() const {
   return {};
 }
 
-void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines, const TCsvRecordFn& fn) {
+void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines,
+                      const TCsvRecordFn& fn) {
   int line = 1;
   size_t pos = 0;
   for (; line <= skipLines && pos < text.size(); ++line) {
@@ -207,7 +220,8 @@ std::string CsvText(std::string_view bytes, TCsvEncoding encoding) {
   return StatementTextUtf8(bytes, encoding == TCsvEncoding::Windows1252);
 }
 
-std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& format, int currentYear) {
+std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& format,
+                                     int currentYear) {
   std::string_view s = Trim(text);
   // A time after the date ("2024-01-05 10:00") is not part of it.
   if (const size_t blank = s.find_first_of(" T"); blank != std::string_view::npos && blank >= 6)
@@ -235,8 +249,10 @@ std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& f
   TQifDate d;
   for (int k = 0; k < 3; ++k) {
     const char what = shape.order[static_cast<size_t>(k)];
-    if (what == 'd') d.day = parts[k];
-    else if (what == 'm') d.month = parts[k];
+    if (what == 'd')
+      d.day = parts[k];
+    else if (what == 'm')
+      d.month = parts[k];
     else {
       d.year = parts[k];
       if (digits[k] == 2) {
@@ -251,23 +267,27 @@ std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& f
   return d;
 }
 
-std::vector<std::vector<std::string>> CsvPreview(std::string_view bytes, const TCsvMapping& mapping, int count) {
+std::vector<std::vector<std::string>> CsvPreview(std::string_view bytes, const TCsvMapping& mapping,
+                                                 int count) {
   std::vector<std::vector<std::string>> rows;
-  const std::string text = CsvText(bytes.substr(0, std::min<size_t>(bytes.size(), 256 * 1024)), mapping.encoding);
-  ForEachCsvRecord(text, mapping.delimiter, mapping.skipLines, [&](const std::vector<std::string>& f, int) {
-    rows.push_back(f);
-    return static_cast<int>(rows.size()) < count;
-  });
+  const std::string text =
+      CsvText(bytes.substr(0, std::min<size_t>(bytes.size(), 256 * 1024)), mapping.encoding);
+  ForEachCsvRecord(text, mapping.delimiter, mapping.skipLines,
+                   [&](const std::vector<std::string>& f, int) {
+                     rows.push_back(f);
+                     return static_cast<int>(rows.size()) < count;
+                   });
   return rows;
 }
 
 TCsvMapping GuessCsvMapping(std::string_view bytes) {
   TCsvMapping m;
   const std::string_view head = bytes.substr(0, std::min<size_t>(bytes.size(), 64 * 1024));
-  m.encoding = IsValidUtf8(head.substr(0, head.size() == bytes.size() ? head.size() : head.size() - 4)) ||
-                       IsValidUtf8(head)
-                   ? TCsvEncoding::Utf8
-                   : TCsvEncoding::Windows1252;
+  m.encoding =
+      IsValidUtf8(head.substr(0, head.size() == bytes.size() ? head.size() : head.size() - 4)) ||
+              IsValidUtf8(head)
+          ? TCsvEncoding::Utf8
+          : TCsvEncoding::Windows1252;
   const std::string text = CsvText(head, m.encoding);
   const int sampleRecords = 60;
 
@@ -356,12 +376,15 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
   if (data.empty()) return m;
 
   const int width = best.width;
-  std::vector<bool> allDate(static_cast<size_t>(width), true), allAmount(static_cast<size_t>(width), true);
-  std::vector<bool> someValue(static_cast<size_t>(width), false), someAmount(static_cast<size_t>(width), false);
+  std::vector<bool> allDate(static_cast<size_t>(width), true),
+      allAmount(static_cast<size_t>(width), true);
+  std::vector<bool> someValue(static_cast<size_t>(width), false),
+      someAmount(static_cast<size_t>(width), false);
   std::vector<double> length(static_cast<size_t>(width), 0);
   for (const auto& r : data) {
     for (int c = 0; c < width; ++c) {
-      const std::string_view v = c < static_cast<int>(r.size()) ? Trim(r[static_cast<size_t>(c)]) : std::string_view();
+      const std::string_view v =
+          c < static_cast<int>(r.size()) ? Trim(r[static_cast<size_t>(c)]) : std::string_view();
       const auto k = static_cast<size_t>(c);
       length[k] += static_cast<double>(v.size());
       if (v.empty()) {
@@ -380,24 +403,29 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
     for (size_t c = 0; c < names.size(); ++c) {
       const std::string n = Lower(Trim(names[c]));
       for (const char* w : words)
-        if (n == w || (std::string_view(w).size() > 3 && n.find(w) != std::string::npos)) return static_cast<int>(c);
+        if (n == w || (std::string_view(w).size() > 3 && n.find(w) != std::string::npos))
+          return static_cast<int>(c);
     }
     return -1;
   };
   m.dateColumn = named({"date", "datum", "fecha", "data", "buchungstag", "booking date", "posted"});
-  m.amountColumn = named({"amount", "betrag", "montant", "importe", "importo", "bedrag", "value", "sum"});
+  m.amountColumn =
+      named({"amount", "betrag", "montant", "importe", "importo", "bedrag", "value", "sum"});
   m.debitColumn = named({"debit", "withdrawal", "paid out", "money out", "soll", "out"});
   m.creditColumn = named({"credit", "deposit", "paid in", "money in", "haben", "in"});
-  m.payeeColumn = named({"payee", "name", "beneficiary", "counterparty", "merchant", "empfänger", "auftraggeber",
-                         "description", "bénéficiaire"});
-  m.noteColumn = named({"memo", "note", "reference", "verwendungszweck", "purpose", "details", "libellé", "text"});
+  m.payeeColumn = named({"payee", "name", "beneficiary", "counterparty", "merchant", "empfänger",
+                         "auftraggeber", "description", "bénéficiaire"});
+  m.noteColumn = named(
+      {"memo", "note", "reference", "verwendungszweck", "purpose", "details", "libellé", "text"});
   if (m.amountColumn >= 0) m.debitColumn = m.creditColumn = -1;
   if (m.dateColumn < 0)
     for (int c = 0; c < width && m.dateColumn < 0; ++c)
       if (allDate[static_cast<size_t>(c)]) m.dateColumn = c;
   if (m.amountColumn < 0 && m.debitColumn < 0 && m.creditColumn < 0)
     for (int c = width; c-- > 0 && m.amountColumn < 0;)
-      if (c != m.dateColumn && allAmount[static_cast<size_t>(c)] && someValue[static_cast<size_t>(c)]) m.amountColumn = c;
+      if (c != m.dateColumn && allAmount[static_cast<size_t>(c)] &&
+          someValue[static_cast<size_t>(c)])
+        m.amountColumn = c;
   const auto used = [&](int c) {
     return c == m.dateColumn || c == m.amountColumn || c == m.debitColumn || c == m.creditColumn ||
            c == m.payeeColumn || c == m.noteColumn;
@@ -405,13 +433,17 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
   // Text columns, longest first: the payee, then the note.
   std::vector<int> texts;
   for (int c = 0; c < width; ++c)
-    if (!used(c) && someValue[static_cast<size_t>(c)] && !allAmount[static_cast<size_t>(c)] && !allDate[static_cast<size_t>(c)])
+    if (!used(c) && someValue[static_cast<size_t>(c)] && !allAmount[static_cast<size_t>(c)] &&
+        !allDate[static_cast<size_t>(c)])
       texts.push_back(c);
-  std::stable_sort(texts.begin(), texts.end(),
-                   [&](int a, int b) { return length[static_cast<size_t>(a)] > length[static_cast<size_t>(b)]; });
+  std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) {
+    return length[static_cast<size_t>(a)] > length[static_cast<size_t>(b)];
+  });
   for (int c : texts) {
-    if (m.payeeColumn < 0) m.payeeColumn = c;
-    else if (m.noteColumn < 0 && c != m.payeeColumn) m.noteColumn = c;
+    if (m.payeeColumn < 0)
+      m.payeeColumn = c;
+    else if (m.noteColumn < 0 && c != m.payeeColumn)
+      m.noteColumn = c;
   }
 
   // Separators and the date format from the values.
@@ -420,7 +452,8 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
     for (int c : {m.amountColumn, m.debitColumn, m.creditColumn})
       if (c >= 0 && c < static_cast<int>(r.size()) && !Trim(r[static_cast<size_t>(c)]).empty())
         amounts.push_back(Trim(r[static_cast<size_t>(c)]));
-    if (m.dateColumn >= 0 && m.dateColumn < static_cast<int>(r.size())) dates.push_back(Trim(r[static_cast<size_t>(m.dateColumn)]));
+    if (m.dateColumn >= 0 && m.dateColumn < static_cast<int>(r.size()))
+      dates.push_back(Trim(r[static_cast<size_t>(m.dateColumn)]));
   }
   bool comma = false, dotThousands = false, commaThousands = false, spaceThousands = false;
   for (std::string_view a : amounts) {
@@ -428,11 +461,15 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
     if (cm != std::string_view::npos && (dot == std::string_view::npos || dot < cm) &&
         (a.size() - cm - 1 != 3 || dot != std::string_view::npos || a.find(',') != cm))
       comma = true;
-    if (dot != std::string_view::npos && cm != std::string_view::npos) (dot < cm ? dotThousands : commaThousands) = true;
+    if (dot != std::string_view::npos && cm != std::string_view::npos)
+      (dot < cm ? dotThousands : commaThousands) = true;
     if (a.find(' ') != std::string_view::npos) spaceThousands = true;
   }
   m.decimal = comma ? ',' : '.';
-  m.thousands = comma ? (dotThousands ? '.' : spaceThousands ? ' ' : 0) : (commaThousands ? ',' : 0);
+  m.thousands = comma ? (dotThousands     ? '.'
+                         : spaceThousands ? ' '
+                                          : 0)
+                      : (commaThousands ? ',' : 0);
   if (!comma && m.thousands == 0)
     for (std::string_view a : amounts)
       if (!ParseStatementAmount(a, '.', 0) && ParseStatementAmount(a, '.', ',')) m.thousands = ',';
@@ -440,7 +477,8 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
   // The first format reading every date; day first unless only month first fits.
   std::vector<std::string> order = CsvDateFormats();
   if (!comma)  // a decimal point goes with month-first dates more often
-    std::stable_partition(order.begin(), order.end(), [](const std::string& f) { return f.rfind("mm/", 0) == 0; });
+    std::stable_partition(order.begin(), order.end(),
+                          [](const std::string& f) { return f.rfind("mm/", 0) == 0; });
   for (const std::string& f : order) {
     bool all = !dates.empty();
     for (std::string_view d : dates) all = all && ParseCsvDate(d, f, 2000).has_value();
@@ -475,58 +513,68 @@ TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping,
   bool headerPending = mapping.header;
   std::string error;
   int errorLine = 0;
-  ForEachCsvRecord(text, mapping.delimiter, mapping.skipLines, [&](const std::vector<std::string>& f, int line) {
-    if (headerPending) {
-      headerPending = false;
-      return true;
-    }
-    const auto fail = [&](const std::string& what) {
-      error = "Line " + std::to_string(line) + ": " + what;
-      errorLine = line;
-      return false;
-    };
-    const auto field = [&](int c) -> std::string_view {
-      return c >= 0 && c < static_cast<int>(f.size()) ? Trim(f[static_cast<size_t>(c)]) : std::string_view();
-    };
-    for (int c : {mapping.dateColumn, mapping.amountColumn, mapping.debitColumn, mapping.creditColumn,
-                  mapping.payeeColumn, mapping.noteColumn})
-      if (c >= static_cast<int>(f.size()))
-        return fail("the row has " + std::to_string(f.size()) + " columns, column " + std::to_string(c + 1) +
-                    " is missing");
-    TStatementRow row;
-    row.line = line;
-    const auto date = ParseCsvDate(field(mapping.dateColumn), mapping.dateFormat, currentYear);
-    if (!date)
-      return fail("the date \"" + ShownText(field(mapping.dateColumn)) + "\" cannot be read as " + mapping.dateFormat);
-    row.date = *date;
-    const auto amount = [&](int c) -> std::optional<Money> {
-      return ParseStatementAmount(field(c), mapping.decimal, mapping.thousands);
-    };
-    if (mapping.amountColumn >= 0) {
-      const auto a = amount(mapping.amountColumn);
-      if (!a) return fail("the amount \"" + ShownText(field(mapping.amountColumn)) + "\" cannot be read");
-      row.amount = *a;
-    } else {
-      const bool hasDebit = !field(mapping.debitColumn).empty(), hasCredit = !field(mapping.creditColumn).empty();
-      if (!hasDebit && !hasCredit) return fail("the row has no amount");
-      Money total;
-      if (hasDebit) {
-        const auto a = amount(mapping.debitColumn);
-        if (!a) return fail("the amount \"" + ShownText(field(mapping.debitColumn)) + "\" cannot be read");
-        total -= a->Abs();
-      }
-      if (hasCredit) {
-        const auto a = amount(mapping.creditColumn);
-        if (!a) return fail("the amount \"" + ShownText(field(mapping.creditColumn)) + "\" cannot be read");
-        total += a->Abs();
-      }
-      row.amount = total;
-    }
-    row.payee = OneLine(field(mapping.payeeColumn));
-    row.note = OneLine(field(mapping.noteColumn));
-    rows.push_back(std::move(row));
-    return true;
-  });
+  ForEachCsvRecord(
+      text, mapping.delimiter, mapping.skipLines, [&](const std::vector<std::string>& f, int line) {
+        if (headerPending) {
+          headerPending = false;
+          return true;
+        }
+        const auto fail = [&](const std::string& what) {
+          error = "Line " + std::to_string(line) + ": " + what;
+          errorLine = line;
+          return false;
+        };
+        const auto field = [&](int c) -> std::string_view {
+          return c >= 0 && c < static_cast<int>(f.size()) ? Trim(f[static_cast<size_t>(c)])
+                                                          : std::string_view();
+        };
+        for (int c : {mapping.dateColumn, mapping.amountColumn, mapping.debitColumn,
+                      mapping.creditColumn, mapping.payeeColumn, mapping.noteColumn})
+          if (c >= static_cast<int>(f.size()))
+            return fail("the row has " + std::to_string(f.size()) + " columns, column " +
+                        std::to_string(c + 1) + " is missing");
+        TStatementRow row;
+        row.line = line;
+        const auto date = ParseCsvDate(field(mapping.dateColumn), mapping.dateFormat, currentYear);
+        if (!date)
+          return fail("the date \"" + ShownText(field(mapping.dateColumn)) +
+                      "\" cannot be read as " + mapping.dateFormat);
+        row.date = *date;
+        const auto amount = [&](int c) -> std::optional<Money> {
+          return ParseStatementAmount(field(c), mapping.decimal, mapping.thousands);
+        };
+        if (mapping.amountColumn >= 0) {
+          const auto a = amount(mapping.amountColumn);
+          if (!a)
+            return fail("the amount \"" + ShownText(field(mapping.amountColumn)) +
+                        "\" cannot be read");
+          row.amount = *a;
+        } else {
+          const bool hasDebit = !field(mapping.debitColumn).empty(),
+                     hasCredit = !field(mapping.creditColumn).empty();
+          if (!hasDebit && !hasCredit) return fail("the row has no amount");
+          Money total;
+          if (hasDebit) {
+            const auto a = amount(mapping.debitColumn);
+            if (!a)
+              return fail("the amount \"" + ShownText(field(mapping.debitColumn)) +
+                          "\" cannot be read");
+            total -= a->Abs();
+          }
+          if (hasCredit) {
+            const auto a = amount(mapping.creditColumn);
+            if (!a)
+              return fail("the amount \"" + ShownText(field(mapping.creditColumn)) +
+                          "\" cannot be read");
+            total += a->Abs();
+          }
+          row.amount = total;
+        }
+        row.payee = OneLine(field(mapping.payeeColumn));
+        row.note = OneLine(field(mapping.noteColumn));
+        rows.push_back(std::move(row));
+        return true;
+      });
   if (!error.empty()) {
     r.error = error;
     r.errorLine = errorLine;

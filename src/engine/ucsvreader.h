@@ -19,14 +19,14 @@ const std::vector<std::string>& CsvDateFormats();
 struct TCsvMapping {
   char delimiter = ',';
   TCsvEncoding encoding = TCsvEncoding::Utf8;
-  int skipLines = 0;     // lines before the header (or the first row)
+  int skipLines = 0;  // lines before the header (or the first row)
   bool header = true;
   // Columns, counted from 0; -1 when not used. Either amountColumn, or
   // debitColumn and/or creditColumn (debits are money out whatever their sign).
   int dateColumn = -1, payeeColumn = -1, noteColumn = -1;
   int amountColumn = -1, debitColumn = -1, creditColumn = -1;
   char decimal = '.';
-  char thousands = 0;    // 0: none
+  char thousands = 0;  // 0: none
   std::string dateFormat = "dd/mm/yyyy";
   // The header row as saved with the mapping (its fields joined by tabs):
   // a file with the same header is offered the mapping again.
@@ -55,7 +55,8 @@ TCsvMapping GuessCsvMapping(std::string_view bytes);
 
 // The first `count` records under the mapping's delimiter, encoding and
 // skipped lines (the header included), for the preview.
-std::vector<std::vector<std::string>> CsvPreview(std::string_view bytes, const TCsvMapping& mapping, int count);
+std::vector<std::vector<std::string>> CsvPreview(std::string_view bytes, const TCsvMapping& mapping,
+                                                 int count);
 
 // The header record's fields joined by tabs; empty without a header.
 std::string CsvHeaderText(std::string_view bytes, const TCsvMapping& mapping);
@@ -64,4 +65,5 @@ std::string CsvHeaderText(std::string_view bytes, const TCsvMapping& mapping);
 // line and text. Line breaks inside a payee or note become a blank.
 TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping, int currentYear);
 
-std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& format, int currentYear);
+std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& format,
+                                     int currentYear);

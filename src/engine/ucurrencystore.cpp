@@ -43,7 +43,8 @@ std::vector<TCurrencyRow> CurrencyList() {
   std::stable_sort(rows.begin(), rows.end(), [](const TCurrencyRow& x, const TCurrencyRow& y) {
     if (x.IsBaseCurrency != y.IsBaseCurrency) return x.IsBaseCurrency;
     const int c = CompareNames(x.CurrencySymbol, y.CurrencySymbol);
-    return c != 0 ? c < 0 : CompareNames(x.InternationalCurrencySymbol, y.InternationalCurrencySymbol) < 0;
+    return c != 0 ? c < 0
+                  : CompareNames(x.InternationalCurrencySymbol, y.InternationalCurrencySymbol) < 0;
   });
   return rows;
 }
@@ -61,7 +62,8 @@ TSaveOutcome SaveCurrency(TDetailsMode mode, const QString& rateText, const QStr
   }
   bool ok = false;
   const double rate = rateText.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(rate)) throw EConvertError("'" + Utf8(rateText) + "' is not a valid floating point value");
+  if (!ok || !std::isfinite(rate))
+    throw EConvertError("'" + Utf8(rateText) + "' is not a valid floating point value");
   if (!(rate > 0)) return TSaveOutcome::Refused(QStringLiteral("Please set proper currency rate."));
   if (mode == TDetailsMode::New) {
     TQuery q = DM().Query(
@@ -131,7 +133,8 @@ QStringList CurrencySymbols() {
       "SELECT CurrencySymbol, IsBaseCurrency<>0 FROM tbCurrency "
       "ORDER BY IsBaseCurrency DESC, CurrencySymbolKey");
   std::vector<std::pair<bool, QString>> rows;
-  while (q->executeStep()) rows.emplace_back(q->getColumn(1).getInt() != 0, ColumnText(q->getColumn(0)));
+  while (q->executeStep())
+    rows.emplace_back(q->getColumn(1).getInt() != 0, ColumnText(q->getColumn(0)));
   std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
     return x.first != y.first ? x.first : CompareNames(x.second, y.second) < 0;
   });

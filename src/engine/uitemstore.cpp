@@ -47,9 +47,9 @@ QString FrequencyOrBlank(const QString& frequency) {
 void RepointToEmptyItem(const TItemTable& t, std::int32_t emptyId, const std::string& itemCondition,
                         const std::function<void(SQLite::Statement&)>& bind) {
   const std::string key = SqlIdentifier(t.key);
-  TQuery q = DM().Query("UPDATE tbTransactions SET " + key + "=:EmptyId WHERE " + key +
-                        " IN (SELECT " + key + " FROM " + SqlIdentifier(t.table) + " WHERE " +
-                        itemCondition + ")");
+  TQuery q =
+      DM().Query("UPDATE tbTransactions SET " + key + "=:EmptyId WHERE " + key + " IN (SELECT " +
+                 key + " FROM " + SqlIdentifier(t.table) + " WHERE " + itemCondition + ")");
   q->bind(":EmptyId", emptyId);
   bind(*q);
   q->exec();
@@ -97,9 +97,9 @@ TSaveOutcome InsertItem(const QString& table, const QString& nameColumn, const Q
   if (amount < Money())
     return TSaveOutcome::Refused(QStringLiteral("Please set a proper budget amount."));
   if (!IsStorableAmount(amount)) return TSaveOutcome::Refused(AmountTooLargeText(amount));
-  TQuery q = DM().Query("INSERT INTO " + SqlIdentifier(t.table) + " (" +
-                        SqlIdentifier(t.nameColumn) +
-                        ", Type, Amt, Frequency) VALUES (:Name, :Type, :Amt, :Frequency)");
+  TQuery q =
+      DM().Query("INSERT INTO " + SqlIdentifier(t.table) + " (" + SqlIdentifier(t.nameColumn) +
+                 ", Type, Amt, Frequency) VALUES (:Name, :Type, :Amt, :Frequency)");
   q->bind(":Name", Utf8(name));
   q->bind(":Type", Utf8(TypeWord(expense)));
   q->bind(":Amt", static_cast<int64_t>(amount.Ticks()));
@@ -143,8 +143,8 @@ int ItemUseCount(const QString& table, const QString& nameColumn, const QString&
 
 int ItemUseCountById(TItemKind kind, std::int32_t id) {
   const TItemTable t = ItemTable(kind);
-  TQuery q = DM().Query("SELECT count(*) FROM tbTransactions WHERE " + SqlIdentifier(t.key) +
-                        "=:Id");
+  TQuery q =
+      DM().Query("SELECT count(*) FROM tbTransactions WHERE " + SqlIdentifier(t.key) + "=:Id");
   q->bind(":Id", id);
   return q->executeStep() ? q->getColumn(0).getInt() : 0;
 }
@@ -192,9 +192,8 @@ void DeleteItemById(TItemKind kind, std::int32_t id) {
 std::vector<TItemRow> ItemRows(const QString& table, const QString& nameColumn) {
   const TItemTable t = CheckedItemTable(table, nameColumn);
   const std::string col = SqlIdentifier(t.nameColumn);
-  TQuery q = DM().Query("SELECT " + col + ", Type, Amt, Frequency FROM " +
-                        SqlIdentifier(t.table) + " ORDER BY Type COLLATE NOCASE, " +
-                        NameKeyColumn(t.nameColumn));
+  TQuery q = DM().Query("SELECT " + col + ", Type, Amt, Frequency FROM " + SqlIdentifier(t.table) +
+                        " ORDER BY Type COLLATE NOCASE, " + NameKeyColumn(t.nameColumn));
   std::vector<TItemRow> rows;
   while (q->executeStep()) {
     TItemRow r;

@@ -19,9 +19,9 @@ enum class TItemKind { Payee, Category };
 inline constexpr int kItemNameLength = 75;
 
 struct TItemTable {
-  QString table;        // tbPayee / tbCategory
-  QString key;          // PayeeId / CategoryId (also the tbTransactions column)
-  QString nameColumn;   // PayeeName / CategoryDescription
+  QString table;       // tbPayee / tbCategory
+  QString key;         // PayeeId / CategoryId (also the tbTransactions column)
+  QString nameColumn;  // PayeeName / CategoryDescription
 };
 TItemTable ItemTable(TItemKind kind);
 // The kind's table of names (NameTables::Payees or NameTables::Categories).

@@ -95,11 +95,11 @@ std::int32_t IdByName(const QString& table, const QString& valueColumn, const QS
                       const QString& text) {
   // Names match through their case-folded key; other columns as stored.
   const std::string key = NameKeyColumn(nameColumn);
-  const std::string sql = "SELECT " + SqlIdentifier(valueColumn) + " FROM " + SqlIdentifier(table) +
-                          " WHERE " +
-                          (text.isEmpty() ? SqlIdentifier(nameColumn) + " IS NULL"
-                                          : (key.empty() ? SqlIdentifier(nameColumn) : key) + "=:Name") +
-                          " LIMIT 1";
+  const std::string sql =
+      "SELECT " + SqlIdentifier(valueColumn) + " FROM " + SqlIdentifier(table) + " WHERE " +
+      (text.isEmpty() ? SqlIdentifier(nameColumn) + " IS NULL"
+                      : (key.empty() ? SqlIdentifier(nameColumn) : key) + "=:Name") +
+      " LIMIT 1";
   TQuery q = DM().Query(sql);
   if (!text.isEmpty()) q->bind(":Name", key.empty() ? text.toStdString() : NameKeyUtf8(text));
   if (!q->executeStep()) return -1;
@@ -174,7 +174,8 @@ double CurrencyRateById(std::int32_t currencyId) {
 }
 
 std::optional<bool> CurrencyIsBase(std::int32_t currencyId) {
-  TQuery q = DM().Query("SELECT IsBaseCurrency FROM tbCurrency WHERE CurrencyID=:CurrencyID LIMIT 1");
+  TQuery q =
+      DM().Query("SELECT IsBaseCurrency FROM tbCurrency WHERE CurrencyID=:CurrencyID LIMIT 1");
   q->bind(":CurrencyID", currencyId);
   if (!q->executeStep()) return std::nullopt;
   const SQLite::Column c = q->getColumn(0);

@@ -43,8 +43,8 @@ std::int32_t IdByName(const TNameTable& table, const QString& name);
 // The name of row `id`; empty when none.
 QString NameById(const TNameTable& table, std::int64_t id);
 // The general forms. Table and column names must be our own identifiers (checked).
-std::int32_t IdByName(const QString& table, const QString& valueColumn,
-                      const QString& nameColumn, const QString& text);
+std::int32_t IdByName(const QString& table, const QString& valueColumn, const QString& nameColumn,
+                      const QString& text);
 QString NameById(const QString& table, const QString& nameColumn, const QString& idColumn,
                  std::int64_t id);
 

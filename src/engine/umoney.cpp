@@ -19,7 +19,10 @@ __int128 RoundDropped(__int128 kept, const QString& dropped) {
   const QChar first = dropped.front();
   bool restZero = true;
   for (int i = 1; i < dropped.size(); ++i)
-    if (dropped[i] != QLatin1Char('0')) { restZero = false; break; }
+    if (dropped[i] != QLatin1Char('0')) {
+      restZero = false;
+      break;
+    }
   if (first > QLatin1Char('5') || (first == QLatin1Char('5') && !restZero)) return kept + 1;
   if (first == QLatin1Char('5') && restZero) return (kept % 2 == 0) ? kept : kept + 1;
   return kept;
@@ -117,9 +120,10 @@ Money Money::Parse(const QString& input) {
   } else {
     const long long keep = static_cast<long long>(mantissa.size()) + shift;
     QString kept = keep > 0 ? mantissa.left(static_cast<int>(keep)) : QString();
-    QString dropped = keep > 0 ? mantissa.mid(static_cast<int>(keep))
-                               : QString(static_cast<int>(std::min<long long>(-keep, 64)),
-                                         QLatin1Char('0')) + mantissa;
+    QString dropped =
+        keep > 0 ? mantissa.mid(static_cast<int>(keep))
+                 : QString(static_cast<int>(std::min<long long>(-keep, 64)), QLatin1Char('0')) +
+                       mantissa;
     if (keep < 0 && -keep > 64) dropped = QStringLiteral("0");  // far below a tick
     if (kept.size() > 19) Fail(input);
     for (QChar c : kept) ticks = ticks * 10 + (c.unicode() - '0');

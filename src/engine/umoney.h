@@ -21,7 +21,11 @@ class Money {
   static constexpr std::int64_t kScale = 10000;
 
   constexpr Money() = default;
-  static constexpr Money FromTicks(std::int64_t ticks) { Money m; m.m_ticks = ticks; return m; }
+  static constexpr Money FromTicks(std::int64_t ticks) {
+    Money m;
+    m.m_ticks = ticks;
+    return m;
+  }
   static constexpr Money FromUnits(std::int64_t units) { return FromTicks(units * kScale); }
   // Nearest ten-thousandth, ties to even. Throws EConvertError when out of range or not finite.
   static Money FromDouble(long double value);

@@ -37,7 +37,6 @@ std::string UpperText(std::string_view s) {
   return out;
 }
 
-
 // "A &amp; B" -> "A & B"; an unknown entity stays as written.
 std::string DecodeEntities(std::string_view s) {
   std::string out;
@@ -49,17 +48,24 @@ std::string DecodeEntities(std::string_view s) {
       continue;
     }
     const std::string_view name = s.substr(i + 1, semi - i - 1);
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "apos") out += '\'';
-    else if (name == "nbsp") out += "\xC2\xA0";
+    if (name == "amp")
+      out += '&';
+    else if (name == "lt")
+      out += '<';
+    else if (name == "gt")
+      out += '>';
+    else if (name == "quot")
+      out += '"';
+    else if (name == "apos")
+      out += '\'';
+    else if (name == "nbsp")
+      out += "\xC2\xA0";
     else if (name.size() > 1 && name[0] == '#') {
       const bool hex = name[1] == 'x' || name[1] == 'X';
       const std::string digits(name.substr(hex ? 2 : 1));
       char* end = nullptr;
-      const unsigned long cp = digits.empty() ? 0 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+      const unsigned long cp =
+          digits.empty() ? 0 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
       if (digits.empty() || !end || *end != '\0') {
         out += s[i];
         continue;
@@ -130,7 +136,8 @@ class TOfxScanner {
     const size_t start = FindOfx();
     if (start == std::string::npos) return Fail(0, "it holds no <OFX> element");
     m_pos = start;
-    m_line = 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<long>(start), '\n'));
+    m_line = 1 + static_cast<int>(
+                     std::count(m_text.begin(), m_text.begin() + static_cast<long>(start), '\n'));
     if (!Elements()) return Damaged();
     TStatementReadResult r;
     r.file = std::move(m_file);
@@ -158,7 +165,8 @@ class TOfxScanner {
 
   size_t FindOfx() const {
     for (size_t i = m_text.find('<'); i != std::string::npos; i = m_text.find('<', i + 1))
-      if (i + 5 <= m_text.size() && UpperText(std::string_view(m_text).substr(i, 5)) == "<OFX>") return i;
+      if (i + 5 <= m_text.size() && UpperText(std::string_view(m_text).substr(i, 5)) == "<OFX>")
+        return i;
     return std::string::npos;
   }
 
@@ -190,10 +198,12 @@ class TOfxScanner {
     const bool end = !inside.empty() && inside.front() == '/';
     if (end) inside.remove_prefix(1);
     // XML may write an empty element as <TAG/>.
-    if (!inside.empty() && inside.back() == '/') return Error("an element is written as <" + std::string(inside) + ">");
+    if (!inside.empty() && inside.back() == '/')
+      return Error("an element is written as <" + std::string(inside) + ">");
     if (inside.empty()) return Error("it holds an empty tag");
     for (const char c : inside)
-      if (!(IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '.' || c == '_' || c == '-' || c == ':'))
+      if (!(IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '.' || c == '_' ||
+            c == '-' || c == ':'))
         return Error("it holds a broken tag <" + ShownText(inside) + ">");
     name = (end ? "/" : "") + UpperText(inside);
     Advance(close + 1);
@@ -220,8 +230,8 @@ class TOfxScanner {
     while (true) {
       // Text between tags: only blanks where no value is expected.
       const size_t lt = m_text.find('<', m_pos);
-      const std::string_view between =
-          std::string_view(m_text).substr(m_pos, (lt == std::string::npos ? m_text.size() : lt) - m_pos);
+      const std::string_view between = std::string_view(m_text).substr(
+          m_pos, (lt == std::string::npos ? m_text.size() : lt) - m_pos);
       if (!Trimmed(between).empty()) {
         if (open.empty()) return Error("text follows the end of the <OFX> element");
         return Error("text " + ShownText(Trimmed(between)) + " stands outside any element");
@@ -241,8 +251,8 @@ class TOfxScanner {
         const std::string closed = name.substr(1);
         if (open.empty() || open.back().name != closed)
           return Error(open.empty() ? "</" + closed + "> closes nothing"
-                                    : "</" + closed + "> closes <" + open.back().name + "> opened on line " +
-                                          std::to_string(open.back().line));
+                                    : "</" + closed + "> closes <" + open.back().name +
+                                          "> opened on line " + std::to_string(open.back().line));
         open.pop_back();
         if (!Close(closed, open)) return false;
         continue;
@@ -253,8 +263,8 @@ class TOfxScanner {
       }
       // A value follows a leaf element up to the next tag.
       const size_t next = m_text.find('<', m_pos);
-      const std::string_view raw =
-          std::string_view(m_text).substr(m_pos, (next == std::string::npos ? m_text.size() : next) - m_pos);
+      const std::string_view raw = std::string_view(m_text).substr(
+          m_pos, (next == std::string::npos ? m_text.size() : next) - m_pos);
       const std::string value = Trimmed(raw);
       if (!value.empty()) {
         if (next == std::string::npos) return Error("it ends inside the value of <" + name + ">");
@@ -279,8 +289,8 @@ class TOfxScanner {
     }
     if (!seenOfx) return Error("it holds no <OFX> element");
     if (!open.empty())
-      return Error("it is cut off: <" + open.back().name + "> opened on line " + std::to_string(open.back().line) +
-                   " is never closed");
+      return Error("it is cut off: <" + open.back().name + "> opened on line " +
+                   std::to_string(open.back().line) + " is never closed");
     return true;
   }
 
@@ -331,49 +341,65 @@ class TOfxScanner {
       m_row.end = m_pos;
       const auto day = OfxDay(m_row.dateText);
       if (!day)
-        return Error(m_row.dateText.empty() ? "a transaction has no <DTPOSTED> date"
-                                            : "the date " + ShownText(m_row.dateText) + " cannot be read");
+        return Error(m_row.dateText.empty()
+                         ? "a transaction has no <DTPOSTED> date"
+                         : "the date " + ShownText(m_row.dateText) + " cannot be read");
       const auto amount = ParseOfxAmount(m_row.amountText);
       if (!amount)
-        return Error(m_row.amountText.empty() ? "a transaction has no <TRNAMT> amount"
-                                              : "the amount " + ShownText(m_row.amountText) + " cannot be read");
+        return Error(m_row.amountText.empty()
+                         ? "a transaction has no <TRNAMT> amount"
+                         : "the amount " + ShownText(m_row.amountText) + " cannot be read");
       m_row.row.date = *day;
       m_row.row.amount = *amount;
       m_row.row.payee = !m_row.name.empty() ? m_row.name : m_row.payeeName;
       m_row.row.note = m_row.memo;
       if (!m_row.checkNumber.empty())
-        m_row.row.note = "Cheque " + m_row.checkNumber + (m_row.memo.empty() ? "" : " " + m_row.memo);
+        m_row.row.note =
+            "Cheque " + m_row.checkNumber + (m_row.memo.empty() ? "" : " " + m_row.memo);
       m_statement->rows.push_back(m_row.row);
       m_rows.back().push_back(m_row);
     }
     return true;
   }
 
-  bool Leaf(const std::string& name, const std::string& value, const std::vector<TOpen>& open, int line) {
+  bool Leaf(const std::string& name, const std::string& value, const std::vector<TOpen>& open,
+            int line) {
     if (m_investment > 0 || !m_statement) return true;
     const std::string& parent = Parent(open);
     if (m_inRow) {
       if (parent == "STMTTRN") {
-        if (name == "DTPOSTED") m_row.dateText = value;
-        else if (name == "TRNAMT") m_row.amountText = value;
-        else if (name == "FITID") m_row.row.fitId = value;
-        else if (name == "NAME") m_row.name = value;
-        else if (name == "MEMO") m_row.memo = value;
-        else if (name == "CHECKNUM") m_row.checkNumber = value;
+        if (name == "DTPOSTED")
+          m_row.dateText = value;
+        else if (name == "TRNAMT")
+          m_row.amountText = value;
+        else if (name == "FITID")
+          m_row.row.fitId = value;
+        else if (name == "NAME")
+          m_row.name = value;
+        else if (name == "MEMO")
+          m_row.memo = value;
+        else if (name == "CHECKNUM")
+          m_row.checkNumber = value;
       } else if (parent == "PAYEE" && name == "NAME") {
         m_row.payeeName = value;
       }
       return true;
     }
     TStatement& s = *m_statement;
-    if (name == "CURDEF" && (parent == "STMTRS" || parent == "CCSTMTRS")) s.currency = value;
+    if (name == "CURDEF" && (parent == "STMTRS" || parent == "CCSTMTRS"))
+      s.currency = value;
     else if (parent == "BANKACCTFROM" || parent == "CCACCTFROM") {
-      if (name == "BANKID") s.bankId = value;
-      else if (name == "ACCTID") s.accountId = value;
-      else if (name == "ACCTTYPE") s.accountType = AccountTypeWord(value);
+      if (name == "BANKID")
+        s.bankId = value;
+      else if (name == "ACCTID")
+        s.accountId = value;
+      else if (name == "ACCTTYPE")
+        s.accountType = AccountTypeWord(value);
     } else if (parent == "BANKTRANLIST") {
-      if (name == "DTSTART") s.start = OfxDay(value);
-      else if (name == "DTEND") s.end = OfxDay(value);
+      if (name == "DTSTART")
+        s.start = OfxDay(value);
+      else if (name == "DTEND")
+        s.end = OfxDay(value);
     } else if (parent == "LEDGERBAL") {
       if (name == "BALAMT") {
         s.ledgerBalance = ParseOfxAmount(value);
@@ -449,8 +475,9 @@ std::string DtdFolder() {
 bool RunLibofx(std::string_view bytes, TLibofxData& data, std::string& error) {
   const bool debug = std::getenv("TILLWICK_OFX_DEBUG") != nullptr;
   const int level = debug ? 1 : 0;
-  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =
-      ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = ofx_ERROR_msg = level;
+  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
+      ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
+          ofx_ERROR_msg = level;
   const std::string dtd = DtdFolder();
   if (dtd.empty()) {
     error = "the OFX reader's document type files are missing (install libofx7)";
@@ -537,8 +564,8 @@ TStatementReadResult ReadOfx(std::string_view bytes) {
     return d;
   };
   if (bank.size() != expected)
-    return damaged("the OFX reader found " + std::to_string(bank.size()) + " transactions where the file holds " +
-                       std::to_string(expected),
+    return damaged("the OFX reader found " + std::to_string(bank.size()) +
+                       " transactions where the file holds " + std::to_string(expected),
                    0);
   size_t k = 0;
   for (size_t si = 0; si < r.file->statements.size(); ++si) {
@@ -552,7 +579,9 @@ TStatementReadResult ReadOfx(std::string_view bytes) {
       };
       if (!lib.fitId.empty() && !row.fitId.empty() && ascii(lib.fitId) && ascii(row.fitId) &&
           lib.fitId != row.fitId)
-        return damaged("the transaction " + ShownText(row.fitId) + " is read differently by the OFX reader", row.line);
+        return damaged(
+            "the transaction " + ShownText(row.fitId) + " is read differently by the OFX reader",
+            row.line);
       // The file's own text, decoded here, is kept (libofx cuts names at 96
       // characters and mistakes the character set of a file that misnames
       // it); libofx's reading fills what the text left empty.

@@ -20,9 +20,13 @@
 
 namespace {
 
-QString FromView(std::string_view v) { return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())); }
+QString FromView(std::string_view v) {
+  return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+}
 
-size_t Mix(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+size_t Mix(size_t seed, size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
 
 // An account and a day.
 struct TAccountDay {
@@ -68,7 +72,7 @@ struct TFlowHash {
 
 // A transfer stored from one side, waiting for its sight from the other side.
 struct TPendingTransfer {
-  std::int32_t section;  // the account whose section it was read in
+  std::int32_t section;    // the account whose section it was read in
   Money sectionMagnitude;  // as the file wrote it there
   Money otherMagnitude;    // as stored in the other account
 };
@@ -208,7 +212,8 @@ bool TQifImport::Load(TQifParseResult parsed) {
 bool TQifImport::LoadBytes(const QByteArray& bytes, int currentYear) {
   if (Busy()) return false;
   Clear();
-  return Load(ParseQif(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), currentYear));
+  return Load(ParseQif(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                       currentYear));
 }
 
 int TQifImport::LinkFor(const QString& name, const QString& shown) {
@@ -243,9 +248,9 @@ void TQifImport::BuildLinks() {
     if (section < 0) {
       const TQifSection& s = f.sections[static_cast<size_t>(r.section)];
       const QString word = FromView(QifAccountKindWord(s.kind));
-      section = s.accountName.empty()
-                    ? LinkFor(word, QLatin1Char('[') + word + QLatin1Char(']'))
-                    : LinkFor(QString::fromStdString(s.accountName), QString::fromStdString(s.accountName));
+      section = s.accountName.empty() ? LinkFor(word, QLatin1Char('[') + word + QLatin1Char(']'))
+                                      : LinkFor(QString::fromStdString(s.accountName),
+                                                QString::fromStdString(s.accountName));
     }
     if (i == 0) firstLink = section;
     const std::string_view target = r.TransferTarget();
@@ -277,14 +282,18 @@ TQifDateOrder TQifImport::GuessedDateOrder() const {
   return m_file ? GuessDateOrder(*m_file) : TQifDateOrder::MonthFirst;
 }
 
-TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQifProgress& progress) {
-  if (m_running) return Failure(QStringLiteral("An import is being processed: wait until it ends."));
+TQifImportResult TQifImport::Process(const TQifImportOptions& options,
+                                     const TQifProgress& progress) {
+  if (m_running)
+    return Failure(QStringLiteral("An import is being processed: wait until it ends."));
   struct TRunning {
     bool& flag;
     explicit TRunning(bool& f) : flag(f) { flag = true; }
     ~TRunning() { flag = false; }
   } running(m_running);
-  if (!m_file) return Failure(m_error.isEmpty() ? QStringLiteral("No file has been read.") : m_error, m_errorLine);
+  if (!m_file)
+    return Failure(m_error.isEmpty() ? QStringLiteral("No file has been read.") : m_error,
+                   m_errorLine);
   if (!AllLinked()) return Failure(kQifLinksMissing);
   const TQifFile& f = *m_file;
 
@@ -362,7 +371,8 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
           "WHERE t.CompanyId=1 AND t.AccountId=:AccountId AND t.TransactionDate=:TransactionDate");
       for (const TAccountDay& k : wanted) {
         q->bind(":AccountId", k.account);
-        q->bind(":TransactionDate", QDate::fromJulianDay(k.day).toString(Qt::ISODate).toStdString());
+        q->bind(":TransactionDate",
+                QDate::fromJulianDay(k.day).toString(Qt::ISODate).toStdString());
         while (q->executeStep()) {
           const std::int64_t ticks = ColumnMoney(q->getColumn(0)).Ticks();
           if (q->getColumn(3).getString() == "Transfer") {
@@ -465,7 +475,8 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options, const TQi
           size_t match = waiting.size();
           for (size_t k = 0; k < waiting.size(); ++k) {
             const TPendingTransfer& p = waiting[k];
-            if (p.section == other->id && (p.otherMagnitude == magnitude || p.sectionMagnitude == magnitude)) {
+            if (p.section == other->id &&
+                (p.otherMagnitude == magnitude || p.sectionMagnitude == magnitude)) {
               match = k;
               break;
             }
@@ -563,7 +574,8 @@ QString ImportResultText(const TQifImportResult& r) {
           .arg(r.imported)
           .arg(r.skippedDuplicates);
   if (r.transfersSeenTwice > 0)
-    text += QStringLiteral(" Transfers found in both of their accounts, stored once: %1.").arg(r.transfersSeenTwice);
+    text += QStringLiteral(" Transfers found in both of their accounts, stored once: %1.")
+                .arg(r.transfersSeenTwice);
   if (r.skippedSections > 0)
     text += QStringLiteral(" Sections of other kinds skipped: %1 (records in them: %2).")
                 .arg(r.skippedSections)

@@ -29,19 +29,19 @@ struct TQifImportOptions {
 struct TQifImportResult {
   enum class TOutcome { Done, Failed, Cancelled };
   TOutcome outcome = TOutcome::Failed;
-  QString message;        // why it failed: "Line 42: the date 13/45'03 cannot be read"
-  int errorLine = 0;      // the file's line, 0 when the failure is not one line's
-  int recordsRead = 0;    // every record of the file, those skipped included
-  int imported = 0;       // records stored (a transfer, two rows, counts once)
+  QString message;             // why it failed: "Line 42: the date 13/45'03 cannot be read"
+  int errorLine = 0;           // the file's line, 0 when the failure is not one line's
+  int recordsRead = 0;         // every record of the file, those skipped included
+  int imported = 0;            // records stored (a transfer, two rows, counts once)
   int skippedDuplicates = 0;   // records equal to a row the book already held
   int transfersSeenTwice = 0;  // second sights of a transfer named in both its accounts
   int payeesCreated = 0;
   int categoriesCreated = 0;
-  int skippedSections = 0;     // sections that hold no bank transactions
-  int skippedRecords = 0;      // records in them
-  int splitRecords = 0;        // stored records that had splits (one amount in the first category)
-  int namesCut = 0;            // payee and category names cut to kItemNameLength
-  int windows1252Lines = 0;    // lines read as Windows-1252
+  int skippedSections = 0;   // sections that hold no bank transactions
+  int skippedRecords = 0;    // records in them
+  int splitRecords = 0;      // stored records that had splits (one amount in the first category)
+  int namesCut = 0;          // payee and category names cut to kItemNameLength
+  int windows1252Lines = 0;  // lines read as Windows-1252
 
   bool Ok() const { return outcome == TOutcome::Done; }
 };
@@ -99,9 +99,9 @@ class TQifImport {
   QString m_error;
   int m_errorLine = 0;
   std::vector<TQifLink> m_links;
-  QHash<QString, int> m_linkKeys;       // link row of each name, case-folded
-  std::vector<int> m_sectionLink;       // link of each section
-  std::vector<int> m_targetLink;        // link of each record's transfer target, -1 when none
+  QHash<QString, int> m_linkKeys;  // link row of each name, case-folded
+  std::vector<int> m_sectionLink;  // link of each section
+  std::vector<int> m_targetLink;   // link of each record's transfer target, -1 when none
 };
 
 // The result line: "Records read: 123. Imported: 120. Skipped as already in the book: 3."

@@ -40,7 +40,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-
 // Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
   const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -228,7 +227,8 @@ bool TParser::Decode(std::string_view bytes, std::string* owned, TQifFile& file,
                              static_cast<unsigned char>(bytes[1]) == 0xFE) ||
                             (static_cast<unsigned char>(bytes[0]) == 0xFE &&
                              static_cast<unsigned char>(bytes[1]) == 0xFF))) {
-    error = FileError("The file is written in UTF-16, which cannot be read: save it as UTF-8 text.");
+    error =
+        FileError("The file is written in UTF-16, which cannot be read: save it as UTF-8 text.");
     return false;
   }
   bool bom = false;
@@ -293,7 +293,8 @@ bool TParser::Header(std::string_view line, int number, TQifFile& file, TQifErro
   const bool isType = StartsWithNoCase(line, kType);
   const bool isAccount = EqualsNoCase(line, "!account");
   if ((isType || isAccount) && m_rec.any) {
-    error = LineError(m_rec.line, "the record that starts here has no end line \"^\" before the next section");
+    error = LineError(m_rec.line,
+                      "the record that starts here has no end line \"^\" before the next section");
     return false;
   }
   if (isType) {
@@ -340,7 +341,8 @@ bool TParser::Finish(int endLine, TQifFile& file, TQifError& error) {
   out.dateLine = r.dateLine;
   out.dateText = r.date;
   const auto parts = ParseQifDate(r.date, m_year);
-  if (!parts || (!parts->Resolve(TQifDateOrder::MonthFirst) && !parts->Resolve(TQifDateOrder::DayFirst))) {
+  if (!parts ||
+      (!parts->Resolve(TQifDateOrder::MonthFirst) && !parts->Resolve(TQifDateOrder::DayFirst))) {
     error = LineError(r.dateLine, "the date " + Shown(r.date) + " cannot be read");
     return false;
   }
@@ -527,7 +529,8 @@ TQifParseResult TParser::Run(std::string_view bytes, std::string* owned) {
   }
   if (file.records.empty()) {
     if (!m_sawHeader) {
-      result.error = FileError("The file is not a QIF file: it has no \"!Type:\" line and no transactions.");
+      result.error =
+          FileError("The file is not a QIF file: it has no \"!Type:\" line and no transactions.");
     } else {
       std::string msg = "The file holds no bank, cash or credit-card transactions to import.";
       if (file.skippedSections > 0)
@@ -570,11 +573,16 @@ std::string DecodeWindows1252(std::string_view bytes) {
 
 std::string_view QifAccountKindWord(TQifAccountKind kind) {
   switch (kind) {
-    case TQifAccountKind::Bank: return "Bank";
-    case TQifAccountKind::Cash: return "Cash";
-    case TQifAccountKind::CreditCard: return "Credit Card";
-    case TQifAccountKind::OtherAsset: return "Other Asset";
-    case TQifAccountKind::OtherLiability: return "Other Liability";
+    case TQifAccountKind::Bank:
+      return "Bank";
+    case TQifAccountKind::Cash:
+      return "Cash";
+    case TQifAccountKind::CreditCard:
+      return "Credit Card";
+    case TQifAccountKind::OtherAsset:
+      return "Other Asset";
+    case TQifAccountKind::OtherLiability:
+      return "Other Liability";
   }
   return "Bank";
 }
@@ -622,7 +630,8 @@ std::optional<Money> ParseQifAmount(std::string_view text) {
   }
   const size_t dot = s.find('.');
   const std::string_view whole = s.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  const std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
 
   // The whole part: digits, with "," only between groups of three.
@@ -704,7 +713,8 @@ std::optional<TQifDateParts> ParseQifDate(std::string_view text, int currentYear
       p.year = base + (((c - base) % 100) + 100) % 100;
     }
   }
-  if (p.year < 1000 || p.first < 1 || p.second < 1 || p.first > 31 || p.second > 31) return std::nullopt;
+  if (p.year < 1000 || p.first < 1 || p.second < 1 || p.first > 31 || p.second > 31)
+    return std::nullopt;
   return p;
 }
 

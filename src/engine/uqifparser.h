@@ -30,9 +30,9 @@ struct TQifDate {
 // A date as written: two parts whose order the date order settles, or a date
 // written year first ("2003-01-05"), whose order is fixed.
 struct TQifDateParts {
-  int first = 0;    // month when month first
-  int second = 0;   // day when month first
-  int year = 0;     // four digits (two-digit years already placed)
+  int first = 0;   // month when month first
+  int second = 0;  // day when month first
+  int year = 0;    // four digits (two-digit years already placed)
   bool yearFirst = false;
 
   std::optional<TQifDate> Resolve(TQifDateOrder order) const;
@@ -46,9 +46,9 @@ struct TQifSection {
 };
 
 struct TQifRecord {
-  int section = 0;       // index into TQifFile::sections
-  int line = 0;          // the record's first line
-  int endLine = 0;       // its "^" line
+  int section = 0;  // index into TQifFile::sections
+  int line = 0;     // the record's first line
+  int endLine = 0;  // its "^" line
   int dateLine = 0;
   int amountLine = 0;
   int categoryLine = 0;
@@ -82,14 +82,14 @@ struct TQifFile {
   int lineCount = 0;
   std::vector<TQifSection> sections;
   std::vector<TQifRecord> records;
-  int skippedSections = 0;   // "!Type:Invst", "!Type:Cat", ... headers
-  int skippedRecords = 0;    // records inside them
-  int optionLines = 0;       // "!Option:..." and "!Clear:..." lines
+  int skippedSections = 0;  // "!Type:Invst", "!Type:Cat", ... headers
+  int skippedRecords = 0;   // records inside them
+  int optionLines = 0;      // "!Option:..." and "!Clear:..." lines
 };
 
 struct TQifError {
-  int line = 0;          // 0 for the file as a whole
-  std::string message;   // "Line 42: the date 13/45'03 cannot be read"
+  int line = 0;         // 0 for the file as a whole
+  std::string message;  // "Line 42: the date 13/45'03 cannot be read"
 };
 
 struct TQifParseResult {

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // ISO dates are written by us; parse without QDate's general parser.
 QDate ParseIso(const char* s) {
   if (!s || std::strlen(s) < 10) return QDate();

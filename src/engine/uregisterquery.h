@@ -25,7 +25,6 @@ struct TRegisterFilter {
   QDate to;  // inclusive
 };
 
-
 // The filter's transactions ordered by date then id, each with its payee and
 // category names and the filter's account name. Every value is a bound parameter.
 std::vector<TTransaction> LoadRegisterRows(const TRegisterFilter& filter);
@@ -39,5 +38,5 @@ TMonthLoad LoadRegisterMonth(const TRegisterFilter& filter);
 std::vector<TTransaction> LoadAccountRows(std::int32_t accountId, const QString& accountName,
                                           const QDate& first, const QDate& last);
 // LoadAccountRows plus the opening and current balances.
-TMonthLoad LoadAccountMonth(std::int32_t accountId, const QString& accountName,
-                            const QDate& first, const QDate& last);
+TMonthLoad LoadAccountMonth(std::int32_t accountId, const QString& accountName, const QDate& first,
+                            const QDate& last);

@@ -16,7 +16,6 @@ std::string IsoDate(const QDate& d) {
   return d.toString(Qt::ISODate).toStdString();
 }
 
-
 // Maps the ids of a small table to a slot. The ids are usually dense, so a
 // plain vector serves; sparse ids fall back to a hash map.
 class TIdSlots {
@@ -41,7 +40,10 @@ class TIdSlots {
   }
   // -1 when the id is not in the table.
   int Slot(std::int64_t id) const {
-    if (!m_useMap) return id >= 0 && id < static_cast<std::int64_t>(m_dense.size()) ? m_dense[static_cast<size_t>(id)] : -1;
+    if (!m_useMap)
+      return id >= 0 && id < static_cast<std::int64_t>(m_dense.size())
+                 ? m_dense[static_cast<size_t>(id)]
+                 : -1;
     const auto it = m_map.find(id);
     return it == m_map.end() ? -1 : it->second;
   }
@@ -70,8 +72,9 @@ std::vector<TGroup> GroupTotals(TTotalsKind kind, const TDateRange& range, bool 
   std::vector<TGroup> groups;
   TIdSlots idSlots;
   {
-    TQuery q = DM().Query(payees ? "SELECT PayeeId, PayeeName FROM tbPayee ORDER BY PayeeId"
-                                 : "SELECT CategoryId, CategoryDescription FROM tbCategory ORDER BY CategoryId");
+    TQuery q = DM().Query(
+        payees ? "SELECT PayeeId, PayeeName FROM tbPayee ORDER BY PayeeId"
+               : "SELECT CategoryId, CategoryDescription FROM tbCategory ORDER BY CategoryId");
     std::unordered_map<QString, int> byKey;
     while (q->executeStep()) {
       const QString name = ColumnText(q->getColumn(1));
@@ -179,7 +182,9 @@ TAccountSummary AccountSummary() {
     while (q->executeStep()) {
       const std::int64_t id = q->getColumn(0).getInt64();
       idSlots.Add(id, static_cast<int>(lines.size()));
-      lines.push_back(TLine{TAccountBalance{static_cast<std::int32_t>(id), ColumnText(q->getColumn(1)), Money()}, false});
+      lines.push_back(TLine{
+          TAccountBalance{static_cast<std::int32_t>(id), ColumnText(q->getColumn(1)), Money()},
+          false});
     }
   }
   idSlots.Build();
@@ -187,7 +192,8 @@ TAccountSummary AccountSummary() {
   TAccountSummary summary;
   TQuery q = DM().Query("SELECT AccountId, Amount, CurrencyRate FROM tbTransactions");
   while (q->executeStep()) {
-    const Money value = BaseCurrencyValue(ColumnMoney(q->getColumn(1)), q->getColumn(2).getDouble());
+    const Money value =
+        BaseCurrencyValue(ColumnMoney(q->getColumn(1)), q->getColumn(2).getDouble());
     summary.Total += value;
     const int slot = idSlots.Slot(q->getColumn(0).getInt64());
     if (slot < 0) continue;  // a row whose account is gone counts in the total only
@@ -247,7 +253,9 @@ QString ListingPageTitle(const QString& accountName, const TDateRange& range) {
          ReportDateText(range.From) + QStringLiteral(" to ") + ReportDateText(range.To);
 }
 
-QString ListingTitle(const QString& accountName) { return accountName + QStringLiteral(" account"); }
+QString ListingTitle(const QString& accountName) {
+  return accountName + QStringLiteral(" account");
+}
 
 QString SummaryNameText(const QString& accountName) { return QStringLiteral("  ") + accountName; }
 

@@ -22,7 +22,7 @@ struct TEntryDraft {
   QString payee;
   QString category;
   QString note;
-  QString amount;  // as typed, without sign
+  QString amount;   // as typed, without sign
   QString account;  // the register's account; empty when none is chosen
   std::int32_t accountId = -1;
   QString transferTo;  // the chosen other account; empty when none is chosen
@@ -40,7 +40,7 @@ struct TEntryOutcome {
   // Why not: the text to show (empty after a No to the question) and its kind.
   TSaveOutcome refusal;
   TEntryField field = TEntryField::None;
-  TTransaction stored;  // as stored, with its id (the source half of a transfer)
+  TTransaction stored;      // as stored, with its id (the source half of a transfer)
   bool payeeAdded = false;  // a typed name became a new payee
   bool categoryAdded = false;
 };

@@ -80,7 +80,8 @@ std::optional<Money> ParseStatementAmount(std::string_view text, char decimal, c
   }
   const size_t mark = s.find(decimal);
   const std::string_view whole = s.substr(0, mark);
-  const std::string_view fraction = mark == std::string_view::npos ? std::string_view() : s.substr(mark + 1);
+  const std::string_view fraction =
+      mark == std::string_view::npos ? std::string_view() : s.substr(mark + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
 
   std::int64_t units = 0;
@@ -129,7 +130,8 @@ std::optional<Money> ParseOfxAmount(std::string_view text) {
     return dot > comma ? ParseStatementAmount(s, '.', ',') : ParseStatementAmount(s, ',', '.');
   if (comma != std::string_view::npos)
     // One comma is the decimal mark OFX allows; several separate thousands.
-    return s.find(',') == comma ? ParseStatementAmount(s, ',', 0) : ParseStatementAmount(s, '.', ',');
+    return s.find(',') == comma ? ParseStatementAmount(s, ',', 0)
+                                : ParseStatementAmount(s, '.', ',');
   if (dot != std::string_view::npos && s.find('.') != dot) return ParseStatementAmount(s, ',', '.');
   return ParseStatementAmount(s, '.', 0);
 }

@@ -13,12 +13,12 @@
 enum class TStatementFormat { Ofx, Csv };
 
 struct TStatementRow {
-  int line = 0;         // the file's line the row starts on
-  TQifDate date;        // the calendar day as the bank wrote it
-  Money amount;         // negative: money out
+  int line = 0;   // the file's line the row starts on
+  TQifDate date;  // the calendar day as the bank wrote it
+  Money amount;   // negative: money out
   std::string payee;
   std::string note;
-  std::string fitId;    // the bank's transaction id (OFX only)
+  std::string fitId;  // the bank's transaction id (OFX only)
 };
 
 struct TStatement {

@@ -16,7 +16,9 @@
 
 namespace {
 
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString FromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QDate DateOf(const TQifDate& d) { return QDate(d.year, d.month, d.day); }
 std::string IsoOf(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
@@ -111,7 +113,8 @@ bool TStatementImport::LoadFile(const QString& path) {
   return LoadBytes(bytes, path, QDate::currentDate().year());
 }
 
-bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileName, int currentYear) {
+bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileName,
+                                 int currentYear) {
   if (Busy()) return false;
   Clear();
   m_fileName = fileName;
@@ -140,10 +143,12 @@ bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileNam
   m_mapping = GuessCsvMapping(view);
   // A saved mapping made for a file with this header.
   try {
-    TQuery q = DM().Query("SELECT MappingName, Definition FROM tbCsvMapping ORDER BY LastUsed DESC");
+    TQuery q =
+        DM().Query("SELECT MappingName, Definition FROM tbCsvMapping ORDER BY LastUsed DESC");
     while (q->executeStep()) {
       const auto saved = TCsvMapping::FromText(q->getColumn(1).getString());
-      if (!saved || saved->headerText.empty() || CsvHeaderText(view, *saved) != saved->headerText) continue;
+      if (!saved || saved->headerText.empty() || CsvHeaderText(view, *saved) != saved->headerText)
+        continue;
       m_mapping = *saved;
       m_mappingName = QString::fromUtf8(q->getColumn(0).getText());
       m_mappingGuessed = false;
@@ -197,8 +202,9 @@ void TStatementImport::LoadLinks() {
 }
 
 std::int32_t TStatementImport::Account(int statement) const {
-  return statement >= 0 && statement < static_cast<int>(m_accounts.size()) ? m_accounts[static_cast<size_t>(statement)]
-                                                                          : -1;
+  return statement >= 0 && statement < static_cast<int>(m_accounts.size())
+             ? m_accounts[static_cast<size_t>(statement)]
+             : -1;
 }
 
 void TStatementImport::SetAccount(int statement, std::int32_t accountId) {
@@ -249,14 +255,16 @@ void TStatementImport::StatesOf(int statement) {
     std::map<TKeptKey, int> kept;
     {
       TQuery q = DM().Query(
-          "SELECT RowKey, TransactionDate, Amount FROM tbImportedRow WHERE AccountId=:AccountId AND "
+          "SELECT RowKey, TransactionDate, Amount FROM tbImportedRow WHERE AccountId=:AccountId "
+          "AND "
           "Source=:Source AND TransactionDate BETWEEN :First AND :Last");
       q->bind(":AccountId", account);
       q->bind(":Source", SourceOf(m_format));
       q->bind(":First", IsoOf(first));
       q->bind(":Last", IsoOf(last));
       while (q->executeStep())
-        ++kept[{q->getColumn(0).getString(), q->getColumn(1).getString(), ColumnMoney(q->getColumn(2)).Ticks()}];
+        ++kept[{q->getColumn(0).getString(), q->getColumn(1).getString(),
+                ColumnMoney(q->getColumn(2)).Ticks()}];
     }
     // Rows of the book that no import brought in, by day, amount and payee.
     std::map<TKeptKey, int> typed;
@@ -312,13 +320,16 @@ TStatementBalance TStatementImport::Balance(int statement) const {
 }
 
 TStatementImportResult TStatementImport::Process(const TStatementProgress& progress) {
-  if (m_running) return Failure(QStringLiteral("An import is being processed: wait until it ends."));
+  if (m_running)
+    return Failure(QStringLiteral("An import is being processed: wait until it ends."));
   struct TRunning {
     bool& flag;
     explicit TRunning(bool& f) : flag(f) { flag = true; }
     ~TRunning() { flag = false; }
   } running(m_running);
-  if (!m_file) return Failure(m_error.isEmpty() ? QStringLiteral("No statement has been read.") : m_error, m_errorLine);
+  if (!m_file)
+    return Failure(m_error.isEmpty() ? QStringLiteral("No statement has been read.") : m_error,
+                   m_errorLine);
   const TStatementFile& f = *m_file;
 
   // Everything that can refuse the import is checked before the first write.
@@ -333,14 +344,18 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
       any = true;
       ++total;
       if (!IsStorableAmount(s.rows[ri].amount))
-        return Failure(QStringLiteral("Line %1: %2").arg(s.rows[ri].line).arg(AmountTooLargeText(s.rows[ri].amount)),
+        return Failure(QStringLiteral("Line %1: %2")
+                           .arg(s.rows[ri].line)
+                           .arg(AmountTooLargeText(s.rows[ri].amount)),
                        s.rows[ri].line);
-      movement[m_accounts[si]] += s.rows[ri].amount.Ticks() < 0 ? -static_cast<__int128>(s.rows[ri].amount.Ticks())
-                                                                 : s.rows[ri].amount.Ticks();
+      movement[m_accounts[si]] += s.rows[ri].amount.Ticks() < 0
+                                      ? -static_cast<__int128>(s.rows[ri].amount.Ticks())
+                                      : s.rows[ri].amount.Ticks();
     }
     if (!any) continue;
     const std::int32_t account = m_accounts[si];
-    const QString shown = IsCsv() ? QFileInfo(m_fileName).fileName() : FromUtf8(s.MaskedAccountId());
+    const QString shown =
+        IsCsv() ? QFileInfo(m_fileName).fileName() : FromUtf8(s.MaskedAccountId());
     try {
       if (account < 0 || !AccountExists(account))
         return Failure(QStringLiteral("Choose a book account for the statement of %1.").arg(shown));
@@ -367,7 +382,8 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
     int done = 0;
     if (progress && !progress(0, total)) throw TCancelled();
     TQuery keep = DM().Query(
-        "INSERT INTO tbImportedRow (AccountId, Source, RowKey, TransactionDate, Amount, TransactionId) "
+        "INSERT INTO tbImportedRow (AccountId, Source, RowKey, TransactionDate, Amount, "
+        "TransactionId) "
         "VALUES (:AccountId, :Source, :RowKey, :TransactionDate, :Amount, :TransactionId)");
     for (size_t si = 0; si < f.statements.size(); ++si) {
       const TStatement& s = f.statements[si];
@@ -377,8 +393,10 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
       for (size_t ri = 0; ri < s.rows.size(); ++ri) {
         const TStatementPreviewRow& p = m_rows[si][ri];
         if (!p.ticked) {
-          if (p.state == TStatementRowState::AlreadyImported) ++result.skippedAlreadyImported;
-          else ++result.skippedByUser;
+          if (p.state == TStatementRowState::AlreadyImported)
+            ++result.skippedAlreadyImported;
+          else
+            ++result.skippedByUser;
           continue;
         }
         const TStatementRow& r = s.rows[ri];
@@ -393,10 +411,11 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
         const std::string key = NameKeyUtf8(payee);
         auto found = payeeIds.find(key);
         if (found == payeeIds.end()) {
-          std::int32_t id = payee.isEmpty() ? EmptyItemId(TItemKind::Payee) : IdByName(NameTables::Payees, payee);
+          std::int32_t id =
+              payee.isEmpty() ? EmptyItemId(TItemKind::Payee) : IdByName(NameTables::Payees, payee);
           if (id < 0) {
-            const TSaveOutcome made =
-                InsertItem(TItemKind::Payee, payee, QStringLiteral(" "), Money(), r.amount.Ticks() < 0);
+            const TSaveOutcome made = InsertItem(TItemKind::Payee, payee, QStringLiteral(" "),
+                                                 Money(), r.amount.Ticks() < 0);
             (void)made;
             id = IdByName(NameTables::Payees, payee);
             if (id < 0) throw std::runtime_error("the payee could not be made");
@@ -432,9 +451,11 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
       }
       rowLine = 0;
       // The link is remembered for the next statement of that account.
-      if (account >= 0 && (m_format == TStatementFormat::Ofx ? !s.accountId.empty() : !m_mappingName.isEmpty())) {
+      if (account >= 0 &&
+          (m_format == TStatementFormat::Ofx ? !s.accountId.empty() : !m_mappingName.isEmpty())) {
         TQuery link = DM().Query(
-            "INSERT INTO tbStatementLink (Kind, LinkKey, AccountId) VALUES (:Kind, :LinkKey, :AccountId) "
+            "INSERT INTO tbStatementLink (Kind, LinkKey, AccountId) VALUES (:Kind, :LinkKey, "
+            ":AccountId) "
             "ON CONFLICT (Kind, LinkKey) DO UPDATE SET AccountId=excluded.AccountId");
         link->bind(":Kind", SourceOf(m_format));
         link->bind(":LinkKey", LinkKeyOf(m_format, s, m_mappingName));
@@ -451,7 +472,8 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
           "VALUES (:MappingKey, :MappingName, :Definition, :AccountId, "
           "(SELECT coalesce(max(LastUsed), 0) + 1 FROM tbCsvMapping)) "
           "ON CONFLICT (MappingKey) DO UPDATE SET MappingName=excluded.MappingName, "
-          "Definition=excluded.Definition, AccountId=excluded.AccountId, LastUsed=excluded.LastUsed");
+          "Definition=excluded.Definition, AccountId=excluded.AccountId, "
+          "LastUsed=excluded.LastUsed");
       q->bind(":MappingKey", NameKeyUtf8(m_mappingName));
       q->bind(":MappingName", m_mappingName.toStdString());
       q->bind(":Definition", saved.Text());
@@ -466,9 +488,10 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
     return r;
   } catch (const std::exception& e) {
     if (rowLine > 0)
-      return Failure(
-          QStringLiteral("Line %1: the row cannot be stored: %2").arg(rowLine).arg(QString::fromUtf8(e.what())),
-          rowLine);
+      return Failure(QStringLiteral("Line %1: the row cannot be stored: %2")
+                         .arg(rowLine)
+                         .arg(QString::fromUtf8(e.what())),
+                     rowLine);
     return Failure(QString::fromUtf8(e.what()));
   }
   result.outcome = TStatementImportResult::TOutcome::Done;
@@ -492,7 +515,8 @@ std::optional<TCsvMapping> TStatementImport::SavedMapping(const QString& name) {
 
 QString TStatementImport::LastMappingFor(std::int32_t accountId) {
   TQuery q = DM().Query(
-      "SELECT MappingName FROM tbCsvMapping WHERE AccountId=:AccountId ORDER BY LastUsed DESC LIMIT 1");
+      "SELECT MappingName FROM tbCsvMapping WHERE AccountId=:AccountId ORDER BY LastUsed DESC "
+      "LIMIT 1");
   q->bind(":AccountId", accountId);
   return q->executeStep() ? QString::fromUtf8(q->getColumn(0).getText()) : QString();
 }

@@ -51,8 +51,8 @@ using TStatementProgress = std::function<bool(int done, int total)>;
 struct TStatementBalance {
   bool available = false;  // the statement gives a ledger balance and its date
   QDate date;
-  Money ledger;            // as the bank says
-  Money book;              // the account's balance in the book on that date
+  Money ledger;  // as the bank says
+  Money book;    // the account's balance in the book on that date
   bool Differs() const { return available && ledger != book; }
 };
 

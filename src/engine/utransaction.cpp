@@ -62,9 +62,18 @@ void BindRow(SQLite::Statement& q, const TRowValues& v) {
 }
 
 TRowValues ValuesOf(const TTransaction& t, const TAccountCurrency& cur) {
-  return {IsoDate(t.TransactionDate), t.PayeeId, t.CategoryId, t.AccountId, t.LinkedTransactionID,
-          t.OtherAccountID, cur.id, cur.rate, t.Amount, t.strNote.toStdString(),
-          t.InternalDescription.toStdString(), t.Status.toStdString()};
+  return {IsoDate(t.TransactionDate),
+          t.PayeeId,
+          t.CategoryId,
+          t.AccountId,
+          t.LinkedTransactionID,
+          t.OtherAccountID,
+          cur.id,
+          cur.rate,
+          t.Amount,
+          t.strNote.toStdString(),
+          t.InternalDescription.toStdString(),
+          t.Status.toStdString()};
 }
 
 std::int32_t InsertRow(const TRowValues& v) {
@@ -96,7 +105,6 @@ TRowValues OtherHalf(const TRowValues& half, std::int32_t halfId, const TAccount
   return o;
 }
 
-
 }  // namespace
 
 unsigned __int128 Magnitude(Money m) {
@@ -106,7 +114,8 @@ unsigned __int128 Magnitude(Money m) {
 }
 
 void ResolveTransactionIds(TTransaction& t) {
-  t.PayeeId = IdByName(kPayeeTable, QStringLiteral("PayeeId"), QStringLiteral("PayeeName"), t.PayeeName);
+  t.PayeeId =
+      IdByName(kPayeeTable, QStringLiteral("PayeeId"), QStringLiteral("PayeeName"), t.PayeeName);
   t.CategoryId = IdByName(kCategoryTable, QStringLiteral("CategoryId"),
                           QStringLiteral("CategoryDescription"), t.CategoryDescription);
   t.AccountId = IdByName(kAccountTable, QStringLiteral("AccountId"),
@@ -114,7 +123,8 @@ void ResolveTransactionIds(TTransaction& t) {
 }
 
 void ResolveTransactionNames(TTransaction& t) {
-  t.PayeeName = NameById(kPayeeTable, QStringLiteral("PayeeName"), QStringLiteral("PayeeId"), t.PayeeId);
+  t.PayeeName =
+      NameById(kPayeeTable, QStringLiteral("PayeeName"), QStringLiteral("PayeeId"), t.PayeeId);
   t.CategoryDescription = NameById(kCategoryTable, QStringLiteral("CategoryDescription"),
                                    QStringLiteral("CategoryId"), t.CategoryId);
   t.AccountDescription = NameById(kAccountTable, QStringLiteral("AccountDescription"),
@@ -192,7 +202,8 @@ bool SetTransactionStatus(const TTransaction& t, const QString& status) {
 }
 
 bool DeleteTransaction(TTransaction t) {
-  TQuery q = DM().Query("DELETE FROM tbTransactions WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId");
+  TQuery q = DM().Query(
+      "DELETE FROM tbTransactions WHERE CompanyId=:CompanyId AND TransactionId=:TransactionId");
   ExecOnBothHalves(q, t);
   return true;
 }

@@ -18,7 +18,6 @@
 namespace {
 constexpr int kStep = 33;
 
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(QLatin1String(name));
@@ -28,8 +27,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 }  // namespace
 
 TfrmBackup::TfrmBackup(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint) {
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("frmBackup"));
   setModal(false);
   QPalette pal = palette();
@@ -145,7 +144,7 @@ void TfrmBackup::btnCancelClick() {
     m_cancelled = true;
     Q_EMIT CancelRequested();
     ShowUserMessage(m_mode == TBackupMode::Backup ? QStringLiteral("Backup cancelled.")
-                                                   : QStringLiteral("Restore cancelled."),
+                                                  : QStringLiteral("Restore cancelled."),
                     TMessageKind::BarError);
   }
   close();

@@ -40,8 +40,8 @@ TStartArguments ParseStartArguments(const QStringList& arguments) {
   }
   if (parser.isSet(QStringLiteral("version"))) {
     a.run = false;
-    a.output = QStringLiteral("tillwick ") + QCoreApplication::applicationVersion() +
-               QLatin1Char('\n');
+    a.output =
+        QStringLiteral("tillwick ") + QCoreApplication::applicationVersion() + QLatin1Char('\n');
     return a;
   }
   const QStringList files = parser.positionalArguments();

@@ -4,11 +4,11 @@
 #include <QStringList>
 
 struct TStartArguments {
-  bool run = true;     // false: print `output` (stdout) or `error` (stderr), exit
+  bool run = true;  // false: print `output` (stdout) or `error` (stderr), exit
   int exitCode = 0;
   QString output;
   QString error;
-  QString file;        // the data file to open, absolute; empty when none
+  QString file;  // the data file to open, absolute; empty when none
 };
 
 // `arguments` as QCoreApplication::arguments() gives them (program first);

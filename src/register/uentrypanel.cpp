@@ -189,7 +189,8 @@ void TEntryPanel::Build(QWidget* parent) {
   tbPayReceive->addTab(QStringLiteral("Transfer"));
   tbPayReceive->setExpanding(false);
   tbPayReceive->setDrawBase(false);
-  tbPayReceive->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 100px; height: 24px; padding: 0 6px; }"));
+  tbPayReceive->setStyleSheet(
+      QStringLiteral("QTabBar::tab { min-width: 100px; height: 24px; padding: 0 6px; }"));
   tbPayReceive->setFixedWidth(350);
   tbPayReceive->setToolTip(QStringLiteral("Choose the transaction type."));
   strip->addWidget(tbPayReceive, 0, Qt::AlignLeft | Qt::AlignBottom);
@@ -314,12 +315,12 @@ void TEntryPanel::Build(QWidget* parent) {
   cmbTransferTo = Named(new QComboBox(box), "cmbTransferTo");
   cmbTransferTo->setEditable(false);
   cmbTransferTo->setFixedWidth(124);
-  cmbTransferTo->setToolTip(
-      QStringLiteral("Which account do you wish to transfer the money to."));
+  cmbTransferTo->setToolTip(QStringLiteral("Which account do you wish to transfer the money to."));
   cmbTransferTo->view()->setMinimumWidth(250);  // wide while the list is open
   // The transfer row keeps its room when hidden, so the panel does not jump
   // when the type changes.
-  for (QWidget* t : {static_cast<QWidget*>(lblTransferText), static_cast<QWidget*>(cmbTransferTo)}) {
+  for (QWidget* t :
+       {static_cast<QWidget*>(lblTransferText), static_cast<QWidget*>(cmbTransferTo)}) {
     QSizePolicy policy = t->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     t->setSizePolicy(policy);
@@ -437,7 +438,6 @@ void TEntryPanel::Build(QWidget* parent) {
   QWidget::setTabOrder(cmbTransferTo, btnSave);
   QWidget::setTabOrder(btnSave, btnCancel);
   QWidget::setTabOrder(btnCancel, cmbReconciled);
-
 }
 
 void TEntryPanel::ShowTransactionInPanel(const TTransaction& t) {
@@ -542,9 +542,9 @@ void TEntryPanel::btnSaveClick() {
   if (m_mode == TEditMode::Edit && !m_loadedAmountText.isEmpty() &&
       draft.amount == m_loadedAmountText && tbPayReceive->currentIndex() == m_loadedType)
     draft.unchangedAmount = m_loadedAmount;
-  const TEntryOutcome r =
-      SaveEntry(draft, m_mode == TEditMode::New ? TDetailsMode::New : TDetailsMode::Edit,
-                m_host.currentTransaction(), [](const QString& question) { return AskYesNo(question); });
+  const TEntryOutcome r = SaveEntry(
+      draft, m_mode == TEditMode::New ? TDetailsMode::New : TDetailsMode::Edit,
+      m_host.currentTransaction(), [](const QString& question) { return AskYesNo(question); });
   if (!r.saved) {
     // The entry stays as typed; the store is as it was.
     if (!r.refusal.refusal.isEmpty()) ShowUserMessage(r.refusal.refusal, r.refusal.kind);
@@ -634,18 +634,21 @@ bool ReplaceQuote(QKeyEvent* event, const std::function<void()>& insertSpace, co
 }  // namespace
 
 bool TEntryPanel::cmbPayeeKeyPress(QKeyEvent* event) {
-  return ReplaceQuote(event, [this] { cmbPayee->lineEdit()->insert(QStringLiteral(" ")); },
-                      "You cannot use \"\" quotes in the name.");
+  return ReplaceQuote(
+      event, [this] { cmbPayee->lineEdit()->insert(QStringLiteral(" ")); },
+      "You cannot use \"\" quotes in the name.");
 }
 
 bool TEntryPanel::cmbCategoryKeyPress(QKeyEvent* event) {
-  return ReplaceQuote(event, [this] { cmbCategory->lineEdit()->insert(QStringLiteral(" ")); },
-                      "You cannot use \"\" quotes in the name.");
+  return ReplaceQuote(
+      event, [this] { cmbCategory->lineEdit()->insert(QStringLiteral(" ")); },
+      "You cannot use \"\" quotes in the name.");
 }
 
 bool TEntryPanel::memoNoteKeyPress(QKeyEvent* event) {
-  return ReplaceQuote(event, [this] { memoNote->insertPlainText(QStringLiteral(" ")); },
-                      "You cannot use \"\" quotes in the note.");
+  return ReplaceQuote(
+      event, [this] { memoNote->insertPlainText(QStringLiteral(" ")); },
+      "You cannot use \"\" quotes in the note.");
 }
 
 bool TEntryPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -843,4 +846,3 @@ void TEntryPanel::WarningTimerTimer() {
   WarningTimer->stop();
   Q_EMIT WarningHidden();
 }
-

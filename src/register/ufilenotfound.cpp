@@ -43,8 +43,8 @@ TfrmFileNotFound::TfrmFileNotFound(QWidget* parent)
   bold.setBold(true);
   Label4->setFont(bold);
 
-  btnNew = MakeButton(this, "btnNew", QStyle::SP_FileIcon,
-                      "Click here to create a new Tillwick file");
+  btnNew =
+      MakeButton(this, "btnNew", QStyle::SP_FileIcon, "Click here to create a new Tillwick file");
   btnOpen = MakeButton(this, "btnOpen", QStyle::SP_DialogOpenButton,
                        "Click here to open an existing Tillwick file");
   btnExit = MakeButton(this, "btnExit", QStyle::SP_BrowserStop, "Quit Tillwick");

@@ -53,8 +53,6 @@ namespace {
 
 using namespace formparts;
 
-
-
 // Draws each cell on one line, vertically centred, 2 px in from its edges, in
 // the colours the model gives; the view's own selection look is not used (the
 // current transaction's row is the highlighted one).
@@ -164,14 +162,15 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::AttachPrompt() {
   // Bar messages of every window reach this window's warning bar.
   m_prompt = &UserPrompt();
-  m_prompt->BarSink = [this](const QString& shown, int kind) { entry->ShowWarningBar(shown, kind); };
+  m_prompt->BarSink = [this](const QString& shown, int kind) {
+    entry->ShowWarningBar(shown, kind);
+  };
 }
 
 void TfrmMain::AttachDataModule() {
   TMyDataModule* dm = TMyDataModule::Instance();
   if (!dm) return;  // at start-up the data module follows the window; the first show attaches it
-  connect(dm, &TMyDataModule::CaptionChanged, this, &QWidget::setWindowTitle,
-          Qt::UniqueConnection);
+  connect(dm, &TMyDataModule::CaptionChanged, this, &QWidget::setWindowTitle, Qt::UniqueConnection);
   // A new file made from the File menu opens with the new-file wizard.
   InstallNewFileWizard(this);
 }
@@ -190,16 +189,16 @@ void TfrmMain::BuildMenus() {
       Named(File1->addAction(QStringLiteral("Delete Transaction")), "DeleteTransaction1");
   DeleteTransaction1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   File1->addSeparator();
-  NewTillwickfile1 = Named(File1->addAction(QStringLiteral("Create new Tillwick file")),
-                           "NewTillwickfile1");
+  NewTillwickfile1 =
+      Named(File1->addAction(QStringLiteral("Create new Tillwick file")), "NewTillwickfile1");
   // The hint keeps its line breaks; the status line shows them as spaces.
   const QString newHint = QStringLiteral(
       "Create a new Tillwick file where you may store your transactions\n\n<Hint>\nIf you wish "
       "to skip the Wizard click cancel, in the Wizard Dialog, after you save the file.");
   NewTillwickfile1->setToolTip(newHint);
   NewTillwickfile1->setStatusTip(QString(newHint).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-  OpenTillwickfile1 = Named(File1->addAction(QStringLiteral("Open a Tillwick file ...")),
-                            "OpenTillwickfile1");
+  OpenTillwickfile1 =
+      Named(File1->addAction(QStringLiteral("Open a Tillwick file ...")), "OpenTillwickfile1");
   OpenTillwickfile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   // Above "Import ...", whose separator follows it.
   ImportBankStatement1 =
@@ -222,21 +221,21 @@ void TfrmMain::BuildMenus() {
   Categories1 = Named(Setup1->addAction(QStringLiteral("Categories and Budgets")), "Categories1");
 
   Options1 = Named(bar->addMenu(QStringLiteral("&Options")), "Options1");
-  Programoptions1 = Named(Options1->addAction(QStringLiteral("Program options")), "Programoptions1");
-  Passwordprotectthisfile1 = Named(Options1->addAction(QStringLiteral("Password protection")),
-                                   "Passwordprotectthisfile1");
+  Programoptions1 =
+      Named(Options1->addAction(QStringLiteral("Program options")), "Programoptions1");
+  Passwordprotectthisfile1 =
+      Named(Options1->addAction(QStringLiteral("Password protection")), "Passwordprotectthisfile1");
 
   ools1 = Named(bar->addMenu(QStringLiteral("&Tools")), "ools1");
-  CompactRepair1 = Named(ools1->addAction(QStringLiteral("Validate and Optimise database")),
-                         "CompactRepair1");
+  CompactRepair1 =
+      Named(ools1->addAction(QStringLiteral("Validate and Optimise database")), "CompactRepair1");
   ools1->addSeparator();
   Backup1 = Named(ools1->addAction(QStringLiteral("Backup database")), "Backup1");
   Restore1 = Named(ools1->addAction(QStringLiteral("Restore database")), "Restore1");
   RestoreOptions1 = Named(ools1->addMenu(QStringLiteral("Restore Options")), "RestoreOptions1");
-  RestoreasStartup1 = Named(
-      RestoreOptions1->addAction(
-          QStringLiteral("Restore as before you started this session of Tillwick")),
-      "RestoreasStartup1");
+  RestoreasStartup1 = Named(RestoreOptions1->addAction(QStringLiteral(
+                                "Restore as before you started this session of Tillwick")),
+                            "RestoreasStartup1");
   Restoreaslastclose1 = Named(
       RestoreOptions1->addAction(QStringLiteral("Restore as the last time you closed Tillwick")),
       "Restoreaslastclose1");
@@ -265,8 +264,8 @@ void TfrmMain::BuildMenus() {
   Help2->setShortcut(QKeySequence(Qt::Key_F1));
   Help2->setShortcutContext(Qt::ApplicationShortcut);
   Help1->addSeparator();
-  CheckforUpdates1 = Named(Help1->addAction(QStringLiteral("Check for Updates...")),
-                           "CheckforUpdates1");
+  CheckforUpdates1 =
+      Named(Help1->addAction(QStringLiteral("Check for Updates...")), "CheckforUpdates1");
   connect(Help2, &QAction::triggered, this, &TfrmMain::Help2Click);
   connect(CheckforUpdates1, &QAction::triggered, this, &TfrmMain::CheckforUpdates1Click);
 }
@@ -315,12 +314,12 @@ void TfrmMain::BuildAccountPanel(QWidget* parent) {
   btnMonths->setToolButtonStyle(Qt::ToolButtonTextOnly);
   btnMonths->setMinimumWidth(90);
   SetBold(btnMonths);
-  btnMonths->setToolTip(QStringLiteral(
-      "Select the month in which you want to go to and view its transactions."));
+  btnMonths->setToolTip(
+      QStringLiteral("Select the month in which you want to go to and view its transactions."));
   PopupMonths = Named(new QMenu(btnMonths), "PopupMonths");
-  static const char* const kMonthItems[12] = {
-      "January1", "February1", "March1", "April1", "May1", "June1", "July1", "August1",
-      "September1", "October1", "November1", "December1"};
+  static const char* const kMonthItems[12] = {"January1",   "February1", "March1",    "April1",
+                                              "May1",       "June1",     "July1",     "August1",
+                                              "September1", "October1",  "November1", "December1"};
   for (int i = 1; i <= 12; ++i) {
     QAction* item = PopupMonths->addAction(QLocale(QLocale::English).standaloneMonthName(i));
     item->setObjectName(QLatin1String(kMonthItems[i - 1]));
@@ -369,8 +368,8 @@ void TfrmMain::BuildToolbar(QWidget* parent) {
   for (QAction* a : {tbNew, tbEdit, tbDelete}) a->setIconText(a->text());
   tbNew->setToolTip(QStringLiteral(
       "Enter a new transaction. (Or double-click the empty transaction panel below.)"));
-  tbEdit->setToolTip(QStringLiteral(
-      "Edit the selected transaction. (Or double-click it in the register.)"));
+  tbEdit->setToolTip(
+      QStringLiteral("Edit the selected transaction. (Or double-click it in the register.)"));
   tbDelete->setToolTip(QStringLiteral("Deletes a selected transaction."));
 }
 
@@ -494,7 +493,6 @@ void TfrmMain::ConnectCommands() {
   on(Categories1, &QAction::triggered, &TfrmMain::Categories1Click);
   on(Programoptions1, &QAction::triggered, &TfrmMain::Programoptions1Click);
   on(Passwordprotectthisfile1, &QAction::triggered, &TfrmMain::Passwordprotectthisfile1Click);
-
 }
 
 // ---------------------------------------------------------------- modes
@@ -502,8 +500,8 @@ void TfrmMain::ConnectCommands() {
 void TfrmMain::SetEditMode(TEditMode mode) {
   m_mode = mode;
   const bool browse = mode == TEditMode::Browse;
-  for (QAction* a : {tbNew, tbEdit, tbDelete, tbReports, NewTransaction1, EditTransaction1,
-                     DeleteTransaction1})
+  for (QAction* a :
+       {tbNew, tbEdit, tbDelete, tbReports, NewTransaction1, EditTransaction1, DeleteTransaction1})
     a->setEnabled(browse);
   btnNewAccount->setEnabled(browse);
   cmbAccounts->setEnabled(browse);
@@ -569,9 +567,11 @@ void TfrmMain::WriteWindowPosition() {
   const QString folder = InstallationFolder();
   const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
   const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
-  const std::pair<const char*, int> values[5] = {
-      {"Left", r.left()}, {"Top", r.top()}, {"Width", r.right() - r.left() + 1},
-      {"Height", r.bottom() - r.top() + 1}, {"State", state}};
+  const std::pair<const char*, int> values[5] = {{"Left", r.left()},
+                                                 {"Top", r.top()},
+                                                 {"Width", r.right() - r.left() + 1},
+                                                 {"Height", r.bottom() - r.top() + 1},
+                                                 {"State", state}};
   bool ok = true;
   for (const auto& [key, value] : values)
     ok = WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder) && ok;

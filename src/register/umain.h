@@ -50,8 +50,8 @@ class TfrmMain : public QMainWindow {
   TEditMode EditMode() const { return m_mode; }
   std::int32_t CurrentTransaction() const { return m_currentTransaction; }
   QString CurrentDataFile() const { return m_currentDataFile; }
-  int ShownMonth() const;      // the tag of btnMonths
-  QString ShownYear() const;   // the selected text of edtYears (empty when none)
+  int ShownMonth() const;     // the tag of btnMonths
+  QString ShownYear() const;  // the selected text of edtYears (empty when none)
   bool Loading() const { return m_loading; }
   bool FirstShowDone() const { return m_firstShowDone; }
   // True once start-up decided to end Tillwick, or the user left.
@@ -61,8 +61,8 @@ class TfrmMain : public QMainWindow {
   QStringList RecentFiles() const { return m_recentFiles; }
 
   // --- Start-up and shutdown ---------------------------------------------
-  void FormShow();           // the first-show work, once
-  bool OpenLastDataFile();   // false: end Tillwick
+  void FormShow();          // the first-show work, once
+  bool OpenLastDataFile();  // false: end Tillwick
   void SaveLastUseSettings();
   void AddRecentFile(const QString& path);
   // A data file named on the command line: opened at the first show in place
@@ -254,7 +254,7 @@ class TfrmMain : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+  void closeEvent(QCloseEvent* event) override;    // FormCloseQuery
   void resizeEvent(QResizeEvent* event) override;  // FormResize
 
  private:

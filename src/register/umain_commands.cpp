@@ -139,7 +139,8 @@ void TfrmMain::Passwordprotectthisfile1Click() { RunPasswordProtection(this); }
 // ---------------------------------------------------------------- Find
 
 void TfrmMain::Find1Click() {
-  TFind::Execute(strGridTransactions, [this] { return m_mode != TEditMode::Browse; }, this);
+  TFind::Execute(
+      strGridTransactions, [this] { return m_mode != TEditMode::Browse; }, this);
 }
 
 // ---------------------------------------------------------------- Import

@@ -72,7 +72,6 @@ bool TfrmMain::TransactionSelected() const {
   return m_currentTransaction != -1 && TransactionExists(m_currentTransaction);
 }
 
-
 void TfrmMain::ShowSavedEntry(const TTransaction& t) {
   if (m_mode == TEditMode::New) m_currentTransaction = t.TransactionID;
   SetEditMode(TEditMode::Browse);

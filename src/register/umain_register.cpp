@@ -33,9 +33,7 @@
 
 namespace {
 
-QString EnglishMonthName(int month) {
-  return QLocale(QLocale::English).standaloneMonthName(month);
-}
+QString EnglishMonthName(int month) { return QLocale(QLocale::English).standaloneMonthName(month); }
 
 // Busy cursor and loading flag for the length of a load, also when it fails.
 class TLoadScope {
@@ -64,16 +62,17 @@ QString TfrmMain::ShownYear() const {
 }
 
 QDate TfrmMain::FirstDayOfShownMonth() const {
-  const QString text = QStringLiteral("01/%1/%2")
-                           .arg(ShownMonth(), 2, 10, QLatin1Char('0'))
-                           .arg(ShownYear());
+  const QString text =
+      QStringLiteral("01/%1/%2").arg(ShownMonth(), 2, 10, QLatin1Char('0')).arg(ShownYear());
   const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
   if (!d.isValid())
     throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text).toStdString());
   return d;
 }
 
-QDate TfrmMain::LastDayOfShownMonth() const { return FirstDayOfShownMonth().addMonths(1).addDays(-1); }
+QDate TfrmMain::LastDayOfShownMonth() const {
+  return FirstDayOfShownMonth().addMonths(1).addDays(-1);
+}
 
 void TfrmMain::FillYears() {
   const QSignalBlocker block(edtYears);
@@ -168,8 +167,8 @@ void TfrmMain::ReloadLists() {
   if (IsNumber(id) && id.toDouble() >= 0) {
     const QString name = NameById(NameTables::Accounts, static_cast<std::int64_t>(id.toDouble()));
     const QSignalBlocker block(cmbAccounts);
-    cmbAccounts->setCurrentIndex(name.isEmpty() ? -1
-                                                : cmbAccounts->findText(name, Qt::MatchFixedString));
+    cmbAccounts->setCurrentIndex(
+        name.isEmpty() ? -1 : cmbAccounts->findText(name, Qt::MatchFixedString));
   }
 }
 
@@ -186,7 +185,8 @@ void TfrmMain::FillAccountList(const QString& name) {
 }
 
 void TfrmMain::RefreshTransferList() {
-  const QString chosen = entry->cmbTransferTo->currentIndex() >= 0 ? entry->cmbTransferTo->currentText() : QString();
+  const QString chosen =
+      entry->cmbTransferTo->currentIndex() >= 0 ? entry->cmbTransferTo->currentText() : QString();
   ApplyTransferList();
   if (chosen.isEmpty()) return;
   const QSignalBlocker block(entry->cmbTransferTo);
@@ -232,8 +232,8 @@ void TfrmMain::LoadRegister() {
     const bool any = m_model->Row(0).filled;
     tbEdit->setEnabled(any);
     tbDelete->setEnabled(any);
-    QWidget* shown = any ? static_cast<QWidget*>(strGridTransactions)
-                         : static_cast<QWidget*>(lblNoTransactions);
+    QWidget* shown =
+        any ? static_cast<QWidget*>(strGridTransactions) : static_cast<QWidget*>(lblNoTransactions);
     if (m_registerStack->currentWidget() != shown) m_registerStack->setCurrentWidget(shown);
   } catch (...) {
     // Nothing of another month stays in view; the error goes on to the handler.
@@ -330,7 +330,8 @@ void TfrmMain::FitRegisterColumns() {
       int w = width(TRegisterModel::Headers().at(c));
       if (m_tabularDigits) {
         // Only the texts that can be the widest are formatted and measured.
-        for (const int r : m_model->WidestCandidateRows(c)) w = std::max(w, width(m_model->CellText(r, c)));
+        for (const int r : m_model->WidestCandidateRows(c))
+          w = std::max(w, width(m_model->CellText(r, c)));
       } else {
         for (int r = 0; r < rows; ++r) w = std::max(w, width(m_model->CellText(r, c)));
       }
@@ -343,8 +344,8 @@ void TfrmMain::FitRegisterColumns() {
   // The grid's width less a vertical scroll bar when the rows need one.
   QWidget* host = centralWidget();
   int width = host ? host->width() : g->width();
-  const int rowsHeight = rows * g->verticalHeader()->defaultSectionSize() +
-                         g->horizontalHeader()->height();
+  const int rowsHeight =
+      rows * g->verticalHeader()->defaultSectionSize() + g->horizontalHeader()->height();
   const int hostHeight = m_registerStack->geometry().height();
   if (hostHeight > 0 && rowsHeight > hostHeight)
     width -= g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);

@@ -39,10 +39,11 @@ void TfrmMain::BuildReports() {
   ViewAccountSummary1 =
       NamedAction(PopupMenu1, QStringLiteral("View Account Summary"), "ViewAccountSummary1");
   PopupMenu1->addSeparator();
-  PayeeIncomeandExpenseChart1 = NamedAction(PopupMenu1, QStringLiteral("Payee Income and Expense Chart"),
-                                            "PayeeIncomeandExpenseChart1");
-  CategoriesIncomeVsExpenseChart1 = NamedAction(
-      PopupMenu1, QStringLiteral("Categories Income and Expense Chart"), "CategoriesIncomeVsExpenseChart1");
+  PayeeIncomeandExpenseChart1 = NamedAction(
+      PopupMenu1, QStringLiteral("Payee Income and Expense Chart"), "PayeeIncomeandExpenseChart1");
+  CategoriesIncomeVsExpenseChart1 =
+      NamedAction(PopupMenu1, QStringLiteral("Categories Income and Expense Chart"),
+                  "CategoriesIncomeVsExpenseChart1");
   PopupMenu1->addSeparator();
   PayeeList1 = NamedAction(PopupMenu1, QStringLiteral("Payee List"), "PayeeList1");
   CategoryList1 = NamedAction(PopupMenu1, QStringLiteral("Category List"), "CategoryList1");
@@ -58,10 +59,11 @@ void TfrmMain::BuildReports() {
   ViewAccountSummary2 =
       NamedAction(Reports1, QStringLiteral("View Account Summary"), "ViewAccountSummary2");
   Reports1->addSeparator();
-  PayeeIncomeandExpenseChart2 = NamedAction(Reports1, QStringLiteral("Payee Income and Expense Chart"),
-                                            "PayeeIncomeandExpenseChart2");
-  CategoriesIncomeVsExpenseChart2 = NamedAction(
-      Reports1, QStringLiteral("Categories Income and Expense Chart"), "CategoriesIncomeVsExpenseChart2");
+  PayeeIncomeandExpenseChart2 = NamedAction(
+      Reports1, QStringLiteral("Payee Income and Expense Chart"), "PayeeIncomeandExpenseChart2");
+  CategoriesIncomeVsExpenseChart2 =
+      NamedAction(Reports1, QStringLiteral("Categories Income and Expense Chart"),
+                  "CategoriesIncomeVsExpenseChart2");
   Reports1->addSeparator();
   PayeeList2 = NamedAction(Reports1, QStringLiteral("Payee List"), "PayeeList2");
   CategoryList2 = NamedAction(Reports1, QStringLiteral("Category List"), "CategoryList2");
@@ -106,7 +108,8 @@ void TfrmMain::BuildReports() {
 void TfrmMain::tbReportsClick() {
   {
     TfrmReportCentre frmReportCentre(this);
-    const QString account = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
+    const QString account =
+        cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
     frmReportCentre.SetStartingAccount(SelectedAccountId(), account);
     frmReportCentre.exec();
   }
@@ -131,9 +134,9 @@ void TfrmMain::CategoryList2Click() { CategoryList1Click(); }
 void TfrmMain::ShowChartReport(TTotalsKind kind) {
   TReportPreview* preview = OpenIncomeExpenseChart(kind, this);
   if (!preview) return;
-  const std::array<QPointer<QAction>, 4> entries = {PayeeIncomeandExpenseChart1, PayeeIncomeandExpenseChart2,
-                                                    CategoriesIncomeVsExpenseChart1,
-                                                    CategoriesIncomeVsExpenseChart2};
+  const std::array<QPointer<QAction>, 4> entries = {
+      PayeeIncomeandExpenseChart1, PayeeIncomeandExpenseChart2, CategoriesIncomeVsExpenseChart1,
+      CategoriesIncomeVsExpenseChart2};
   for (const auto& a : entries) a->setEnabled(false);
   // The preview frees itself when closed; closing is what gives the entries back.
   connect(preview, &QDialog::finished, this, [entries] {

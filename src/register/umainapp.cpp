@@ -63,7 +63,8 @@ constexpr qint64 kMaxRequest = 16384;
 
 TSingleInstance::TSingleInstance(const QString& title, const QString& installationFolder)
     : m_name(GuardName(title, installationFolder)) {
-  m_lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(m_name + QLatin1String(".lock")));
+  m_lock =
+      std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(m_name + QLatin1String(".lock")));
   // Held for the life of the process; a lock left by a process that died is taken over.
   m_lock->setStaleLockTime(0);
   m_first = m_lock->tryLock(0);
@@ -237,8 +238,8 @@ QString CopyDefaultDataFile(const QString& templateFolder, const QString& dataFo
   const QString why = CopyNewFile(source, target);
   if (!why.isEmpty()) return why;
   // An installed template may be read-only; the data file must not be.
-  QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner |
-                                    QFileDevice::WriteOwner);
+  QFile::setPermissions(
+      target, QFile::permissions(target) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   return QStringLiteral("Copying of ") + target + QStringLiteral(" done.");
 }
 
@@ -312,8 +313,10 @@ int RunTillwick(int argc, char** argv) {
   const QString startTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   TSingleInstance guard(startTitle, folder);
   if (!guard.IsFirst()) {
-    if (args.file.isEmpty()) guard.ActivateFirst();
-    else guard.OpenInFirst(args.file);
+    if (args.file.isEmpty())
+      guard.ActivateFirst();
+    else
+      guard.OpenInFirst(args.file);
     return 0;
   }
 
@@ -357,8 +360,9 @@ int RunTillwick(int argc, char** argv) {
   splash->Timer1->start();
 
   // 8. The event loop; the first show does the rest.
-  QObject::connect(&frmMain, &TfrmMain::TillwickEnded, &app, [] { QCoreApplication::exit(0); },
-                   Qt::QueuedConnection);
+  QObject::connect(
+      &frmMain, &TfrmMain::TillwickEnded, &app, [] { QCoreApplication::exit(0); },
+      Qt::QueuedConnection);
   frmMain.show();
   splash->raise();  // over the main window until its timer closes it
   const int rc = app.exec();

@@ -17,11 +17,11 @@ class TfrmSplash : public QWidget {
   // "%d.%d.%d.%d" of the program version followed by two blanks.
   static QString VersionText();
 
-  QLabel* Image1 = nullptr;      // the product picture, upper part
-  QLabel* Image2 = nullptr;      // the band at the bottom
-  QLabel* Label2 = nullptr;      // version, right-aligned at the bottom
+  QLabel* Image1 = nullptr;  // the product picture, upper part
+  QLabel* Image2 = nullptr;  // the band at the bottom
+  QLabel* Label2 = nullptr;  // version, right-aligned at the bottom
   QProgressBar* ProgressBar1 = nullptr;
-  QTimer* Timer1 = nullptr;      // 2000 ms, off at first; closes the window once
+  QTimer* Timer1 = nullptr;  // 2000 ms, off at first; closes the window once
 
  public Q_SLOTS:
   void Timer1Timer();

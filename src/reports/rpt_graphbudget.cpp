@@ -24,8 +24,8 @@ TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
   lblSelect = tw::ui::NewLabel(QStringLiteral("Select"), Panel2, "lblSelect");
   cmbLists = new QComboBox(Panel2);
   cmbLists->setObjectName(QStringLiteral("cmbLists"));
-  cmbLists->setToolTip(QStringLiteral(
-      "Select an item from the drop down list to view its current budget status."));
+  cmbLists->setToolTip(
+      QStringLiteral("Select an item from the drop down list to view its current budget status."));
   cmbLists->setMinimumContentsLength(20);
   cmbLists->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   lblSelect->setBuddy(cmbLists);
@@ -49,7 +49,8 @@ TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
   Chart1->setRubberBand(QChartView::RectangleRubberBand);
   lblNoTransactions = tw::ui::NewEmptyGridNotice(
       QStringLiteral("No Transactions available for the above dates"), this, "lblNoTransactions");
-  lblBudgetNotSet = new QLabel(QStringLiteral("Budget may have not been set and will be shown as 0"), this);
+  lblBudgetNotSet =
+      new QLabel(QStringLiteral("Budget may have not been set and will be shown as 0"), this);
   lblBudgetNotSet->setObjectName(QStringLiteral("lblBudgetNotSet"));
   lblBudgetNotSet->setAlignment(Qt::AlignCenter);
   {
@@ -125,7 +126,8 @@ void TfrmGraphBudget::Show(TBudgetGrouping grouping) {
     Series1.Add(p.Actual, p.Label);
     Series2.Add(p.Budget, p.Label);
   }
-  m_chartStack->setCurrentWidget(points.empty() ? static_cast<QWidget*>(lblNoTransactions) : Chart1);
+  m_chartStack->setCurrentWidget(points.empty() ? static_cast<QWidget*>(lblNoTransactions)
+                                                : Chart1);
   FillLineChart(NewChart(), {Series1, Series2}, Look());
   if (grouping == TBudgetGrouping::ByDay && cmbLists->currentIndex() >= 0) {
     lblBudgetNotSet->hide();

@@ -24,10 +24,11 @@ Trptincomeexpense::Trptincomeexpense(TTotalsKind mode, const TDateRange& range)
 
 void Trptincomeexpense::Fill(int digits) {
   m_digits = digits;
-  qrPageTitle = (m_mode == TTotalsKind::Payees
-                     ? QStringLiteral("All accounts - Payee Incomes vs Expenses transactions from ")
-                     : QStringLiteral("All accounts - Categories Incomes vs Expenses transactions from ")) +
-                ReportDateText(m_range.From) + QStringLiteral(" to ") + ReportDateText(m_range.To);
+  qrPageTitle =
+      (m_mode == TTotalsKind::Payees
+           ? QStringLiteral("All accounts - Payee Incomes vs Expenses transactions from ")
+           : QStringLiteral("All accounts - Categories Incomes vs Expenses transactions from ")) +
+      ReportDateText(m_range.From) + QStringLiteral(" to ") + ReportDateText(m_range.To);
   qrTitle = QStringLiteral("All accounts");
   const TIncomeExpenseTotals totals = IncomeExpenseTotals(m_mode, m_range);
   Series1.Clear();
@@ -65,9 +66,9 @@ TReportPreview* OpenIncomeExpenseChart(TTotalsKind mode, QWidget* parent) {
   const tw::reports::TBusyCursor busy;
   Trptincomeexpense report(mode, range);
   report.Fill(TMyDataModule::CurrentDigits());
-  TPreviewOptions options = PromptPreviewOptions(
-      PdfFileName(mode == TTotalsKind::Payees ? QStringLiteral("Payee Income and Expense Chart")
-                                              : QStringLiteral("Categories Income and Expense Chart")));
+  TPreviewOptions options = PromptPreviewOptions(PdfFileName(
+      mode == TTotalsKind::Payees ? QStringLiteral("Payee Income and Expense Chart")
+                                  : QStringLiteral("Categories Income and Expense Chart")));
   options.zoom = 0.8;
   return OpenReportPreview(report.Document(), parent, std::move(options));
 }

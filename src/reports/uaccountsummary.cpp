@@ -36,7 +36,8 @@ TfrmAccountSummary::TfrmAccountSummary(QWidget* parent)
 
   StringGridAccounts = new QTableWidget(this);
   StringGridAccounts->setObjectName(QStringLiteral("StringGridAccounts"));
-  StringGridAccounts->setToolTip(QStringLiteral("A summary of your accounts in you local currency"));
+  StringGridAccounts->setToolTip(
+      QStringLiteral("A summary of your accounts in you local currency"));
   StringGridAccounts->verticalHeader()->hide();
   StringGridAccounts->verticalHeader()->setDefaultSectionSize(20);
   StringGridAccounts->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -55,7 +56,8 @@ TfrmAccountSummary::TfrmAccountSummary(QWidget* parent)
   Label1 = new QLabel(QStringLiteral("Values are in local currency"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setAlignment(Qt::AlignCenter);
-  btnOK = tw::ui::MakeButton(this, "btnOK", QStringLiteral("OK"), QStringLiteral("Close this window"));
+  btnOK =
+      tw::ui::MakeButton(this, "btnOK", QStringLiteral("OK"), QStringLiteral("Close this window"));
   btnOK->setDefault(true);
 
   auto* v = new QVBoxLayout(this);

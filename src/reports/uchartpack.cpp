@@ -94,10 +94,10 @@ void ConnectRepaint(QChart* chart, TChartMarks* marks) {
 }  // namespace
 
 QColor PaletteColour(int index) {
-  static const QColor colours[] = {
-      QColor(255, 0, 0),     QColor(0, 128, 0),   QColor(255, 255, 0), QColor(0, 0, 255),
-      QColor(255, 128, 0),   QColor(128, 0, 128), QColor(0, 160, 160), QColor(255, 0, 255),
-      QColor(128, 128, 0),   QColor(0, 128, 255), QColor(128, 64, 0),  QColor(160, 160, 160)};
+  static const QColor colours[] = {QColor(255, 0, 0),   QColor(0, 128, 0),   QColor(255, 255, 0),
+                                   QColor(0, 0, 255),   QColor(255, 128, 0), QColor(128, 0, 128),
+                                   QColor(0, 160, 160), QColor(255, 0, 255), QColor(128, 128, 0),
+                                   QColor(0, 128, 255), QColor(128, 64, 0),  QColor(160, 160, 160)};
   constexpr int n = static_cast<int>(std::size(colours));
   return colours[((index % n) + n) % n];
 }
@@ -239,7 +239,8 @@ void FillLineChart(QChart* chart, const std::vector<TChartSeries>& series, const
     for (size_t i = 0; i < s.Points.size(); ++i) {
       const double v = s.Points[i].Value.ToDouble();
       points.append(QPointF(double(i), v));
-      marks.push_back({MarkText(s.Points[i], look.marks, look.digits), double(i), v, s.Color, false});
+      marks.push_back(
+          {MarkText(s.Points[i], look.marks, look.digits), double(i), v, s.Color, false});
     }
     line->append(points);
     chart->addSeries(line);
@@ -392,7 +393,8 @@ bool PrintChart(QWidget* parent, const QString& documentName, const QSizeF& logi
   const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
   QSizeF size = logicalSize;
   size.scale(page.size(), Qt::KeepAspectRatio);
-  const QRectF target(QPointF((page.width() - size.width()) / 2, (page.height() - size.height()) / 2), size);
+  const QRectF target(
+      QPointF((page.width() - size.width()) / 2, (page.height() - size.height()) / 2), size);
   PaintChart(painter, target, logicalSize, fill);
   painter.end();
   return true;

@@ -45,7 +45,7 @@ struct TChartLook {
   bool whiteBackWall = true;  // otherwise the plot area is transparent
   int digits = 2;             // decimals of the value marks
   TMarkStyle marks = TMarkStyle::LabelAndValue;
-  int lineWidth = 3;          // line series
+  int lineWidth = 3;  // line series
 };
 
 // A palette colour for bars of their own colour; it repeats after a dozen.

@@ -41,7 +41,8 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   m_grid->setContentsMargins(10, 8, 2 * kButtonWidth + 20, 8);
   m_grid->setHorizontalSpacing(6);
   m_grid->setVerticalSpacing(6);
-  Label7 = NewLabel(QStringLiteral("Select the date range to generate the report from"), Panel2, "Label7");
+  Label7 = NewLabel(QStringLiteral("Select the date range to generate the report from"), Panel2,
+                    "Label7");
   Label5 = NewLabel(QStringLiteral("From"), Panel2, "Label5");
   Label6 = NewLabel(QStringLiteral("to"), Panel2, "Label6");
   m_dates = std::make_unique<TDateRangePicker>(Panel2);
@@ -87,10 +88,12 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   // A date taken (and the range kept in order) redraws the chart.
   connect(m_dates.get(), &TDateRangePicker::RangeTaken, this,
           [this] { ReportErrors([this] { Redraw(); }); });
-  connect(rdPayee, &QRadioButton::clicked, this, [this] { ReportErrors([this] { rdPayeeClick(); }); });
+  connect(rdPayee, &QRadioButton::clicked, this,
+          [this] { ReportErrors([this] { rdPayeeClick(); }); });
   connect(rdCategories, &QRadioButton::clicked, this,
           [this] { ReportErrors([this] { rdCategoriesClick(); }); });
-  connect(btnPrint, &QPushButton::clicked, this, [this] { ReportErrors([this] { btnPrintClick(); }); });
+  connect(btnPrint, &QPushButton::clicked, this,
+          [this] { ReportErrors([this] { btnPrintClick(); }); });
   connect(btnClose, &QPushButton::clicked, this, &TChartWindow::btnCloseClick);
 }
 

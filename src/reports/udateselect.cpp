@@ -10,8 +10,7 @@
 #include <QVBoxLayout>
 
 TfrmDateSelect::TfrmDateSelect(QWidget* parent, QDate today)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_today(today) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_today(today) {
   setObjectName(QStringLiteral("frmDateSelect"));
   setWindowTitle(QStringLiteral("Select dates"));
   setModal(true);

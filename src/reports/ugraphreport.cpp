@@ -21,7 +21,6 @@ TfrmGraphReports::TfrmGraphReports(QWidget* parent, QDate today)
   Body()->addWidget(GroupBox1, 1);
   // Until the first fill: the chart's own title, no bars.
   FillBarChart(NewChart(), {}, Look());
-
 }
 
 void TfrmGraphReports::FormShow() {

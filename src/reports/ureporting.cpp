@@ -160,9 +160,8 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
   grid->horizontalHeader()->setHighlightSections(false);
   grid->horizontalHeader()->setMinimumSectionSize(10);
   InstallCellHint(grid);
-  ExportMenu = TExportMenu::Install(grid, [this] {
-    return m_model->IsEmpty() ? 0 : m_model->rowCount();
-  });
+  ExportMenu =
+      TExportMenu::Install(grid, [this] { return m_model->IsEmpty() ? 0 : m_model->rowCount(); });
 
   lblNoTransactions = tw::ui::NewEmptyGridNotice(
       QStringLiteral("No Transactions are present with the selected filter(s)."), this,
@@ -227,7 +226,7 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
 
 Qt::Alignment TfrmReportCentre::strGridTransactionsGetAlignment(int column) {
   return column >= TRegisterModel::colPay && column <= TRegisterModel::colBalance ? Qt::AlignRight
-                                                                                   : Qt::AlignLeft;
+                                                                                  : Qt::AlignLeft;
 }
 
 TfrmReportCentre::~TfrmReportCentre() {
@@ -298,7 +297,8 @@ void TfrmReportCentre::PopulateReport() {
 
 void TfrmReportCentre::FitColumns() {
   QTableView* g = strGridTransactions;
-  if (!m_textWidth || m_textWidth->Font() != g->font()) m_textWidth = std::make_unique<TTextWidth>(g->font());
+  if (!m_textWidth || m_textWidth->Font() != g->font())
+    m_textWidth = std::make_unique<TTextWidth>(g->font());
   TTextWidth& measure = *m_textWidth;
   // Only when every digit is equally wide can the widest text be found from
   // the rows with the most digits.
@@ -308,9 +308,11 @@ void TfrmReportCentre::FitColumns() {
   for (int c = 0; c < TRegisterModel::ColumnCount; ++c) {
     int w = measure(TRegisterModel::Headers().at(c));
     if (tabular) {
-      for (const int r : m_model->WidestCandidateRows(c)) w = std::max(w, measure(m_model->CellText(r, c)));
+      for (const int r : m_model->WidestCandidateRows(c))
+        w = std::max(w, measure(m_model->CellText(r, c)));
     } else {
-      for (int r = 0; r < m_model->rowCount(); ++r) w = std::max(w, measure(m_model->CellText(r, c)));
+      for (int r = 0; r < m_model->rowCount(); ++r)
+        w = std::max(w, measure(m_model->CellText(r, c)));
     }
     widest[c] = w;
     current[c] = g->columnWidth(c);

@@ -17,10 +17,10 @@
 using namespace tw::ui;
 
 TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
-    : TDetailsDialog(parent,
-                     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint,
-                     "frmAccountEdit", QStringLiteral("Account Setup"), false) {
+    : TDetailsDialog(
+          parent,
+          Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
+          "frmAccountEdit", QStringLiteral("Account Setup"), false) {
   setSizeGripEnabled(true);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Account Details"), this);

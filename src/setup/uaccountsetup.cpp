@@ -23,7 +23,8 @@ TfrmAccountSetup::TfrmAccountSetup(QWidget* parent)
                            Qt::WindowCloseButtonHint,
                        "frmAccountSetup", QStringLiteral("Account Setup")) {
   Build(this,
-        {{QStringLiteral("Account Description"), 260}, {QStringLiteral("Category"), 150},
+        {{QStringLiteral("Account Description"), 260},
+         {QStringLiteral("Category"), 150},
          {QStringLiteral("Currency"), 0}},
         QSize(520, 280),
         {{&btnNew, "btnNew", QStringLiteral("New"), QStringLiteral("Create a new account"),
@@ -62,8 +63,7 @@ bool TfrmAccountSetup::EditAccountDetails(TDetailsMode mode, const QString& name
       // Exact entries only: an unknown type word or a missing currency selects nothing.
       dlg.cmbAccountType->setCurrentIndex(dlg.cmbAccountType->findText(typeWord));
       dlg.cmbAccountCurrency->setCurrentIndex(
-          currencySymbol.isEmpty() ? -1
-                                   : dlg.cmbAccountCurrency->findText(currencySymbol));
+          currencySymbol.isEmpty() ? -1 : dlg.cmbAccountCurrency->findText(currencySymbol));
     }
     // Saved while the dialog is open: a refusal keeps what was typed.
     dlg.Save = [&] {

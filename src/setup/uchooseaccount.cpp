@@ -53,8 +53,9 @@ void TfrmChooseAccount::showEvent(QShowEvent* event) {
     for (int i = 0; i < cmbAccounts->count(); ++i) names << cmbAccounts->itemText(i);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+      return collator.compare(a, b) < 0;
+    });
     cmbAccounts->clear();
     cmbAccounts->addItems(names);
     cmbAccounts->setCurrentIndex(-1);

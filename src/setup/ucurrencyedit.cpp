@@ -23,8 +23,10 @@ TfrmCurrencyEdit::TfrmCurrencyEdit(QWidget* parent)
                            Qt::WindowCloseButtonHint,
                        "frmCurrencyEdit", QStringLiteral("Currency list")) {
   Build(this,
-        {{QStringLiteral("Currency Symbol"), 120}, {QStringLiteral("International Symbol"), 130},
-         {QStringLiteral("Rate"), 110}, {QStringLiteral("Base Currency"), 100},
+        {{QStringLiteral("Currency Symbol"), 120},
+         {QStringLiteral("International Symbol"), 130},
+         {QStringLiteral("Rate"), 110},
+         {QStringLiteral("Base Currency"), 100},
          {QStringLiteral("Last Updated"), 0}},
         QSize(600, 280),
         {{&btnSetBaseCurrency, "btnSetBaseCurrency", QStringLiteral("Set as Base currency"),

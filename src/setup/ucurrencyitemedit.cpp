@@ -31,7 +31,6 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
                      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint,
                      "frmCurrencyItemEdit", QStringLiteral("Currency Setup"), true) {
-
   GroupBox1 = new QGroupBox(QStringLiteral("Currency Details"), this);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
 

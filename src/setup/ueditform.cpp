@@ -17,7 +17,8 @@ namespace {
 QString DeleteQuestion(TItemKind kind, int uses) {
   const QString question = QStringLiteral("Delete?");
   if (uses <= 0) return question;
-  const QString item = kind == TItemKind::Payee ? QStringLiteral("payee") : QStringLiteral("category");
+  const QString item =
+      kind == TItemKind::Payee ? QStringLiteral("payee") : QStringLiteral("category");
   if (uses == 1)
     return question + QStringLiteral("\n1 transaction uses this ") + item +
            QStringLiteral("; it will be kept with an empty ") + item + QStringLiteral(".");
@@ -50,8 +51,10 @@ TfrmEditForm::TfrmEditForm(TItemKind kind, QWidget* parent)
   GroupBox1 = new QGroupBox(QStringLiteral("Setup"), this);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   Build(GroupBox1,
-        {{QStringLiteral("Description"), 230}, {QStringLiteral("Type"), 90},
-         {QStringLiteral("Amount"), 100}, {QStringLiteral("Frequency"), 0}},
+        {{QStringLiteral("Description"), 230},
+         {QStringLiteral("Type"), 90},
+         {QStringLiteral("Amount"), 100},
+         {QStringLiteral("Frequency"), 0}},
         QSize(540, 320),
         {{&btnMove, "btnMove", QStringLiteral("Move"), QStringLiteral("Move an item to another"),
           [this] { btnMoveClick(); }},

@@ -23,7 +23,6 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
                      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint,
                      "frmItemSetup", QString(), true) {
-
   lblTitle = new QLabel(this);
   lblTitle->setObjectName(QStringLiteral("lblTitle"));
   lblTitle->setTextFormat(Qt::PlainText);

@@ -28,7 +28,8 @@ TfrmMove::TfrmMove(TItemKind kind, std::int32_t sourceId, QWidget* parent)
   GroupBox1 = new QGroupBox(QStringLiteral("Move options"), this);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
 
-  auto* intro = new QLabel(QStringLiteral("You will be moving all transaction present in"), GroupBox1);
+  auto* intro =
+      new QLabel(QStringLiteral("You will be moving all transaction present in"), GroupBox1);
   intro->setObjectName(QStringLiteral("Label1"));
   lblMoveFrom = new QLabel(GroupBox1);
   lblMoveFrom->setObjectName(QStringLiteral("lblMoveFrom"));
@@ -98,12 +99,12 @@ void TfrmMove::btnMoveClick() {
     cmbMoveTo->setFocus(Qt::OtherFocusReason);
     return;
   }
-  const QString answer = ShowMessageDialog(
-      QStringLiteral("Move"),
-      QStringLiteral("Do you wish to move all transaction from ") + source + QStringLiteral(" to ") +
-          target + QStringLiteral("?"),
-      QString(), TIconKind::Question, QStringLiteral("Move"), QStringLiteral("Cancel"),
-      VendorSite());
+  const QString answer =
+      ShowMessageDialog(QStringLiteral("Move"),
+                        QStringLiteral("Do you wish to move all transaction from ") + source +
+                            QStringLiteral(" to ") + target + QStringLiteral("?"),
+                        QString(), TIconKind::Question, QStringLiteral("Move"),
+                        QStringLiteral("Cancel"), VendorSite());
   if (answer != QLatin1String("Move")) return;
   if (!MoveItemTransactions(m_kind, m_sourceId, target)) return;
   QString question = QStringLiteral("The items have been moved and now ") + source +
@@ -112,8 +113,9 @@ void TfrmMove::btnMoveClick() {
   // Nothing should be left; say so if something is, since the delete keeps them item-less.
   if (const int left = ItemUseCountById(m_kind, m_sourceId); left > 0)
     question += QStringLiteral("\n") + QString::number(left) +
-                QString::fromUtf8(left == 1 ? " transaction still uses it and will be kept with an empty item."
-                                            : " transactions still use it and will be kept with an empty item.");
+                QString::fromUtf8(
+                    left == 1 ? " transaction still uses it and will be kept with an empty item."
+                              : " transactions still use it and will be kept with an empty item.");
   if (!AskYesNo(question)) return;
   DeleteItemById(m_kind, m_sourceId);
   ShowUserMessage(QStringLiteral("Deleted ") + source, TMessageKind::Information);

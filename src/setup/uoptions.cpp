@@ -110,7 +110,8 @@ TfrmOptions::TfrmOptions(QWidget* parent)
   PageControl1->addTab(general, QStringLiteral("General"));
 
   Label1 = new QLabel(
-      QStringLiteral("<Changing the following settings may effect calculations in the application>"),
+      QStringLiteral(
+          "<Changing the following settings may effect calculations in the application>"),
       general);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setTextFormat(Qt::PlainText);
@@ -143,8 +144,7 @@ TfrmOptions::TfrmOptions(QWidget* parent)
       0, 2);
   grid->addWidget(Caption(QStringLiteral("Auto backup"), cmbAutoBackup, general), 1, 0);
   grid->addWidget(cmbAutoBackup, 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("- use automatic backups in Tillwick"), general), 1,
-                  2);
+  grid->addWidget(new QLabel(QStringLiteral("- use automatic backups in Tillwick"), general), 1, 2);
   grid->addWidget(Caption(QStringLiteral("Auto Transaction"), cmbAutoTransaction, general), 2, 0);
   grid->addWidget(cmbAutoTransaction, 2, 1);
   grid->addWidget(
@@ -199,8 +199,7 @@ void TfrmOptions::FormShow() {
 
 void TfrmOptions::btnOKClick() {
   ReportErrors([this] {
-    if (edtDecimalPlaces->text() == m_defaultDigits &&
-        FirstLetter(cmbAutoBackup) == m_autoBackup &&
+    if (edtDecimalPlaces->text() == m_defaultDigits && FirstLetter(cmbAutoBackup) == m_autoBackup &&
         FirstLetter(cmbAutoTransaction) == m_autoTransaction) {
       accept();
       return;
@@ -222,8 +221,7 @@ void TfrmOptions::SaveSettings() {
     TStoreTransaction tx;
     // A text that is no number (an empty column) cannot be written as one;
     // that column is then left as it is.
-    if (digitsIsNumber)
-      WriteSettingNumber(SettingColumn::DefaultDigits, WholeNumber(digits));
+    if (digitsIsNumber) WriteSettingNumber(SettingColumn::DefaultDigits, WholeNumber(digits));
     WriteSettingText(SettingColumn::AutoBackup, FirstLetter(cmbAutoBackup));
     WriteSettingText(SettingColumn::AutoTransaction, FirstLetter(cmbAutoTransaction));
     tx.Commit();

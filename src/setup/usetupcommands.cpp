@@ -23,15 +23,12 @@ void RunCurrencyList(QWidget* parent) {
 QString RunAccountSetup(QWidget* parent, const QString& selectedAccount) {
   TStoreTransaction tx;
   const std::int32_t accountId =
-      selectedAccount.isEmpty()
-          ? -1
-          : IdByName(NameTables::Accounts, selectedAccount);
+      selectedAccount.isEmpty() ? -1 : IdByName(NameTables::Accounts, selectedAccount);
   {
     TfrmAccountSetup frm(parent);
     frm.exec();
   }
-  const QString name = accountId < 0 ? QString()
-                                     : NameById(NameTables::Accounts, accountId);
+  const QString name = accountId < 0 ? QString() : NameById(NameTables::Accounts, accountId);
   tx.Commit();
   return name;
 }

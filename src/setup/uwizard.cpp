@@ -21,7 +21,6 @@
 
 namespace {
 
-
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QStringList& lines) {
   auto* m = new QPlainTextEdit(parent);
   m->setObjectName(QLatin1String(name));
@@ -116,9 +115,9 @@ TfrmWizard::TfrmWizard(QWidget* parent)
   PageControl1->setTabPosition(QTabWidget::South);
   PageControl1->setToolTip(QStringLiteral("Click here to setup Options"));
   Button1 = tw::ui::MakeButton(this, "Button1", QStringLiteral("Setup Currencies"),
-                   QStringLiteral("Click here to setup Currencies"));
+                               QStringLiteral("Click here to setup Currencies"));
   Button2 = tw::ui::MakeButton(this, "Button2", QStringLiteral("Setup Accounts"),
-                   QStringLiteral("Click here to setup Accounts"));
+                               QStringLiteral("Click here to setup Accounts"));
   Button3 = tw::ui::MakeButton(this, "Button3", QStringLiteral("Setup Options"), QString());
   Page(PageControl1, "tsWelcome", QStringLiteral("Welcome"), &Memo1, "Memo1",
        {QStringLiteral("Welcome to the Tillwick new file creation wizard. Please follow "),
@@ -188,7 +187,8 @@ void TfrmWizard::showEvent(QShowEvent* event) {
 
 void TfrmWizard::FormShow() {
   WizardPages = {{
-      {QStringLiteral("Welcome"), QStringLiteral("Welcome to the New Tillwick file creation wizard.")},
+      {QStringLiteral("Welcome"),
+       QStringLiteral("Welcome to the New Tillwick file creation wizard.")},
       {QStringLiteral("Currency Setup"),
        QStringLiteral("Setup the base currency and other currencies you will use.")},
       {QStringLiteral("Account Setup"),

@@ -182,7 +182,8 @@ QString ZipError(zip_t* za) { return QString::fromLocal8Bit(zip_strerror(za)); }
 // folder), or a throw when the name could reach outside it.
 QString SafeEntryPath(const QByteArray& raw, const QString& name) {
   auto refuse = [&](const char* why) {
-    Fail(QStringLiteral("The archive is refused: its entry \"%1\" %2.").arg(name, QLatin1String(why)));
+    Fail(QStringLiteral("The archive is refused: its entry \"%1\" %2.")
+             .arg(name, QLatin1String(why)));
   };
   if (raw.isEmpty()) refuse("has no name");
   // '/', '\\', '.' and ':' are the same bytes in UTF-8 and in the old DOS code page.
@@ -222,7 +223,8 @@ struct TPlannedEntry {
 // CRC, and refusing data whose length differs from the directory's.
 void ExtractEntry(zip_t* za, const TPlannedEntry& e, TTempFile& tmp) {
   zip_file_t* zf = zip_fopen_index(za, e.index, 0);
-  if (!zf) Fail(QStringLiteral("The archive entry for %1 cannot be read: %2").arg(e.target, ZipError(za)));
+  if (!zf)
+    Fail(QStringLiteral("The archive entry for %1 cannot be read: %2").arg(e.target, ZipError(za)));
   std::vector<char> buf(256 * 1024);
   zip_uint64_t total = 0;
   for (;;) {
@@ -483,15 +485,16 @@ bool ZipAddFile(const QString& shownArchive, const QString& file,
         zs.size == static_cast<zip_uint64_t>(fst.st_size) && zs.mtime <= fst.st_mtime &&
         fst.st_mtime - zs.mtime < 2 && (zs.valid & ZIP_STAT_CRC) && FileCrc32(file) == zs.crc)
       return true;  // fresh already; archive untouched. The content check matters:
-               // zip keeps times to two seconds, and a file changed within
-               // them at the same size must not leave a stale copy behind.
+                    // zip keeps times to two seconds, and a file changed within
+                    // them at the same size must not leave a stale copy behind.
   }
 
   zip_source_t* source = zip_source_file(za.get(), Native(file).c_str(), 0, -1);
   if (!source)
     Fail(QStringLiteral("The file %1 cannot be read: %2")
              .arg(QDir::toNativeSeparators(file), ZipError(za.get())));
-  if (zip_file_add(za.get(), entryName.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+  if (zip_file_add(za.get(), entryName.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) <
+      0) {
     zip_source_free(source);
     Fail(QStringLiteral("The file %1 cannot be added to the archive: %2")
              .arg(QDir::toNativeSeparators(file), ZipError(za.get())));
@@ -515,7 +518,8 @@ QStringList ZipEntryNames(const QString& archive) {
   const zip_int64_t count = zip_get_num_entries(za.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* n = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), 0);
-    if (!n) Fail(QStringLiteral("The archive %1 is damaged.").arg(QDir::toNativeSeparators(archive)));
+    if (!n)
+      Fail(QStringLiteral("The archive %1 is damaged.").arg(QDir::toNativeSeparators(archive)));
     names << QString::fromUtf8(n);
   }
   return names;
@@ -548,7 +552,8 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
       Fail(QStringLiteral("The archive %1 is damaged: %2")
                .arg(QDir::toNativeSeparators(archive), ZipError(za.get())));
     if ((zs.valid & ZIP_STAT_ENCRYPTION_METHOD) && zs.encryption_method != ZIP_EM_NONE)
-      Fail(QStringLiteral("The archive entry \"%1\" is encrypted.").arg(QString::fromUtf8(guessed)));
+      Fail(
+          QStringLiteral("The archive entry \"%1\" is encrypted.").arg(QString::fromUtf8(guessed)));
     if ((zs.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(zs.comp_method, 0))
       Fail(QStringLiteral("The archive entry \"%1\" uses an unknown compression.")
                .arg(QString::fromUtf8(guessed)));
@@ -573,7 +578,8 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
     }
     struct stat tst {};
     if (!e.isFolder && ::lstat(Native(e.target).c_str(), &tst) == 0 && S_ISDIR(tst.st_mode))
-      Fail(QStringLiteral("The archive is refused: %1 is a folder.").arg(QDir::toNativeSeparators(e.target)));
+      Fail(QStringLiteral("The archive is refused: %1 is a folder.")
+               .arg(QDir::toNativeSeparators(e.target)));
     e.writeTo = e.target;
     if (!e.isFolder && S_ISLNK(tst.st_mode) && PathPresent(e.target)) {
       // A link to the user's file (into a synced folder, say) stays a link:
@@ -589,7 +595,8 @@ TExtractResult ZipExtractAll(const QString& archive, const QString& folder,
     }
     if (!e.isFolder) {
       if (targets.contains(e.writeTo))
-        Fail(QStringLiteral("The archive is refused: it holds %1 twice.").arg(QDir::toNativeSeparators(e.writeTo)));
+        Fail(QStringLiteral("The archive is refused: it holds %1 twice.")
+                 .arg(QDir::toNativeSeparators(e.writeTo)));
       targets.insert(e.writeTo);
     }
     plan.push_back(e);

@@ -44,9 +44,9 @@ bool ZipAddFile(const QString& archive, const QString& file,
 QStringList ZipEntryNames(const QString& archive);
 
 struct TExtractResult {
-  QStringList written;    // full paths written, as named in the folder
-  QStringList declined;   // files the user chose to keep (as asked about)
-  QStringList held;       // files held by another program: not asked about, not written
+  QStringList written;   // full paths written, as named in the folder
+  QStringList declined;  // files the user chose to keep (as asked about)
+  QStringList held;      // files held by another program: not asked about, not written
 };
 
 // Extracts every entry of `archive` into `folder` (which must exist). The

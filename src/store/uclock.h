@@ -6,8 +6,8 @@
 namespace tw {
 
 double TimeScale();
-void SetTimeScale(double factor);   // for tests that prefer code to the environment
-int ScaledMs(int milliseconds);     // the pause actually waited, at least 0
+void SetTimeScale(double factor);  // for tests that prefer code to the environment
+int ScaledMs(int milliseconds);    // the pause actually waited, at least 0
 // Sleeps without processing events (the backup's one-second pause).
 void SleepMs(int milliseconds);
 

@@ -45,8 +45,8 @@ int UnicaseCompare(void*, int n1, const void* v1, int n2, const void* v2) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-const char* const kRequiredTables[] = {"tbTransactions", "tbAccount", "tbCurrency", "tbPayee",
-                                       "tbCategory", "MySettings", "tbMonthTotals"};
+const char* const kRequiredTables[] = {"tbTransactions", "tbAccount",  "tbCurrency",   "tbPayee",
+                                       "tbCategory",     "MySettings", "tbMonthTotals"};
 
 }  // namespace
 
@@ -97,7 +97,8 @@ void CheckFileHeader(const QString& path) {
   };
   // A hot journal left by a crash is rolled back by SQLite itself; until then
   // the header may not match the file's size.
-  if (QFile::exists(path + QStringLiteral("-journal")) || QFile::exists(path + QStringLiteral("-wal")))
+  if (QFile::exists(path + QStringLiteral("-journal")) ||
+      QFile::exists(path + QStringLiteral("-wal")))
     return;
   quint64 pageSize = be(16, 2);
   if (pageSize == 1) pageSize = 65536;
@@ -270,7 +271,8 @@ void TMyDataModule::OpenConnection(bool check) {
     UpgradeDataFile(m_path);
     db = OpenRawDatabase(m_path, true);
     CheckSchema(*db);
-    if (SchemaVersionOf(*db) < kSchemaVersion) throw EDataFileError("The data file was not upgraded.");
+    if (SchemaVersionOf(*db) < kSchemaVersion)
+      throw EDataFileError("The data file was not upgraded.");
   }
   // Held for as long as the file is open: another Tillwick, or a compaction,
   // sees the file as locked.
@@ -299,8 +301,7 @@ void TMyDataModule::CloseConnection() {
 
 SQLite::Database& TMyDataModule::Db() {
   if (!m_db) {
-    if (m_path.isEmpty() || m_path != m_trustedPath)
-      throw EDataFileError("No data file is open.");
+    if (m_path.isEmpty() || m_path != m_trustedPath) throw EDataFileError("No data file is open.");
     OpenConnection();
   }
   return *m_db;

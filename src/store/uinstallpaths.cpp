@@ -28,8 +28,8 @@ bool MakeOwnerOnlyFolder(const QString& folder) {
   if (QFileInfo(folder).isDir()) return true;
   if (!QDir().mkpath(folder)) return false;
   // Finance data: nobody else reads it.
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+  QFile::setPermissions(folder,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return true;
 }
 

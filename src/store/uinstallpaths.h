@@ -20,7 +20,8 @@ struct TInstallPaths {
   QString shareFolder;    // "tillbase.data" and the guide "help/"
   QString configFolder;   // settings.ini
   QString dataFolder;     // "default.tillwick"
-  QString updaterFolder;  // the folder holding "Marrowby": beside the program, else libexec/tillwick
+  QString
+      updaterFolder;  // the folder holding "Marrowby": beside the program, else libexec/tillwick
 };
 
 // The decision for an executable in `programFolder`, with the user's folders

@@ -21,7 +21,8 @@ QString MakePasswordRecord(const QString& password) {
   EnsureSodium();
   const QByteArray utf8 = password.toUtf8();
   char out[crypto_pwhash_argon2id_STRBYTES];
-  if (crypto_pwhash_argon2id_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+  if (crypto_pwhash_argon2id_str(out, utf8.constData(),
+                                 static_cast<unsigned long long>(utf8.size()),
                                  crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
                                  crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE) != 0)
     throw std::runtime_error("Out of memory while protecting the password.");

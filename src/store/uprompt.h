@@ -24,10 +24,10 @@ enum class TBoxKind { Information, Warning, Critical };
 
 struct TFileDialogSpec {
   QString title;
-  QString folder;        // starting folder
-  QString fileName;      // name offered at first (save dialogs); may be empty
-  QString filter;        // Qt form: "Tillwick file (*.tillwick)"
-  QString defaultSuffix; // without the dot: "tillwick"
+  QString folder;         // starting folder
+  QString fileName;       // name offered at first (save dialogs); may be empty
+  QString filter;         // Qt form: "Tillwick file (*.tillwick)"
+  QString defaultSuffix;  // without the dot: "tillwick"
   bool confirmOverwrite = true;
 };
 

@@ -196,7 +196,8 @@ int RepairNameKeys(SQLite::Database& db) {
   std::vector<const TNameColumn*> stale;
   for (const TNameColumn& c : kNameColumns) {
     const std::string where = std::string(" WHERE ") + c.key + " IS NOT tw_namekey(" + c.name + ")";
-    if (db.execAndGet(std::string("SELECT EXISTS (SELECT 1 FROM ") + c.table + where + ")").getInt())
+    if (db.execAndGet(std::string("SELECT EXISTS (SELECT 1 FROM ") + c.table + where + ")")
+            .getInt())
       stale.push_back(&c);
   }
   if (stale.empty()) return 0;
@@ -293,7 +294,8 @@ void UpgradeDataFile(const QString& path) {
     }
     // Tables later versions added (version 3: the statement import's), empty.
     {
-      SQLite::Statement has(*db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
+      SQLite::Statement has(*db,
+                            "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
       for (const TSchemaObject& o : objects) {
         if (o.type != "table") continue;
         has.bind(1, o.name);

@@ -35,7 +35,8 @@ QStringList ReadLines(const QString& file, bool* ok = nullptr) {
 
 bool IsSectionLine(const QString& line, QString* name) {
   const QString t = line.trimmed();
-  if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
+  if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
+    return false;
   if (name) *name = t.mid(1, t.size() - 2).trimmed();
   return true;
 }
@@ -78,8 +79,8 @@ bool WriteIniFileValue(const QString& file, const QString& section, const QStrin
   }
   const QString newLine = key + QLatin1Char('=') + value;
 
-  int sectionStart = -1;  // index of the section header
-  int lastInSection = -1; // last non-blank line of the section
+  int sectionStart = -1;   // index of the section header
+  int lastInSection = -1;  // last non-blank line of the section
   int keyLine = -1;
   bool inSection = false;
   for (int i = 0; i < lines.size(); ++i) {
@@ -141,7 +142,8 @@ QString DocumentsFolder() {
 QString BackupFolder() { return DocumentsFolder() + QStringLiteral("Tillwick/"); }
 
 QString VendorSite() {
-  const QString v = ReadIniValue(QStringLiteral("vendor"), QStringLiteral("site"), InstallationFolder());
+  const QString v =
+      ReadIniValue(QStringLiteral("vendor"), QStringLiteral("site"), InstallationFolder());
   return v.isEmpty() ? QStringLiteral("https://tillwick.example/") : v;
 }
 

@@ -63,15 +63,15 @@ QString ReadSetting(const char* column) {
 }
 
 void WriteSettingText(const char* column, const QString& value) {
-  TQuery q = DM().Query("UPDATE MySettings SET " + SqlIdentifier(QString::fromLatin1(column)) +
-                        "=:Value");
+  TQuery q =
+      DM().Query("UPDATE MySettings SET " + SqlIdentifier(QString::fromLatin1(column)) + "=:Value");
   q->bind(":Value", value.toStdString());
   q->exec();
 }
 
 void WriteSettingNumber(const char* column, long long number) {
-  TQuery q = DM().Query("UPDATE MySettings SET " + SqlIdentifier(QString::fromLatin1(column)) +
-                        "=:Value");
+  TQuery q =
+      DM().Query("UPDATE MySettings SET " + SqlIdentifier(QString::fromLatin1(column)) + "=:Value");
   q->bind(":Value", static_cast<int64_t>(number));
   q->exec();
 }
@@ -165,8 +165,8 @@ bool CreateDataFile(const QString& path, const QString& folder) {
     return false;
   }
   // An installed template may be read-only; the user's file must not be.
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
-                                  QFileDevice::ReadOwner);
+  QFile::setPermissions(
+      path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
   TMyDataModule& dm = DM();
   try {
     dm.CloseConnection();

@@ -21,8 +21,7 @@ TCalcState& CalcState() {
 
 void ResetCalcState() { CalcState() = TCalcState(); }
 
-TCalcForm::TCalcForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+TCalcForm::TCalcForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   FormCreate();
 }
 
@@ -166,9 +165,15 @@ void TCalcForm::ApplyOperator(QChar op, long double x) {
   // Right after another operator only the pending operator changes.
   if (!s.freshEntry || s.accumulator == 0) {
     switch (s.pendingOperator.unicode()) {
-      case '+': s.accumulator += x; break;
-      case '-': s.accumulator -= x; break;
-      case 'x': s.accumulator *= x; break;
+      case '+':
+        s.accumulator += x;
+        break;
+      case '-':
+        s.accumulator -= x;
+        break;
+      case 'x':
+        s.accumulator *= x;
+        break;
       case '/':
         if (x != 0) {
           s.accumulator /= x;
@@ -280,12 +285,23 @@ void TCalcForm::EntryKeyPress(QKeyEvent* event) {
     return;
   }
   switch (c.unicode()) {
-    case '.': DecimalClick(); break;
-    case '+': PlusClick(); break;
-    case '-': MinusClick(); break;
-    case '*': MultiplyClick(); break;
-    case '/': DivideClick(); break;
-    default: break;
+    case '.':
+      DecimalClick();
+      break;
+    case '+':
+      PlusClick();
+      break;
+    case '-':
+      MinusClick();
+      break;
+    case '*':
+      MultiplyClick();
+      break;
+    case '/':
+      DivideClick();
+      break;
+    default:
+      break;
   }
 }
 

@@ -14,7 +14,7 @@ struct TCalcState {
   // Wide enough for every amount a currency value holds, to the ten-thousandth.
   long double accumulator = 0;
   QChar pendingOperator = QLatin1Char('+');  // '+', '-', 'x' or '/'
-  bool freshEntry = true;  // the next digit or "." starts a new number
+  bool freshEntry = true;                    // the next digit or "." starts a new number
 };
 
 // The process-wide calculator state; ResetCalcState brings back the start state (tests).
@@ -96,8 +96,7 @@ class TCalcForm : public QDialog {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QPushButton* MakeButton(const char* name, const char* caption, int left, int top,
-                          int width = 25);
+  QPushButton* MakeButton(const char* name, const char* caption, int left, int top, int width = 25);
   void DigitClick(QChar digit);
   void OperatorClick(QChar op);
   void ApplyOperator(QChar op, long double x);

@@ -42,14 +42,14 @@ TFind::TFind(QTableView* grid, std::function<bool()> editing, QWidget* parent)
   rdUp = Named(new QRadioButton(QStringLiteral("Up"), GroupBox1), "rdUp", "Search backward");
   rdDown = Named(new QRadioButton(QStringLiteral("Down"), GroupBox1), "rdDown", "Search forward");
   lblSearchIn = Named(new QLabel(QStringLiteral("Search in"), GroupBox1), "lblSearchIn");
-  cmbColNames = Named(new QComboBox(GroupBox1), "cmbColNames",
-                      "Which field do you wish to search in?");
+  cmbColNames =
+      Named(new QComboBox(GroupBox1), "cmbColNames", "Which field do you wish to search in?");
   cmbColNames->setEditable(false);
   lblSearchIn->setBuddy(cmbColNames);
   btnFindNext = Named(new QPushButton(QStringLiteral("&Find Next"), this), "btnFindNext",
                       "Find the next item");
-  btnClose = Named(new QPushButton(QStringLiteral("&Close"), this), "btnClose",
-                   "Close this window");
+  btnClose =
+      Named(new QPushButton(QStringLiteral("&Close"), this), "btnClose", "Close this window");
   // Enter in the text box finds the next match.
   btnFindNext->setDefault(true);
 

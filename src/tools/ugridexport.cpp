@@ -22,11 +22,10 @@
 namespace {
 
 // Windows-1252's bytes 0x80 to 0x9F; 0 where the code page has no character.
-constexpr char16_t kHighHalf[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHighHalf[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char Windows1252Byte(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -224,8 +223,8 @@ TExportResult WriteGridAsExcel(const QAbstractItemModel& grid, const QString& pa
                                                        : TExportResult::Failed;
 }
 
-bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows,
-                    QString* reason, const TExportProgress& progress) {
+bool WriteGridAsCsv(const QAbstractItemModel& grid, const QString& path, int rows, QString* reason,
+                    const TExportProgress& progress) {
   const int rowCount = ExportRows(grid, rows);
   const int columns = grid.columnCount();
   QByteArray out;
@@ -277,38 +276,42 @@ void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
     return;
   }
   const QString path = UserPrompt().GetSaveFileName(
-      ExportDialog(QStringLiteral("Export to Excel file ..."),
-                   QStringLiteral("Excel File (*.xls)"), QStringLiteral("ExportFile.xls"),
-                   QStringLiteral("xls")));
+      ExportDialog(QStringLiteral("Export to Excel file ..."), QStringLiteral("Excel File (*.xls)"),
+                   QStringLiteral("ExportFile.xls"), QStringLiteral("xls")));
   if (path.isEmpty()) return;
   QString reason;
   TExportResult result;
   {
     TBusyCursor busy;
-    TExportProgressWindow progress(QStringLiteral("Exporting to %1 ...").arg(QDir::toNativeSeparators(path)));
+    TExportProgressWindow progress(
+        QStringLiteral("Exporting to %1 ...").arg(QDir::toNativeSeparators(path)));
     result = WriteGridAsExcel(grid, path, rows, &reason, progress.Callback());
     if (result == TExportResult::Failed && progress.Cancelled()) return;
   }
   switch (result) {
-    case TExportResult::Saved: ShowSaved(QStringLiteral("Excel"), path); break;
+    case TExportResult::Saved:
+      ShowSaved(QStringLiteral("Excel"), path);
+      break;
     case TExportResult::Failed:
       ShowSaveError(path, reason);
       break;
-    case TExportResult::TooLarge: ShowUserMessage(TooLargeMessage(), TMessageKind::Warning); break;
+    case TExportResult::TooLarge:
+      ShowUserMessage(TooLargeMessage(), TMessageKind::Warning);
+      break;
   }
 }
 
 void ExportGridToCsv(const QAbstractItemModel& grid, int rows) {
-  const QString path = UserPrompt().GetSaveFileName(
-      ExportDialog(QStringLiteral("Export to CSV file ..."),
-                   QStringLiteral("Comma Separated Values (*.csv)"),
-                   QStringLiteral("ExportFile.csv"), QStringLiteral("csv")));
+  const QString path = UserPrompt().GetSaveFileName(ExportDialog(
+      QStringLiteral("Export to CSV file ..."), QStringLiteral("Comma Separated Values (*.csv)"),
+      QStringLiteral("ExportFile.csv"), QStringLiteral("csv")));
   if (path.isEmpty()) return;
   QString reason;
   bool saved = false;
   {
     TBusyCursor busy;
-    TExportProgressWindow progress(QStringLiteral("Exporting to %1 ...").arg(QDir::toNativeSeparators(path)));
+    TExportProgressWindow progress(
+        QStringLiteral("Exporting to %1 ...").arg(QDir::toNativeSeparators(path)));
     saved = WriteGridAsCsv(grid, path, rows, &reason, progress.Callback());
     if (!saved && progress.Cancelled()) return;
   }
@@ -336,14 +339,12 @@ TExportMenu* TExportMenu::Install(QTableView* grid, std::function<int()> rows) {
   auto* menu = new TExportMenu(grid, std::move(rows));
   // Both report positions in their viewports.
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid, &QWidget::customContextMenuRequested, menu, [grid, menu](const QPoint& at) {
-    menu->popup(grid->viewport()->mapToGlobal(at));
-  });
+  connect(grid, &QWidget::customContextMenuRequested, menu,
+          [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
   QHeaderView* header = grid->horizontalHeader();
   header->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(header, &QWidget::customContextMenuRequested, menu, [header, menu](const QPoint& at) {
-    menu->popup(header->viewport()->mapToGlobal(at));
-  });
+  connect(header, &QWidget::customContextMenuRequested, menu,
+          [header, menu](const QPoint& at) { menu->popup(header->viewport()->mapToGlobal(at)); });
   return menu;
 }
 

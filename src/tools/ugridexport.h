@@ -16,7 +16,7 @@ class QTableView;
 
 // The binary spreadsheet format's limits: row and column numbers and a
 // record's length are 16-bit words.
-constexpr int kExcelMaxRows = 65536;       // header included
+constexpr int kExcelMaxRows = 65536;  // header included
 constexpr int kExcelMaxColumns = 65536;
 constexpr int kExcelMaxCellBytes = 65527;  // 65,535 less the record's 8 fixed bytes
 

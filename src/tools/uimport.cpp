@@ -53,8 +53,9 @@ TfrmImport::TfrmImport(std::function<bool()> editing, std::function<void()> goTo
   setModal(true);
 
   GroupBox1 = Named(new QGroupBox(QStringLiteral("Options"), this), "GroupBox1");
-  lblChooseFile = Named(new QLabel(QStringLiteral("Choose the file you wish to import from :"), GroupBox1),
-                        "lblChooseFile");
+  lblChooseFile =
+      Named(new QLabel(QStringLiteral("Choose the file you wish to import from :"), GroupBox1),
+            "lblChooseFile");
   edtImport = Named(new QLineEdit(GroupBox1), "edtImport");
   // The path comes from the file dialog only: a typed path would bypass the
   // checks Browse makes.
@@ -62,21 +63,23 @@ TfrmImport::TfrmImport(std::function<bool()> editing, std::function<void()> goTo
   edtImport->setMinimumWidth(360);
   btnBrowse = MakeButton(GroupBox1, "btnBrowse", QStringLiteral("Browse"),
                          QStringLiteral("Choose a QIF file"));
-  lblSetAccount = Named(new QLabel(QStringLiteral("Please set the account to import transactions to "
-                                                  "below (double-click to set account)"),
-                                   GroupBox1),
-                        "lblSetAccount");
+  lblSetAccount =
+      Named(new QLabel(QStringLiteral("Please set the account to import transactions to "
+                                      "below (double-click to set account)"),
+                       GroupBox1),
+            "lblSetAccount");
   lblSetAccount->setWordWrap(true);
-  lstAccountList = MakeListBox(GroupBox1, {QStringLiteral("Account in Import File"),
-                                           QStringLiteral("Account in Tillwick")});
+  lstAccountList = MakeListBox(
+      GroupBox1, {QStringLiteral("Account in Import File"), QStringLiteral("Account in Tillwick")});
   lstAccountList->setObjectName(QStringLiteral("lstAccountList"));
   lstAccountList->setMinimumHeight(120);
   lstAccountList->header()->resizeSection(0, 220);
 
-  lblDateOrder = Named(new QLabel(QStringLiteral("Dates in the file are written"), GroupBox1),
-                       "lblDateOrder");
-  rdMonthFirst = Named(new QRadioButton(QStringLiteral("Month first (12/31/2003)"), GroupBox1),
-                       "rdMonthFirst", "The month comes before the day, as most QIF files write it");
+  lblDateOrder =
+      Named(new QLabel(QStringLiteral("Dates in the file are written"), GroupBox1), "lblDateOrder");
+  rdMonthFirst =
+      Named(new QRadioButton(QStringLiteral("Month first (12/31/2003)"), GroupBox1), "rdMonthFirst",
+            "The month comes before the day, as most QIF files write it");
   rdDayFirst = Named(new QRadioButton(QStringLiteral("Day first (31/12/2003)"), GroupBox1),
                      "rdDayFirst", "The day comes before the month");
   rdMonthFirst->setChecked(true);
@@ -91,8 +94,8 @@ TfrmImport::TfrmImport(std::function<bool()> editing, std::function<void()> goTo
                           QStringLiteral("Store the transactions of the file"));
   btnImport = MakeButton(this, "btnImport", QStringLiteral("&Import"),
                          QStringLiteral("Read the chosen file"));
-  btnClose = MakeButton(this, "btnClose", QStringLiteral("&Close"),
-                        QStringLiteral("Close this window"));
+  btnClose =
+      MakeButton(this, "btnClose", QStringLiteral("&Close"), QStringLiteral("Close this window"));
   btnCancel = MakeButton(this, "btnCancel", QStringLiteral("Cancel"),
                          QStringLiteral("Stop the import; nothing of the file is stored"));
   btnProcess->setEnabled(false);
@@ -151,7 +154,8 @@ TfrmImport::TfrmImport(std::function<bool()> editing, std::function<void()> goTo
   main->addWidget(statusArea);
 
   const auto on = [this](auto* sender, auto signal, void (TfrmImport::*handler)()) {
-    connect(sender, signal, this, [this, handler] { ReportErrors([this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this,
+            [this, handler] { ReportErrors([this, handler] { (this->*handler)(); }); });
   };
   on(btnBrowse, &QPushButton::clicked, &TfrmImport::btnBrowseClick);
   on(btnImport, &QPushButton::clicked, &TfrmImport::btnImportClick);
@@ -180,8 +184,9 @@ void TfrmImport::showEvent(QShowEvent* event) {
 void TfrmImport::btnBrowseClick() {
   if (Processing()) return;
   if (m_editing && m_editing()) {
-    ShowUserMessage(QStringLiteral("You must cancel an editing of transactions before importing a file"),
-                    TMessageKind::BarError);
+    ShowUserMessage(
+        QStringLiteral("You must cancel an editing of transactions before importing a file"),
+        TMessageKind::BarError);
     return;
   }
   TFileDialogSpec ask;

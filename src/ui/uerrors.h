@@ -22,8 +22,9 @@ void ApplicationEvents1Exception(const QString& errorText, bool reasonInMessage 
 // Connects a button's click to a handler run under ReportErrors.
 template <class Button, class Receiver>
 void ConnectReported(Button* button, Receiver* receiver, void (Receiver::*handler)()) {
-  QObject::connect(button, &Button::clicked, receiver,
-                   [receiver, handler] { ReportErrors([receiver, handler] { (receiver->*handler)(); }); });
+  QObject::connect(button, &Button::clicked, receiver, [receiver, handler] {
+    ReportErrors([receiver, handler] { (receiver->*handler)(); });
+  });
 }
 
 // Shows a refused save's text with its kind; true when the save was stored.

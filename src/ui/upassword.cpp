@@ -31,8 +31,9 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent, Qt::Tool) {
   Label1->setTextFormat(Qt::PlainText);
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignCenter);
-  Label1->setText(QStringLiteral("The file that you are trying to open, is locked by a password.\n"
-                                 "Please enter the password to be able to open the file."));
+  Label1->setText(
+      QStringLiteral("The file that you are trying to open, is locked by a password.\n"
+                     "Please enter the password to be able to open the file."));
 
   txtPassword = new QLineEdit(this);
   txtPassword->setObjectName(QStringLiteral("txtPassword"));

@@ -126,11 +126,21 @@ QPixmap ArchivePicture(bool compress) {
   // The arrow.
   QPainterPath arrow;
   if (compress) {
-    arrow.moveTo(19, 2); arrow.lineTo(29, 2); arrow.lineTo(29, 12); arrow.lineTo(35, 12);
-    arrow.lineTo(24, 23); arrow.lineTo(13, 12); arrow.lineTo(19, 12);
+    arrow.moveTo(19, 2);
+    arrow.lineTo(29, 2);
+    arrow.lineTo(29, 12);
+    arrow.lineTo(35, 12);
+    arrow.lineTo(24, 23);
+    arrow.lineTo(13, 12);
+    arrow.lineTo(19, 12);
   } else {
-    arrow.moveTo(19, 23); arrow.lineTo(29, 23); arrow.lineTo(29, 13); arrow.lineTo(35, 13);
-    arrow.lineTo(24, 2); arrow.lineTo(13, 13); arrow.lineTo(19, 13);
+    arrow.moveTo(19, 23);
+    arrow.lineTo(29, 23);
+    arrow.lineTo(29, 13);
+    arrow.lineTo(35, 13);
+    arrow.lineTo(24, 2);
+    arrow.lineTo(13, 13);
+    arrow.lineTo(19, 13);
   }
   arrow.closeSubpath();
   p.setPen(QPen(QColor(20, 90, 60), 1.2));

@@ -59,9 +59,15 @@ QString TQtUserPrompt::GetSaveFileName(const TFileDialogSpec& dialog) {
 void TQtUserPrompt::ShowBox(TBoxKind kind, const QString& caption, const QString& text) {
   QMessageBox::Icon icon = QMessageBox::Warning;
   switch (kind) {
-    case TBoxKind::Information: icon = QMessageBox::Information; break;
-    case TBoxKind::Warning: icon = QMessageBox::Warning; break;
-    case TBoxKind::Critical: icon = QMessageBox::Critical; break;
+    case TBoxKind::Information:
+      icon = QMessageBox::Information;
+      break;
+    case TBoxKind::Warning:
+      icon = QMessageBox::Warning;
+      break;
+    case TBoxKind::Critical:
+      icon = QMessageBox::Critical;
+      break;
   }
   QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);

@@ -5,11 +5,11 @@
 #include <QPalette>
 
 const QStringList& TRegisterModel::Headers() {
-  static const QStringList headers = {
-      QStringLiteral("Number"), QStringLiteral("Date"),   QStringLiteral("Payee"),
-      QStringLiteral("Category"), QStringLiteral("Note"), QStringLiteral("C"),
-      QStringLiteral("T"),      QStringLiteral("Pay - "), QStringLiteral("Receive + "),
-      QStringLiteral("Balance ")};
+  static const QStringList headers = {QStringLiteral("Number"),     QStringLiteral("Date"),
+                                      QStringLiteral("Payee"),      QStringLiteral("Category"),
+                                      QStringLiteral("Note"),       QStringLiteral("C"),
+                                      QStringLiteral("T"),          QStringLiteral("Pay - "),
+                                      QStringLiteral("Receive + "), QStringLiteral("Balance ")};
   return headers;
 }
 
@@ -106,7 +106,8 @@ Money TRegisterModel::FillRunningBalances(Money opening) {
     r.balanceState = TRegisterRow::BalanceState::Filled;
   }
   if (!m_rows.empty())
-    Q_EMIT dataChanged(index(0, colBalance), index(static_cast<int>(m_rows.size()) - 1, colBalance));
+    Q_EMIT dataChanged(index(0, colBalance),
+                       index(static_cast<int>(m_rows.size()) - 1, colBalance));
   return balance;
 }
 
@@ -114,7 +115,8 @@ int TRegisterModel::KeepRowsContaining(int column, const QString& text) {
   std::vector<TRegisterRow> kept;
   if (!text.isEmpty()) {
     for (int r = 0; r < rowCount(); ++r)
-      if (m_rows[static_cast<size_t>(r)].filled && CellText(r, column).contains(text, Qt::CaseSensitive))
+      if (m_rows[static_cast<size_t>(r)].filled &&
+          CellText(r, column).contains(text, Qt::CaseSensitive))
         kept.push_back(m_rows[static_cast<size_t>(r)]);
   }
   const int count = static_cast<int>(kept.size());
@@ -151,24 +153,37 @@ QString TRegisterModel::CellText(int row, int column) const {
   const TRegisterRow& r = m_rows[static_cast<size_t>(row)];
   if (column == colBalance) {
     switch (r.balanceState) {
-      case TRegisterRow::BalanceState::None: return QString();
-      case TRegisterRow::BalanceState::Zero: return Money().FormatMask(m_digits);
-      case TRegisterRow::BalanceState::Filled: return r.balance.Format(m_digits);
+      case TRegisterRow::BalanceState::None:
+        return QString();
+      case TRegisterRow::BalanceState::Zero:
+        return Money().FormatMask(m_digits);
+      case TRegisterRow::BalanceState::Filled:
+        return r.balance.Format(m_digits);
     }
   }
   if (!r.filled) return QString();
   const TTransaction& t = r.t;
   switch (column) {
-    case colNumber: return QString::number(t.TransactionID);
-    case colDate: return t.TransactionDate.toString(QStringLiteral("dd/MM/yyyy"));
-    case colPayee: return t.PayeeName;
-    case colCategory: return t.CategoryDescription;
-    case colNote: return t.strNote;
-    case colStatus: return t.Status.left(1);
-    case colTransfer: return t.InternalDescription.left(1);
-    case colPay: return t.Amount.Ticks() <= 0 ? t.Amount.Abs().Format(m_digits) : QString();
-    case colReceive: return t.Amount.Ticks() > 0 ? t.Amount.Format(m_digits) : QString();
-    default: return QString();
+    case colNumber:
+      return QString::number(t.TransactionID);
+    case colDate:
+      return t.TransactionDate.toString(QStringLiteral("dd/MM/yyyy"));
+    case colPayee:
+      return t.PayeeName;
+    case colCategory:
+      return t.CategoryDescription;
+    case colNote:
+      return t.strNote;
+    case colStatus:
+      return t.Status.left(1);
+    case colTransfer:
+      return t.InternalDescription.left(1);
+    case colPay:
+      return t.Amount.Ticks() <= 0 ? t.Amount.Abs().Format(m_digits) : QString();
+    case colReceive:
+      return t.Amount.Ticks() > 0 ? t.Amount.Format(m_digits) : QString();
+    default:
+      return QString();
   }
 }
 
@@ -203,10 +218,16 @@ std::vector<int> TRegisterModel::WidestCandidateRows(int column) const {
       break;
     case colBalance: {
       using S = TRegisterRow::BalanceState;
-      largest([](const TRegisterRow& r) { return r.balanceState == S::Filled && r.balance.Ticks() >= 0; },
-              [](const TRegisterRow& r) { return r.balance.Ticks(); });
-      largest([](const TRegisterRow& r) { return r.balanceState == S::Filled && r.balance.Ticks() < 0; },
-              [](const TRegisterRow& r) { return -r.balance.Ticks(); });
+      largest(
+          [](const TRegisterRow& r) {
+            return r.balanceState == S::Filled && r.balance.Ticks() >= 0;
+          },
+          [](const TRegisterRow& r) { return r.balance.Ticks(); });
+      largest(
+          [](const TRegisterRow& r) {
+            return r.balanceState == S::Filled && r.balance.Ticks() < 0;
+          },
+          [](const TRegisterRow& r) { return -r.balance.Ticks(); });
       largest([](const TRegisterRow& r) { return r.balanceState == S::Zero; },
               [](const TRegisterRow&) { return 0; });
       break;

@@ -34,8 +34,8 @@ QLabel* MakeText(QWidget* parent, const char* name) {
 }  // namespace
 
 TfrmVistaDlg::TfrmVistaDlg(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint) {
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("frmVistaDlg"));
   setModal(true);
   QPalette pal = palette();
@@ -196,10 +196,9 @@ void TfrmVistaDlg::Button2Click() {
   accept();
 }
 
-QString TfrmVistaDlg::Execute(const QString& caption, const QString& message,
-                              const QString& detail, TIconKind icon, const QString& leftButton,
-                              const QString& rightButton, const QString& bottom,
-                              QWidget* parent) {
+QString TfrmVistaDlg::Execute(const QString& caption, const QString& message, const QString& detail,
+                              TIconKind icon, const QString& leftButton, const QString& rightButton,
+                              const QString& bottom, QWidget* parent) {
   TfrmVistaDlg dlg(parent ? parent : QApplication::activeWindow());
   dlg.Setup(caption, message, detail, icon, leftButton, rightButton, bottom);
   dlg.exec();

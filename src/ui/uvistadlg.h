@@ -18,9 +18,8 @@ class TfrmVistaDlg : public QDialog {
   explicit TfrmVistaDlg(QWidget* parent = nullptr);
 
   // Fills the window; a button without caption is hidden, "More" only with a detail.
-  void Setup(const QString& caption, const QString& message, const QString& detail,
-             TIconKind icon, const QString& leftButton, const QString& rightButton,
-             const QString& bottom);
+  void Setup(const QString& caption, const QString& message, const QString& detail, TIconKind icon,
+             const QString& leftButton, const QString& rightButton, const QString& bottom);
   // The caption of the button pressed; empty when the window was closed otherwise.
   QString Result() const { return m_result; }
 

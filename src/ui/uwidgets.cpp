@@ -114,7 +114,8 @@ bool TNumberKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shortcut =
+        key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (box && IsDecimalKey(key)) {
       TypeDecimalPoint(box);
       return true;
@@ -148,8 +149,8 @@ void SetLimitedText(QLineEdit* box, const QString& text, int limit) {
 }
 
 void CentreOnScreen(QWidget* window) {
-  QScreen* screen = window->parentWidget() ? window->parentWidget()->screen()
-                                           : QApplication::primaryScreen();
+  QScreen* screen =
+      window->parentWidget() ? window->parentWidget()->screen() : QApplication::primaryScreen();
   if (!screen) return;
   QRect r = window->frameGeometry();
   r.moveCenter(screen->availableGeometry().center());

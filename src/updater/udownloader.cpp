@@ -44,8 +44,7 @@ TDownloadResult TUrlDownloader::Download(const QString& urlText, const QString& 
 
   QNetworkRequest request(url);
   request.setTransferTimeout(kStallTimeoutMs);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                       QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   // Certificate errors are never ignored: sslErrors is left unhandled, so a
   // failed certificate ends the reply with an error like any other failure.
   QNetworkReply* reply = FManager->get(request);

@@ -49,8 +49,8 @@ TFolders DecideFolders(const QString& programFolder) {
   f.settingsFolder = config;
   f.work = UserFolder(QStandardPaths::GenericCacheLocation);
   if (!QFileInfo(f.work).isDir() && QDir().mkpath(f.work))
-    QFile::setPermissions(f.work, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(f.work,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return f;
 }
 

@@ -10,9 +10,9 @@ namespace marrowby {
 
 struct TFolders {
   bool installed = false;
-  QString work;         // downloads; ends with '/'
-  QString versionFile;  // the installed version.txt
-  QString iniFolder;    // the folder whose marrowby.ini is read
+  QString work;            // downloads; ends with '/'
+  QString versionFile;     // the installed version.txt
+  QString iniFolder;       // the folder whose marrowby.ini is read
   QString settingsFolder;  // the folder of Tillwick's settings.ini
 };
 

@@ -9,9 +9,7 @@ namespace marrowby {
 
 namespace {
 
-bool SameName(QStringView a, QStringView b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Values may be written in matching quotes, as Windows profile files allow.
 QString Unquote(const QString& value) {

@@ -40,8 +40,8 @@ bool Writable(const QString& path) {
 // takes no new file (nor drops the old one). The owner's write bit counts
 // too: root may write anything, and Marrowby respects the mark whoever runs it.
 bool IsReadOnly(const QFileInfo& info) {
-  if (info.exists() && (!(info.permissions() & QFileDevice::WriteOwner) ||
-                        !Writable(info.absoluteFilePath())))
+  if (info.exists() &&
+      (!(info.permissions() & QFileDevice::WriteOwner) || !Writable(info.absoluteFilePath())))
     return true;
   return !Writable(info.absolutePath());
 }
@@ -127,8 +127,8 @@ TfrmMain::TfrmMain(const QString& folder, TUpdaterMessages* messages, QWidget* p
     : TfrmMain(PortableFolders(folder), messages, parent) {}
 
 TfrmMain::TfrmMain(const TFolders& folders, TUpdaterMessages* messages, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint),
+    : QWidget(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       FFolder(WithTrailingSlash(folders.work)),
       FVersionFile(folders.versionFile),
       FVendorSite(ReadVendorSite(folders.iniFolder, folders.settingsFolder)) {
@@ -154,10 +154,10 @@ TfrmMain::TfrmMain(const TFolders& folders, TUpdaterMessages* messages, QWidget*
   Image1->setPixmap(ProductPicture());
   Image1->setAlignment(Qt::AlignCenter);
 
-  lblOldVersion = PlainLabel(QStringLiteral("lblOldVersion"), QStringLiteral("Your version : *"),
-                             GroupBox1);
-  lblNewVersion = PlainLabel(QStringLiteral("lblNewVersion"), QStringLiteral("New version : *"),
-                             GroupBox1);
+  lblOldVersion =
+      PlainLabel(QStringLiteral("lblOldVersion"), QStringLiteral("Your version : *"), GroupBox1);
+  lblNewVersion =
+      PlainLabel(QStringLiteral("lblNewVersion"), QStringLiteral("New version : *"), GroupBox1);
   // A long text from the vendor is clipped rather than stretching the window.
   for (QLabel* l : {lblOldVersion, lblNewVersion})
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -26,6 +26,7 @@ class TClickLabel : public QLabel {
   using QLabel::QLabel;
  Q_SIGNALS:
   void clicked();
+
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -61,8 +62,8 @@ class TfrmMain : public QWidget {
   // False when the file does not exist.
   bool ShowNews(const QString& newsFile);
 
-  QString Folder() const { return FFolder; }         // with a trailing '/'
-  QString VendorSite() const { return FVendorSite; } // with a trailing '/'
+  QString Folder() const { return FFolder; }          // with a trailing '/'
+  QString VendorSite() const { return FVendorSite; }  // with a trailing '/'
   QString DownloadPage() const { return FVendorSite + QStringLiteral("download.html"); }
   bool HasEnded() const { return FEnded; }
 

@@ -30,8 +30,6 @@ void TQtUpdaterMessages::ShowWarning(QWidget* parent, const QString& text) {
   ShowBox(parent, QMessageBox::Warning, text);
 }
 
-bool TQtUpdaterMessages::OpenWebPage(const QUrl& url) {
-  return QDesktopServices::openUrl(url);
-}
+bool TQtUpdaterMessages::OpenWebPage(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 }  // namespace marrowby

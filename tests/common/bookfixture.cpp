@@ -49,7 +49,8 @@ std::int32_t TBookTest::AddCurrency(const QString& symbol, const QString& intern
 
 std::int32_t TBookTest::AddAccount(const QString& name, std::int32_t currencyId) {
   TQuery q = DM().Query(
-      "INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) VALUES (?, 'Bank', ?)");
+      "INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) VALUES (?, "
+      "'Bank', ?)");
   q->bind(1, name.toStdString());
   q->bind(2, currencyId);
   q->exec();

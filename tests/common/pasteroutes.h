@@ -15,10 +15,14 @@ enum class TPasteRoute { Keys, ContextMenu, MiddleClick, Drop };
 
 inline const char* RouteName(TPasteRoute r) {
   switch (r) {
-    case TPasteRoute::Keys: return "Ctrl+V";
-    case TPasteRoute::ContextMenu: return "context menu";
-    case TPasteRoute::MiddleClick: return "middle click";
-    case TPasteRoute::Drop: return "drop";
+    case TPasteRoute::Keys:
+      return "Ctrl+V";
+    case TPasteRoute::ContextMenu:
+      return "context menu";
+    case TPasteRoute::MiddleClick:
+      return "middle click";
+    case TPasteRoute::Drop:
+      return "drop";
   }
   return "";
 }

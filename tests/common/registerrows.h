@@ -11,7 +11,8 @@
 namespace registerrows {
 
 inline TTransaction Row(int id, const QDate& date, const char* amount,
-                        const QString& status = QStringLiteral(" "), const QString& internal = QString()) {
+                        const QString& status = QStringLiteral(" "),
+                        const QString& internal = QString()) {
   TTransaction t;
   t.TransactionID = id;
   t.TransactionDate = date;

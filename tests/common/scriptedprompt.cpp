@@ -24,8 +24,8 @@ QStringList TScriptedPrompt::BarTexts(int kind) const {
 }
 
 void TScriptedPrompt::ShowUserMessage(const QString& text, TMessageKind kind) {
-  TShownMessage m{TShownMessage::Message, static_cast<int>(kind), {}, text, {}, TIconKind::Warning,
-                  {}, {}, {}};
+  TShownMessage m{
+      TShownMessage::Message, static_cast<int>(kind), {}, text, {}, TIconKind::Warning, {}, {}, {}};
   shown.push_back(m);
   m_inUserMessage = true;
   TUserPrompt::ShowUserMessage(text, kind);
@@ -38,8 +38,15 @@ QString TScriptedPrompt::ShowMessageDialog(const QString& caption, const QString
                                            const QString& bottom) {
   // A dialog opened for ShowUserMessage is recorded with the message's kind so
   // Texts() lists the message once.
-  TShownMessage m{TShownMessage::Dialog, m_inUserMessage ? shown.back().kind : -1, caption,
-                  message, detail, icon, leftButton, rightButton, bottom};
+  TShownMessage m{TShownMessage::Dialog,
+                  m_inUserMessage ? shown.back().kind : -1,
+                  caption,
+                  message,
+                  detail,
+                  icon,
+                  leftButton,
+                  rightButton,
+                  bottom};
   shown.push_back(m);
   QString answer = defaultDialogAnswer;
   if (!dialogAnswers.empty()) {
@@ -60,7 +67,8 @@ QString TScriptedPrompt::AskPassword(const QString& label) {
 
 QString TScriptedPrompt::GetOpenFileName(const TFileDialogSpec& dialog) {
   fileDialogs.push_back(dialog);
-  shown.push_back({TShownMessage::OpenFile, -1, dialog.title, {}, {}, TIconKind::Question, {}, {}, {}});
+  shown.push_back(
+      {TShownMessage::OpenFile, -1, dialog.title, {}, {}, TIconKind::Question, {}, {}, {}});
   if (openFiles.empty()) return QString();
   QString f = openFiles.front();
   openFiles.pop_front();
@@ -69,7 +77,8 @@ QString TScriptedPrompt::GetOpenFileName(const TFileDialogSpec& dialog) {
 
 QString TScriptedPrompt::GetSaveFileName(const TFileDialogSpec& dialog) {
   fileDialogs.push_back(dialog);
-  shown.push_back({TShownMessage::SaveFile, -1, dialog.title, {}, {}, TIconKind::Question, {}, {}, {}});
+  shown.push_back(
+      {TShownMessage::SaveFile, -1, dialog.title, {}, {}, TIconKind::Question, {}, {}, {}});
   if (saveFiles.empty()) return QString();
   QString f = saveFiles.front();
   saveFiles.pop_front();
@@ -77,6 +86,13 @@ QString TScriptedPrompt::GetSaveFileName(const TFileDialogSpec& dialog) {
 }
 
 void TScriptedPrompt::ShowBox(TBoxKind kind, const QString& caption, const QString& text) {
-  shown.push_back({TShownMessage::Box, static_cast<int>(kind), caption, text, {}, TIconKind::Warning,
-                   {}, {}, {}});
+  shown.push_back({TShownMessage::Box,
+                   static_cast<int>(kind),
+                   caption,
+                   text,
+                   {},
+                   TIconKind::Warning,
+                   {},
+                   {},
+                   {}});
 }

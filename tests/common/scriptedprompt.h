@@ -11,9 +11,9 @@
 
 struct TShownMessage {
   enum Kind { Message, Dialog, Box, Password, OpenFile, SaveFile } what;
-  int kind = -1;      // ShowUserMessage kind, or -1
+  int kind = -1;  // ShowUserMessage kind, or -1
   QString caption;
-  QString text;       // message text as passed (without the two leading blanks)
+  QString text;  // message text as passed (without the two leading blanks)
   QString detail;
   TIconKind icon = TIconKind::Warning;
   QString left, right, bottom;
@@ -48,7 +48,11 @@ class TScriptedPrompt : public TUserPrompt {
   bool Saw(const QString& text) const { return Texts().contains(text); }
   // Texts of warning-bar messages of the given kind (0 error, 2 confirmation), in order.
   QStringList BarTexts(int kind) const;
-  void Clear() { shown.clear(); fileDialogs.clear(); passwordLabels.clear(); }
+  void Clear() {
+    shown.clear();
+    fileDialogs.clear();
+    passwordLabels.clear();
+  }
 
   void ShowUserMessage(const QString& text, TMessageKind kind) override;
   QString ShowMessageDialog(const QString& caption, const QString& message, const QString& detail,

@@ -19,10 +19,12 @@ class ChartQueries : public TBookTest {
       InsertItem(TItemKind::Category, category, QStringLiteral(" "), Money(), true);
     InsertTransaction(Entry(account, date, amount, payee, category));
   }
-  std::int32_t Item(TItemKind kind, const QString& name, const char* frequency, const char* amount) {
+  std::int32_t Item(TItemKind kind, const QString& name, const char* frequency,
+                    const char* amount) {
     EXPECT_TRUE(InsertItem(kind, name, QString::fromUtf8(frequency), Money::Parse(amount), true)
                     .refusal.isEmpty());
-    return IdByName(kind == TItemKind::Category ? NameTables::Categories : NameTables::Payees, name);
+    return IdByName(kind == TItemKind::Category ? NameTables::Categories : NameTables::Payees,
+                    name);
   }
 };
 
@@ -51,18 +53,21 @@ TEST_F(ChartQueries, PaymentsAndReceiptsApartEachOrderedByTotal) {
   const TIncomeExpenseTotals payees = IncomeExpenseTotals(TTotalsKind::Payees, kAll);
   EXPECT_EQ(Texts(payees.Expense), QStringList({"Rent=-200", "Shop=-30", "Bakery=-5", "Cafe=-5"}));
   EXPECT_EQ(Texts(payees.Income), QStringList({"Shop=50", "Salary=1000"}));
-  EXPECT_EQ(Texts(NetTotalsByValue(TTotalsKind::Payees, kAll)),
-            QStringList({"Rent=-200", "Bakery=-5", "Cafe=-5", "Nothing=0", "Shop=20", "Salary=1000"}));
+  EXPECT_EQ(
+      Texts(NetTotalsByValue(TTotalsKind::Payees, kAll)),
+      QStringList({"Rent=-200", "Bakery=-5", "Cafe=-5", "Nothing=0", "Shop=20", "Salary=1000"}));
 
   const TIncomeExpenseTotals categories = IncomeExpenseTotals(TTotalsKind::Categories, kAll);
   EXPECT_EQ(Texts(categories.Expense), QStringList({"Home=-200", "Food=-35", "=-5"}));
-  EXPECT_EQ(ChartLabel(TTotalsKind::Categories, categories.Expense[2].Name), "(Category name not set)");
+  EXPECT_EQ(ChartLabel(TTotalsKind::Categories, categories.Expense[2].Name),
+            "(Category name not set)");
   EXPECT_EQ(ChartLabel(TTotalsKind::Payees, QString()), "(Payee name not set)");
   EXPECT_EQ(ChartLabel(TTotalsKind::Payees, "Shop"), "Shop");
 
   // Both bounds count; nothing in the range gives empty lists.
   EXPECT_EQ(Texts(IncomeExpenseTotals(TTotalsKind::Payees, {d, d}).Income), Texts(payees.Income));
-  EXPECT_TRUE(IncomeExpenseTotals(TTotalsKind::Payees, {d.addDays(1), d.addDays(9)}).Expense.empty());
+  EXPECT_TRUE(
+      IncomeExpenseTotals(TTotalsKind::Payees, {d.addDays(1), d.addDays(9)}).Expense.empty());
 }
 
 // The sign is the row's own; the value is converted per row at its stored
@@ -88,10 +93,17 @@ TEST_F(ChartQueries, MonthlyBudgetPointsFollowTheDaysOfEachMonth) {
   Add("Cash", QDate(2023, 9, 30), "-2", "", "Rent");
   Add("Cash", QDate(2023, 4, 1), "-999", "", "Other");
 
-  const auto months = BudgetPoints(TItemKind::Category, rent, kAll, TBudgetGrouping::ByMonth).Points;
-  struct Expect { const char* label; const char* actual; const char* budget; };
-  const Expect expected[] = {{"Jan-2023", "250", "310"}, {"Feb-2023", "280", "280"},
-                             {"Apr-2023", "1", "300"}, {"Sept-2023", "2", "300"}};
+  const auto months =
+      BudgetPoints(TItemKind::Category, rent, kAll, TBudgetGrouping::ByMonth).Points;
+  struct Expect {
+    const char* label;
+    const char* actual;
+    const char* budget;
+  };
+  const Expect expected[] = {{"Jan-2023", "250", "310"},
+                             {"Feb-2023", "280", "280"},
+                             {"Apr-2023", "1", "300"},
+                             {"Sept-2023", "2", "300"}};
   ASSERT_EQ(months.size(), std::size(expected));
   for (size_t i = 0; i < months.size(); ++i) {
     EXPECT_EQ(months[i].Label, expected[i].label) << i;
@@ -100,7 +112,8 @@ TEST_F(ChartQueries, MonthlyBudgetPointsFollowTheDaysOfEachMonth) {
   }
 
   const auto days = BudgetPoints(TItemKind::Category, rent, {QDate(2023, 1, 5), QDate(2023, 2, 28)},
-                                 TBudgetGrouping::ByDay).Points;
+                                 TBudgetGrouping::ByDay)
+                        .Points;
   ASSERT_EQ(days.size(), 4u);  // both bounds, and only days with transactions
   EXPECT_EQ(days[0].Label, "05/01/2023");
   EXPECT_EQ(days[1].Label, "20/01/2023");
@@ -116,7 +129,8 @@ TEST_F(ChartQueries, DailyActualIsTheNegatedSumAndBudgetsFollowTheFrequency) {
   const auto shop = Item(TItemKind::Payee, "Shop", "Yearly", "1000");
   Add("Cash", QDate(2023, 3, 7), "-25", "Shop");
   Add("Cash", QDate(2023, 3, 7), "40", "Shop");
-  const TBudgetAnalysis analysis = BudgetPoints(TItemKind::Payee, shop, kAll, TBudgetGrouping::ByDay);
+  const TBudgetAnalysis analysis =
+      BudgetPoints(TItemKind::Payee, shop, kAll, TBudgetGrouping::ByDay);
   EXPECT_EQ(analysis.Daily, Money::Parse("2.7397"));
   const auto& day = analysis.Points;
   ASSERT_EQ(day.size(), 1u);
@@ -131,7 +145,8 @@ TEST_F(ChartQueries, DailyActualIsTheNegatedSumAndBudgetsFollowTheFrequency) {
   const auto odd = Item(TItemKind::Payee, "Odd", "Monthly", "300");
   DM().Exec("UPDATE tbPayee SET Frequency='Fortnightly' WHERE PayeeName='Odd'");
   Add("Cash", QDate(2023, 3, 7), "-25", "Odd");
-  const TBudgetAnalysis unknown = BudgetPoints(TItemKind::Payee, odd, kAll, TBudgetGrouping::ByMonth);
+  const TBudgetAnalysis unknown =
+      BudgetPoints(TItemKind::Payee, odd, kAll, TBudgetGrouping::ByMonth);
   EXPECT_EQ(unknown.Daily, Money());
   EXPECT_EQ(unknown.Points.at(0).Budget, Money());
   const TBudgetAnalysis none = BudgetPoints(TItemKind::Payee, -1, kAll, TBudgetGrouping::ByDay);
@@ -177,7 +192,9 @@ TEST_F(ChartQueries, TransfersAreNeitherIncomeNorExpense) {
 }
 
 TEST(BudgetMonthLabels, EveryMonthAndSeptsFourLetters) {
-  const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sept", "Oct", "Nov", "Dec"};
-  for (int m = 1; m <= 12; ++m) EXPECT_EQ(BudgetMonthLabel(2023, m), QString(names[m - 1]) + "-2023");
+  const char* names[] = {"Jan", "Feb", "Mar",  "Apr", "May", "Jun",
+                         "Jul", "Aug", "Sept", "Oct", "Nov", "Dec"};
+  for (int m = 1; m <= 12; ++m)
+    EXPECT_EQ(BudgetMonthLabel(2023, m), QString(names[m - 1]) + "-2023");
   EXPECT_EQ(BudgetMonthLabel(999, 1), "Jan-0999");
 }

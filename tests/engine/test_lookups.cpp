@@ -17,10 +17,11 @@ namespace {
 class Lookups : public TBookTest {};
 
 Money RawSum(std::int32_t account, const char* extra = "") {
-  return Money::FromTicks(DM().Db()
-                              .execAndGet("SELECT COALESCE(SUM(Amount),0) FROM tbTransactions WHERE AccountId=" +
-                                          std::to_string(account) + extra)
-                              .getInt64());
+  return Money::FromTicks(
+      DM().Db()
+          .execAndGet("SELECT COALESCE(SUM(Amount),0) FROM tbTransactions WHERE AccountId=" +
+                      std::to_string(account) + extra)
+          .getInt64());
 }
 
 }  // namespace
@@ -40,8 +41,9 @@ TEST_F(Lookups, BalancesCountEveryRowUpToTheDayInclusive) {
   struct Case {
     QDate day;
     const char* balance;
-  } cases[] = {{QDate(2024, 1, 30), "0"},   {QDate(2024, 1, 31), "100"}, {QDate(2024, 2, 9), "100"},
-               {QDate(2024, 2, 10), "90"},  {QDate(2024, 2, 11), "87.5"}, {QDate(2024, 2, 29), "87.5"},
+  } cases[] = {{QDate(2024, 1, 30), "0"},    {QDate(2024, 1, 31), "100"},
+               {QDate(2024, 2, 9), "100"},   {QDate(2024, 2, 10), "90"},
+               {QDate(2024, 2, 11), "87.5"}, {QDate(2024, 2, 29), "87.5"},
                {QDate(2099, 12, 31), "87.5"}};
   for (const auto& c : cases)
     EXPECT_EQ(PreviousBalance(1, c.day), Money::Parse(c.balance)) << c.day.toString().toStdString();
@@ -74,8 +76,9 @@ TEST_F(Lookups, MonthTotalsFollowEveryWrite) {
   // balance equal to the plain sum of rows.
   std::vector<std::int32_t> ids;
   for (int i = 0; i < 40; ++i)
-    ids.push_back(InsertTransaction(Entry(i % 3 ? "Cash" : "Savings", QDate(2023, 1 + i % 12, 1 + i % 28),
-                                          i % 2 ? "-12.34" : "56.78")));
+    ids.push_back(
+        InsertTransaction(Entry(i % 3 ? "Cash" : "Savings", QDate(2023, 1 + i % 12, 1 + i % 28),
+                                i % 2 ? "-12.34" : "56.78")));
   InsertTransaction(Transfer("Cash", 2, QDate(2023, 6, 6), "10"));
   for (int i = 0; i < 40; i += 3) {
     TTransaction t;
@@ -95,10 +98,16 @@ TEST_F(Lookups, MonthTotalsFollowEveryWrite) {
     for (int m = 1; m <= 12; ++m) {
       const QDate end = QDate(2023, m, 1).addMonths(1).addDays(-1);
       const QDate mid(2023, m, 15);
-      EXPECT_EQ(PreviousBalance(account, end),
-                RawSum(account, (" AND TransactionDate<='" + end.toString(Qt::ISODate).toStdString() + "'").c_str()));
-      EXPECT_EQ(PreviousBalance(account, mid),
-                RawSum(account, (" AND TransactionDate<='" + mid.toString(Qt::ISODate).toStdString() + "'").c_str()));
+      EXPECT_EQ(
+          PreviousBalance(account, end),
+          RawSum(
+              account,
+              (" AND TransactionDate<='" + end.toString(Qt::ISODate).toStdString() + "'").c_str()));
+      EXPECT_EQ(
+          PreviousBalance(account, mid),
+          RawSum(
+              account,
+              (" AND TransactionDate<='" + mid.toString(Qt::ISODate).toStdString() + "'").c_str()));
     }
   }
 }
@@ -133,7 +142,9 @@ TEST_F(Lookups, CurrencyFallbacks) {
 
 TEST_F(Lookups, UsualCategoryIsTheNewestTransactions) {
   DM().Exec("INSERT INTO tbPayee (PayeeName, Type) VALUES ('Baker', 'Expense')");
-  DM().Exec("INSERT INTO tbCategory (CategoryDescription, Type) VALUES ('Bread', 'Expense'), ('Cake', 'Expense')");
+  DM().Exec(
+      "INSERT INTO tbCategory (CategoryDescription, Type) VALUES ('Bread', 'Expense'), ('Cake', "
+      "'Expense')");
   EXPECT_EQ(UsualCategory("Baker"), "");
   InsertTransaction(Entry("Cash", QDate(2024, 5, 1), "-1", "Baker", "Bread"));
   InsertTransaction(Entry("Cash", QDate(2023, 5, 1), "-1", "Baker", "Cake"));  // stored later
@@ -142,8 +153,9 @@ TEST_F(Lookups, UsualCategoryIsTheNewestTransactions) {
 }
 
 TEST_F(Lookups, ExpenseItemsAndNameLists) {
-  DM().Exec("INSERT INTO tbPayee (PayeeName, Type) VALUES ('zed', 'Expense'), ('Alpha', 'Income'), "
-            "('beta', 'Expense'), ('', 'Expense')");
+  DM().Exec(
+      "INSERT INTO tbPayee (PayeeName, Type) VALUES ('zed', 'Expense'), ('Alpha', 'Income'), "
+      "('beta', 'Expense'), ('', 'Expense')");
   EXPECT_TRUE(IsExpenseItem("tbPayee", "PayeeName", "ZED"));
   EXPECT_FALSE(IsExpenseItem("tbPayee", "PayeeName", "Alpha"));
   EXPECT_FALSE(IsExpenseItem("tbPayee", "PayeeName", "missing"));
@@ -172,7 +184,8 @@ TEST_F(Lookups, MonthLoadJoinsNamesAndOrdersByDateThenNumber) {
 }
 
 TEST_F(Lookups, RegisterFilterNarrowsToPayeeAndCategoryButNotTheOpeningBalance) {
-  DM().Exec("INSERT INTO tbPayee (PayeeName, Type) VALUES ('Rent Co', 'Expense'), ('Shop', 'Expense')");
+  DM().Exec(
+      "INSERT INTO tbPayee (PayeeName, Type) VALUES ('Rent Co', 'Expense'), ('Shop', 'Expense')");
   DM().Exec("INSERT INTO tbCategory (CategoryDescription, Type) VALUES ('Home', 'Expense')");
   const std::int32_t rentCo = IdByName(NameTables::Payees, "Rent Co");
   const std::int32_t home = IdByName(NameTables::Categories, "Home");

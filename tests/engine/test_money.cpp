@@ -7,16 +7,22 @@ TEST(Money, ParsesExactTenThousandths) {
     const char* text;
     long long ticks;
   } cases[] = {
-      {"12.5", 125000},      {"-12.50", -125000}, {"+3", 30000},         {"0.0001", 1},
-      {".5", 5000},          {"7.", 70000},       {" 42 ", 420000},      {"1e3", 10000000},
-      {"1.5E-2", 150},       {"0.00005", 0},      {"0.00015", 2},        {"0.000151", 2},
-      {"-0.00005", 0},       {"0.000250", 2},     {"0.00035", 4},        {"922337203685477.5807", 9223372036854775807LL},
+      {"12.5", 125000}, {"-12.50", -125000},
+      {"+3", 30000},    {"0.0001", 1},
+      {".5", 5000},     {"7.", 70000},
+      {" 42 ", 420000}, {"1e3", 10000000},
+      {"1.5E-2", 150},  {"0.00005", 0},
+      {"0.00015", 2},   {"0.000151", 2},
+      {"-0.00005", 0},  {"0.000250", 2},
+      {"0.00035", 4},   {"922337203685477.5807", 9223372036854775807LL},
   };
-  for (const auto& c : cases) EXPECT_EQ(Money::Parse(QString::fromLatin1(c.text)).Ticks(), c.ticks) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(Money::Parse(QString::fromLatin1(c.text)).Ticks(), c.ticks) << c.text;
 }
 
 TEST(Money, RefusesWhatIsNotAnAmount) {
-  for (const char* bad : {"", ".", "-", "1-2", "1,000", "12a", "1e", "--1", "1.2.3", "922337203685477.5808", "1e400"})
+  for (const char* bad :
+       {"", ".", "-", "1-2", "1,000", "12a", "1e", "--1", "1.2.3", "922337203685477.5808", "1e400"})
     EXPECT_THROW(Money::Parse(QString::fromLatin1(bad)), EConvertError) << bad;
 }
 
@@ -28,7 +34,7 @@ TEST(Money, FormatsWithAndWithoutSeparators) {
   EXPECT_EQ((-m).Format(2), "-1,234.50");
   EXPECT_EQ(Money::Parse("1234567.891").Format(2), "1,234,567.89");
   EXPECT_EQ(Money().Format(2), "0.00");
-  EXPECT_EQ(Money::Parse("-0.004").Format(2), "0.00");  // no "-0.00"
+  EXPECT_EQ(Money::Parse("-0.004").Format(2), "0.00");     // no "-0.00"
   EXPECT_EQ(Money::Parse("0.125").FormatMask(2), "0.12");  // ties to even
   EXPECT_EQ(Money::Parse("0.135").FormatMask(2), "0.14");
   EXPECT_EQ(Money::Parse("12.5").PlainText(), "12.5");

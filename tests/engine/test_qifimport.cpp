@@ -28,9 +28,9 @@ struct TStored {
 
 std::ostream& operator<<(std::ostream& os, const TStored& r) {
   return os << r.id << " " << r.date.toStdString() << " " << r.account.toStdString() << " "
-            << r.payee.toStdString() << " " << r.category.toStdString() << " " << r.note.toStdString()
-            << " " << r.amount << " [" << r.status.toStdString() << "] " << r.internal.toStdString()
-            << " other " << r.other << " linked " << r.linked;
+            << r.payee.toStdString() << " " << r.category.toStdString() << " "
+            << r.note.toStdString() << " " << r.amount << " [" << r.status.toStdString() << "] "
+            << r.internal.toStdString() << " other " << r.other << " linked " << r.linked;
 }
 
 class QifImport : public TBookTest {
@@ -68,14 +68,16 @@ class QifImport : public TBookTest {
         "SELECT t.TransactionId, t.TransactionDate, a.AccountDescription, p.PayeeName, "
         "c.CategoryDescription, t.strNote, t.Amount, t.Status, t.InternalDescription, "
         "t.OtherAccountID, t.LinkedTransactionID FROM tbTransactions t "
-        "LEFT JOIN tbAccount a ON a.AccountId=t.AccountId LEFT JOIN tbPayee p ON p.PayeeId=t.PayeeId "
+        "LEFT JOIN tbAccount a ON a.AccountId=t.AccountId LEFT JOIN tbPayee p ON "
+        "p.PayeeId=t.PayeeId "
         "LEFT JOIN tbCategory c ON c.CategoryId=t.CategoryId ORDER BY t.TransactionId");
     std::vector<TStored> rows;
     while (q->executeStep())
-      rows.push_back({q->getColumn(0).getInt(), ColumnText(q->getColumn(1)), ColumnText(q->getColumn(2)),
-                      ColumnText(q->getColumn(3)), ColumnText(q->getColumn(4)), ColumnText(q->getColumn(5)),
-                      q->getColumn(6).getInt64(), ColumnText(q->getColumn(7)), ColumnText(q->getColumn(8)),
-                      q->getColumn(9).getInt(), q->getColumn(10).getInt()});
+      rows.push_back(
+          {q->getColumn(0).getInt(), ColumnText(q->getColumn(1)), ColumnText(q->getColumn(2)),
+           ColumnText(q->getColumn(3)), ColumnText(q->getColumn(4)), ColumnText(q->getColumn(5)),
+           q->getColumn(6).getInt64(), ColumnText(q->getColumn(7)), ColumnText(q->getColumn(8)),
+           q->getColumn(9).getInt(), q->getColumn(10).getInt()});
     return rows;
   }
 
@@ -92,12 +94,14 @@ class QifImport : public TBookTest {
     const auto rows = Rows();
     for (const auto& r : rows) {
       if (r.internal != kTransfer) continue;
-      const auto it = std::find_if(rows.begin(), rows.end(), [&](const TStored& o) { return o.id == r.linked; });
+      const auto it = std::find_if(rows.begin(), rows.end(),
+                                   [&](const TStored& o) { return o.id == r.linked; });
       ASSERT_NE(it, rows.end()) << r;
       EXPECT_EQ(it->linked, r.id) << r;
       EXPECT_EQ(it->internal, kTransfer) << r;
       EXPECT_EQ(it->date, r.date) << r;
-      EXPECT_EQ(IdByName("tbAccount", "AccountId", "AccountDescription", it->account), r.other) << r;
+      EXPECT_EQ(IdByName("tbAccount", "AccountId", "AccountDescription", it->account), r.other)
+          << r;
     }
   }
 
@@ -111,11 +115,13 @@ const std::map<QString, QString> kBankToChecking = {{"[Bank]", "Checking"}};
 }  // namespace
 
 TEST_F(QifImport, TheFormatsOwnExample) {
-  const auto r = Run("example", Qif({"!Type:Bank", "D1/ 5'03", "T-12.50", "PShop", "LFood", "^"}), kBankToChecking);
+  const auto r = Run("example", Qif({"!Type:Bank", "D1/ 5'03", "T-12.50", "PShop", "LFood", "^"}),
+                     kBankToChecking);
   ASSERT_TRUE(r.Ok()) << r.message.toStdString();
   EXPECT_EQ(Shown(), std::vector<QString>{"[Bank]"});
   EXPECT_EQ(r.imported, 1);
-  EXPECT_EQ(Rows(), (std::vector<TStored>{{1, "2003-01-05", "Checking", "Shop", "Food", "", -125000, " ", "", -1, 0}}));
+  EXPECT_EQ(Rows(), (std::vector<TStored>{{1, "2003-01-05", "Checking", "Shop", "Food", "", -125000,
+                                           " ", "", -1, 0}}));
   EXPECT_EQ(ItemType("tbPayee", "PayeeName", "Shop"), "Expense");
   EXPECT_EQ(ItemType("tbCategory", "CategoryDescription", "Food"), "Expense");
   EXPECT_EQ(r.payeesCreated, 1);
@@ -123,15 +129,17 @@ TEST_F(QifImport, TheFormatsOwnExample) {
 }
 
 TEST_F(QifImport, StatusMemoSplitsAndNewItemTypes) {
-  const auto r = Run("status-memo", Qif({
-      "!Type:Bank",
-      "D1/5'03", "T-1", "CX", "PA", "LFood", "^",
-      "D1/5'03", "T-2", "C*", "PB", "M", "^",
-      "D1/5'03", "T-3", "Cc", "PC", "^",
-      "D1/5'03", "T1,500.00", "PEmployer", "LSalary", "MJanuary", "^",
-      "D1/5'03", "T-60", "PMarket", "LGroceries", "SGroceries", "$-40", "SHousehold", "EMop", "$-20", "^",
-      "D1/5'03", "T5", "PShop", "LFood", "^",  // existing items keep their type
-  }), kBankToChecking);
+  const auto r = Run(
+      "status-memo",
+      Qif({
+          "!Type:Bank", "D1/5'03",  "T-1",        "CX",      "PA",      "LFood",     "^",
+          "D1/5'03",    "T-2",      "C*",         "PB",      "M",       "^",         "D1/5'03",
+          "T-3",        "Cc",       "PC",         "^",       "D1/5'03", "T1,500.00", "PEmployer",
+          "LSalary",    "MJanuary", "^",          "D1/5'03", "T-60",    "PMarket",   "LGroceries",
+          "SGroceries", "$-40",     "SHousehold", "EMop",    "$-20",    "^",         "D1/5'03",
+          "T5",         "PShop",    "LFood",      "^",  // existing items keep their type
+      }),
+      kBankToChecking);
   ASSERT_TRUE(r.Ok()) << r.message.toStdString();
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 6u);
@@ -159,26 +167,33 @@ TEST_F(QifImport, LinkListHoldsEveryAccountOnce) {
     std::vector<QString> shown;
   } cases[] = {
       {"links-plain", Qif({"!Type:Bank", "D1/5'03", "T-1", "LFood", "^"}), {"[Bank]"}},
-      {"links-savings", Qif({"!Type:Bank", "D1/4'03", "T-1", "LFood", "^", "D1/5'03", "T-1", "L[Savings]", "^", "D1/6'03", "T-1", "L[Savings]", "^",
-                             "D1/7'03", "T-1", "L[savings]", "^"}),
+      {"links-savings",
+       Qif({"!Type:Bank", "D1/4'03", "T-1", "LFood", "^", "D1/5'03", "T-1", "L[Savings]", "^",
+            "D1/6'03", "T-1", "L[Savings]", "^", "D1/7'03", "T-1", "L[savings]", "^"}),
        {"[Bank]", "[Savings]"}},
-      {"links-kinds", Qif({"!Type:Bank", "D1/5'03", "T-1", "^", "!Type:Cash", "D1/5'03", "T-1", "^", "!Type:CCard",
-                           "D1/5'03", "T-1", "^", "!Type:Oth A", "D1/5'03", "T1", "^", "!Type:Oth L", "D1/5'03", "T-1", "^",
-                           "!Type:Bank", "D1/6'03", "T-1", "^"}),
+      {"links-kinds",
+       Qif({"!Type:Bank",  "D1/5'03", "T-1", "^", "!Type:Cash",  "D1/5'03", "T-1", "^",
+            "!Type:CCard", "D1/5'03", "T-1", "^", "!Type:Oth A", "D1/5'03", "T1",  "^",
+            "!Type:Oth L", "D1/5'03", "T-1", "^", "!Type:Bank",  "D1/6'03", "T-1", "^"}),
        {"[Bank]", "[Cash]", "[Credit Card]", "[Other Asset]", "[Other Liability]"}},
-      {"links-named", Qif({"!Account", "NChecking", "TBank", "^", "!Type:Bank", "D1/5'03", "T-1", "L[Savings]", "^",
-                           "!Account", "NSavings", "TBank", "^", "!Type:Bank", "D1/5'03", "T1", "L[Checking]", "^"}),
+      {"links-named",
+       Qif({"!Account", "NChecking", "TBank", "^", "!Type:Bank", "D1/5'03", "T-1", "L[Savings]",
+            "^", "!Account", "NSavings", "TBank", "^", "!Type:Bank", "D1/5'03", "T1", "L[Checking]",
+            "^"}),
        {"Checking", "[Savings]"}},
       // The opening balance names the file's own account: no transfer, no link.
-      {"links-opening", Qif({"!Type:Bank", "D1/1'03", "T100", "POpening Balance", "L[Checking]", "^", "D1/5'03", "T-1",
-                             "LFood", "^", "D1/6'03", "T-2", "L[Checking]", "^"}),
+      {"links-opening",
+       Qif({"!Type:Bank", "D1/1'03", "T100", "POpening Balance", "L[Checking]", "^", "D1/5'03",
+            "T-1", "LFood", "^", "D1/6'03", "T-2", "L[Checking]", "^"}),
        {"[Bank]"}},
       // ...but in another account's section it is a transfer target,
-      {"links-opening-elsewhere", Qif({"!Type:Bank", "D1/1'03", "T100", "Popening balance", "L[Checking]", "^",
-                                       "!Type:CCard", "D1/5'03", "T50", "L[Checking]", "^"}),
+      {"links-opening-elsewhere",
+       Qif({"!Type:Bank", "D1/1'03", "T100", "Popening balance", "L[Checking]", "^", "!Type:CCard",
+            "D1/5'03", "T50", "L[Checking]", "^"}),
        {"[Bank]", "[Credit Card]", "[Checking]"}},
       // and a first record that is no opening balance is a transfer like any other.
-      {"links-first-transfer", Qif({"!Type:Bank", "D1/1'03", "T-100", "PMove", "L[Savings]", "^"}),
+      {"links-first-transfer",
+       Qif({"!Type:Bank", "D1/1'03", "T-100", "PMove", "L[Savings]", "^"}),
        {"[Bank]", "[Savings]"}},
   };
   for (const auto& c : cases) {
@@ -189,18 +204,22 @@ TEST_F(QifImport, LinkListHoldsEveryAccountOnce) {
 }
 
 TEST_F(QifImport, EachReadStartsAfresh) {
-  ASSERT_TRUE(imp.LoadBytes(Seed("afresh-1", Qif({"!Type:Cash", "D1/1'03", "T100", "POpening Balance", "L[Savings]", "^", "D1/2'03",
-                                                  "T-5", "L[Savings]", "^"})),
-                            2026));
+  ASSERT_TRUE(
+      imp.LoadBytes(Seed("afresh-1", Qif({"!Type:Cash", "D1/1'03", "T100", "POpening Balance",
+                                          "L[Savings]", "^", "D1/2'03", "T-5", "L[Savings]", "^"})),
+                    2026));
   imp.SetLink(0, "Cash");
   imp.SetLink(1, "Savings");
-  ASSERT_TRUE(imp.LoadBytes(Seed("afresh-2", Qif({"!Type:Bank", "D2/1'03", "T-7", "POpening balance", "L[Checking]", "^"})), 2026));
+  ASSERT_TRUE(imp.LoadBytes(Seed("afresh-2", Qif({"!Type:Bank", "D2/1'03", "T-7",
+                                                  "POpening balance", "L[Checking]", "^"})),
+                            2026));
   // "[Checking]" is now the first record's category again: no transfer.
   EXPECT_EQ(Shown(), std::vector<QString>{"[Bank]"});
   EXPECT_EQ(imp.RecordCount(), 1);
   imp.SetLink(0, "Checking");
   ASSERT_TRUE(imp.Process({}).Ok());
-  EXPECT_EQ(Rows(), (std::vector<TStored>{{1, "2003-02-01", "Checking", "Opening balance", "[Checking]", "", -70000, " ", "", -1, 0}}));
+  EXPECT_EQ(Rows(), (std::vector<TStored>{{1, "2003-02-01", "Checking", "Opening balance",
+                                           "[Checking]", "", -70000, " ", "", -1, 0}}));
 }
 
 TEST_F(QifImport, TransfersAreOnePairInTheDirectionOfTheSign) {
@@ -216,46 +235,100 @@ TEST_F(QifImport, TransfersAreOnePairInTheDirectionOfTheSign) {
     int seenTwice;
     long long checking, savings, euro;  // balances afterwards
   } cases[] = {
-      {"tr-leaves", Qif({"!Type:Bank", "D1/5'03", "T-100", "PMove", "L[Savings]", "^"}),
+      {"tr-leaves",
+       Qif({"!Type:Bank", "D1/5'03", "T-100", "PMove", "L[Savings]", "^"}),
        {{"[Bank]", "Checking"}, {"[Savings]", "Savings"}},
-       {{"Checking", -1000000}, {"Savings", 1000000}}, 0, -1000000, 1000000, 0},
-      {"tr-arrives", Qif({"!Type:Bank", "D1/5'03", "T100", "L[Savings]", "^"}),
+       {{"Checking", -1000000}, {"Savings", 1000000}},
+       0,
+       -1000000,
+       1000000,
+       0},
+      {"tr-arrives",
+       Qif({"!Type:Bank", "D1/5'03", "T100", "L[Savings]", "^"}),
        {{"[Bank]", "Checking"}, {"[Savings]", "Savings"}},
-       {{"Savings", -1000000}, {"Checking", 1000000}}, 0, 1000000, -1000000, 0},
-      {"tr-rates", Qif({"!Type:Bank", "D1/5'03", "T-100", "L[Euro]", "^"}),
+       {{"Savings", -1000000}, {"Checking", 1000000}},
+       0,
+       1000000,
+       -1000000,
+       0},
+      {"tr-rates",
+       Qif({"!Type:Bank", "D1/5'03", "T-100", "L[Euro]", "^"}),
        {{"[Bank]", "Checking"}, {"[Euro]", "Euro account"}},
-       {{"Checking", -1000000}, {"Euro account", 1500000}}, 0, -1000000, 0, 1500000},
+       {{"Checking", -1000000}, {"Euro account", 1500000}},
+       0,
+       -1000000,
+       0,
+       1500000},
       // The section's side keeps the file's amount; the other side is converted.
-      {"tr-rates-arrive", Qif({"!Account", "NEuro account", "^", "!Type:Bank", "D1/5'03", "T150", "L[Checking]", "^"}),
+      {"tr-rates-arrive",
+       Qif({"!Account", "NEuro account", "^", "!Type:Bank", "D1/5'03", "T150", "L[Checking]", "^"}),
        {{"Euro account", "Euro account"}, {"[Checking]", "Checking"}},
-       {{"Checking", -1000000}, {"Euro account", 1500000}}, 0, -1000000, 0, 1500000},
-      {"tr-both-sides", Qif({"!Account", "NChecking", "^", "!Type:Bank", "D1/5'03", "T-100", "PMove", "L[Savings]", "^",
-                             "!Account", "NSavings", "^", "!Type:Bank", "D1/5'03", "T100", "PMove", "L[Checking]", "^"}),
+       {{"Checking", -1000000}, {"Euro account", 1500000}},
+       0,
+       -1000000,
+       0,
+       1500000},
+      {"tr-both-sides",
+       Qif({"!Account", "NChecking", "^", "!Type:Bank", "D1/5'03", "T-100", "PMove", "L[Savings]",
+            "^", "!Account", "NSavings", "^", "!Type:Bank", "D1/5'03", "T100", "PMove",
+            "L[Checking]", "^"}),
        {{"Checking", "Checking"}, {"[Savings]", "Savings"}},
-       {{"Checking", -1000000}, {"Savings", 1000000}}, 1, -1000000, 1000000, 0},
+       {{"Checking", -1000000}, {"Savings", 1000000}},
+       1,
+       -1000000,
+       1000000,
+       0},
       // Two equal transfers on one day, and one more only in the second section.
-      {"tr-twice-each", Qif({"!Account", "NChecking", "^", "!Type:Bank", "D1/5'03", "T-100", "L[Savings]", "^", "D1/5'03",
-                             "T-100", "L[Savings]", "^", "!Account", "NSavings", "^", "!Type:Bank", "D1/5'03", "T100",
-                             "L[Checking]", "^", "D1/5'03", "T100", "L[Checking]", "^", "D1/5'03", "T100", "L[Checking]",
-                             "^"}),
+      {"tr-twice-each",
+       Qif({"!Account",    "NChecking", "^",           "!Type:Bank", "D1/5'03",     "T-100",
+            "L[Savings]",  "^",         "D1/5'03",     "T-100",      "L[Savings]",  "^",
+            "!Account",    "NSavings",  "^",           "!Type:Bank", "D1/5'03",     "T100",
+            "L[Checking]", "^",         "D1/5'03",     "T100",       "L[Checking]", "^",
+            "D1/5'03",     "T100",      "L[Checking]", "^"}),
        {{"Checking", "Checking"}, {"[Savings]", "Savings"}},
-       {{"Checking", -1000000}, {"Savings", 1000000}, {"Checking", -1000000}, {"Savings", 1000000},
-        {"Checking", -1000000}, {"Savings", 1000000}},
-       2, -3000000, 3000000, 0},
+       {{"Checking", -1000000},
+        {"Savings", 1000000},
+        {"Checking", -1000000},
+        {"Savings", 1000000},
+        {"Checking", -1000000},
+        {"Savings", 1000000}},
+       2,
+       -3000000,
+       3000000,
+       0},
       // Each side in its own currency at the bank's rate: still one pair.
-      {"tr-both-rates", Qif({"!Account", "NChecking", "^", "!Type:Bank", "D1/5'03", "T-100", "L[Euro account]", "^",
-                             "!Account", "NEuro account", "^", "!Type:Bank", "D1/5'03", "T149.50", "L[Checking]", "^"}),
+      {"tr-both-rates",
+       Qif({"!Account", "NChecking", "^", "!Type:Bank", "D1/5'03", "T-100", "L[Euro account]", "^",
+            "!Account", "NEuro account", "^", "!Type:Bank", "D1/5'03", "T149.50", "L[Checking]",
+            "^"}),
        {{"Checking", "Checking"}, {"[Euro account]", "Euro account"}},
-       {{"Checking", -1000000}, {"Euro account", 1500000}}, 1, -1000000, 0, 1500000},
+       {{"Checking", -1000000}, {"Euro account", 1500000}},
+       1,
+       -1000000,
+       0,
+       1500000},
       // Sections without names, linked by the user to the accounts the brackets name.
-      {"tr-unnamed", Qif({"!Type:Bank", "D1/1'03", "T100", "POpening Balance", "L[Checking]", "^", "D1/5'03", "T-100", "L[Savings]", "^",
-                          "!Type:Cash", "D1/5'03", "T100", "L[Checking]", "^"}),
-       {{"[Bank]", "Checking"}, {"[Savings]", "Savings"}, {"[Cash]", "Savings"}, {"[Checking]", "Checking"}},
-       {{"Checking", 1000000}, {"Checking", -1000000}, {"Savings", 1000000}}, 1, 0, 1000000, 0},
+      {"tr-unnamed",
+       Qif({"!Type:Bank", "D1/1'03", "T100", "POpening Balance", "L[Checking]", "^", "D1/5'03",
+            "T-100", "L[Savings]", "^", "!Type:Cash", "D1/5'03", "T100", "L[Checking]", "^"}),
+       {{"[Bank]", "Checking"},
+        {"[Savings]", "Savings"},
+        {"[Cash]", "Savings"},
+        {"[Checking]", "Checking"}},
+       {{"Checking", 1000000}, {"Checking", -1000000}, {"Savings", 1000000}},
+       1,
+       0,
+       1000000,
+       0},
       // A target linked to the section's own account is an ordinary row.
-      {"tr-self", Qif({"!Type:Bank", "D1/5'03", "T-100", "L[Savings]", "^"}),
+      {"tr-self",
+       Qif({"!Type:Bank", "D1/5'03", "T-100", "L[Savings]", "^"}),
        {{"[Bank]", "Checking"}, {"[Savings]", "Checking"}},
-       {{"Checking", -1000000}}, 0, -1000000, 0, 0},
+       {{"Checking", -1000000}},
+       0,
+       -1000000,
+       0,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,10 +355,11 @@ TEST_F(QifImport, TransfersAreOnePairInTheDirectionOfTheSign) {
 TEST_F(QifImport, RowsTheBookHeldAreSkippedOneToOne) {
   InsertItem("tbPayee", "PayeeName", "Coffee", "", Money(), true);
   InsertTransaction(Entry("Checking", QDate(2003, 1, 5), "-3.50", "Coffee", "Drinks"));
-  const QByteArray coffees = Qif({"!Type:Bank", "D1/5'03", "T-3.50", "PCOFFEE", "^",  // names ignore case
-                                  "D1/5'03", "T-3.50", "PCoffee", "^",
-                                  "D1/5'03", "T-3.50", "PCoffee", "MTo go", "^",  // another note
-                                  "D1/6'03", "T-3.50", "PCoffee", "^"});           // another day
+  const QByteArray coffees =
+      Qif({"!Type:Bank", "D1/5'03", "T-3.50", "PCOFFEE", "^",  // names ignore case
+           "D1/5'03", "T-3.50", "PCoffee", "^", "D1/5'03", "T-3.50", "PCoffee", "MTo go",
+           "^",                                    // another note
+           "D1/6'03", "T-3.50", "PCoffee", "^"});  // another day
   auto r = Run("dup-coffees", coffees, kBankToChecking);
   ASSERT_TRUE(r.Ok());
   EXPECT_EQ(r.imported, 3);
@@ -303,10 +377,13 @@ TEST_F(QifImport, RowsTheBookHeldAreSkippedOneToOne) {
 }
 
 TEST_F(QifImport, TheSameFileTwiceDoesNotDoubleTheBook) {
-  const QByteArray qif = Qif({"!Account", "NChecking", "^", "!Type:Bank", "D1/5'03", "T-100", "PMove", "L[Savings]", "^",
-                              "D1/6'03", "T-12.5", "PShop", "LFood", "CX", "^", "D1/7'03", "T20", "L[Euro account]", "^",
-                              "!Account", "NSavings", "^", "!Type:Bank", "D1/5'03", "T100", "PMove", "L[Checking]", "^",
-                              "!Type:Cat", "NFood", "^"});
+  const QByteArray qif =
+      Qif({"!Account", "NChecking",  "^",           "!Type:Bank", "D1/5'03",    "T-100",
+           "PMove",    "L[Savings]", "^",           "D1/6'03",    "T-12.5",     "PShop",
+           "LFood",    "CX",         "^",           "D1/7'03",    "T20",        "L[Euro account]",
+           "^",        "!Account",   "NSavings",    "^",          "!Type:Bank", "D1/5'03",
+           "T100",     "PMove",      "L[Checking]", "^",          "!Type:Cat",  "NFood",
+           "^"});
   const std::map<QString, QString> links = {
       {"Checking", "Checking"}, {"[Savings]", "Savings"}, {"[Euro account]", "Euro account"}};
   auto r = Run("twice", qif, links);
@@ -326,7 +403,8 @@ TEST_F(QifImport, TheSameFileTwiceDoesNotDoubleTheBook) {
 }
 
 TEST_F(QifImport, DatesFollowTheChosenOrder) {
-  ASSERT_TRUE(imp.LoadBytes(Seed("order-day", Qif({"!Type:Bank", "D25/1'03", "T-1", "^", "D3/4'03", "T-1", "^"})), 2026));
+  ASSERT_TRUE(imp.LoadBytes(
+      Seed("order-day", Qif({"!Type:Bank", "D25/1'03", "T-1", "^", "D3/4'03", "T-1", "^"})), 2026));
   EXPECT_EQ(imp.GuessedDateOrder(), TQifDateOrder::DayFirst);
   imp.SetLink(0, "Checking");
   TQifImportOptions o;
@@ -338,7 +416,9 @@ TEST_F(QifImport, DatesFollowTheChosenOrder) {
 }
 
 TEST_F(QifImport, EncodingsReachTheBook) {
-  const auto r = Run("enc-1252", QByteArray("!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9\r\nM\x80 5\r\n^\r\n"), kBankToChecking);
+  const auto r =
+      Run("enc-1252", QByteArray("!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9\r\nM\x80 5\r\n^\r\n"),
+          kBankToChecking);
   ASSERT_TRUE(r.Ok());
   EXPECT_EQ(Rows()[0].payee, QString::fromUtf8("Caf\xC3\xA9"));
   EXPECT_EQ(Rows()[0].note, QString::fromUtf8("\xE2\x82\xAC 5"));
@@ -391,31 +471,44 @@ TEST_F(QifImport, RefusalsAndFailuresLeaveTheFileUntouched) {
   } cases[] = {
       {"refuse-unlinked", Qif({"!Type:Bank", "D1/5'03", "T-1", "L[Savings]", "^"}), kBankToChecking,
        TQifDateOrder::MonthFirst, "Please specify all account links"},
-      {"refuse-gone", Qif({"!Type:Bank", "D1/5'03", "T-1", "^"}), {{"[Bank]", "Nowhere"}}, TQifDateOrder::MonthFirst,
+      {"refuse-gone",
+       Qif({"!Type:Bank", "D1/5'03", "T-1", "^"}),
+       {{"[Bank]", "Nowhere"}},
+       TQifDateOrder::MonthFirst,
        "The account Nowhere linked to [Bank] does not exist."},
-      {"refuse-order", Qif({"!Type:Bank", "D1/5'03", "T-1", "PNew payee", "^", "D13/1'03", "T-1", "^"}), kBankToChecking,
-       TQifDateOrder::MonthFirst, "Line 6: the date 13/1'03 cannot be read with the month first"},
+      {"refuse-order",
+       Qif({"!Type:Bank", "D1/5'03", "T-1", "PNew payee", "^", "D13/1'03", "T-1", "^"}),
+       kBankToChecking, TQifDateOrder::MonthFirst,
+       "Line 6: the date 13/1'03 cannot be read with the month first"},
       // The data file refuses the third record: the two before and their
       // new payees go too.
-      {"refuse-store", Qif({"!Type:Bank", "D1/5'03", "T-1", "PNew payee", "LNew category", "^", "D1/6'03", "T-1",
-                            "L[Savings]", "^", "D1/7'03", "T-1", "Mboom", "^"}),
-       {{"[Bank]", "Checking"}, {"[Savings]", "Savings"}}, TQifDateOrder::MonthFirst,
+      {"refuse-store",
+       Qif({"!Type:Bank", "D1/5'03", "T-1", "PNew payee", "LNew category", "^", "D1/6'03", "T-1",
+            "L[Savings]", "^", "D1/7'03", "T-1", "Mboom", "^"}),
+       {{"[Bank]", "Checking"}, {"[Savings]", "Savings"}},
+       TQifDateOrder::MonthFirst,
        "Line 11: the record cannot be stored: refused by the test"},
-      {"refuse-missing-file", QByteArray(), kBankToChecking, TQifDateOrder::MonthFirst, "The file "},
-      {"refuse-empty", QByteArray(), kBankToChecking, TQifDateOrder::MonthFirst, "The file is empty."},
-      {"refuse-binary", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10), kBankToChecking, TQifDateOrder::MonthFirst,
-       "The file holds binary data"},
+      {"refuse-missing-file", QByteArray(), kBankToChecking, TQifDateOrder::MonthFirst,
+       "The file "},
+      {"refuse-empty", QByteArray(), kBankToChecking, TQifDateOrder::MonthFirst,
+       "The file is empty."},
+      {"refuse-binary",
+       QByteArray("\x7F"
+                  "ELF\x02\x01\x01\0\0\0",
+                  10),
+       kBankToChecking, TQifDateOrder::MonthFirst, "The file holds binary data"},
       {"refuse-zero", Qif({"!Type:Bank", "!Type:Cash"}), kBankToChecking, TQifDateOrder::MonthFirst,
        "The file holds no bank, cash or credit-card transactions to import."},
-      {"refuse-no-end", Qif({"!Type:Bank", "D1/5'03", "T-1", "^", "D1/6'03", "T-2"}), kBankToChecking,
-       TQifDateOrder::MonthFirst, "Line 5: the last record has no end line \"^\""},
-      {"refuse-date", Qif({"!Type:Bank", "D1/5'03", "T-1", "^", "D13/45'03", "T-2", "^"}), kBankToChecking,
-       TQifDateOrder::MonthFirst, "Line 5: the date 13/45'03 cannot be read"},
-      {"refuse-amount", Qif({"!Type:Bank", "D1/5'03", "T-1", "^", "D1/6'03", "T1.234,50", "^"}), kBankToChecking,
-       TQifDateOrder::MonthFirst, "Line 6: the amount 1.234,50 cannot be read"},
+      {"refuse-no-end", Qif({"!Type:Bank", "D1/5'03", "T-1", "^", "D1/6'03", "T-2"}),
+       kBankToChecking, TQifDateOrder::MonthFirst, "Line 5: the last record has no end line \"^\""},
+      {"refuse-date", Qif({"!Type:Bank", "D1/5'03", "T-1", "^", "D13/45'03", "T-2", "^"}),
+       kBankToChecking, TQifDateOrder::MonthFirst, "Line 5: the date 13/45'03 cannot be read"},
+      {"refuse-amount", Qif({"!Type:Bank", "D1/5'03", "T-1", "^", "D1/6'03", "T1.234,50", "^"}),
+       kBankToChecking, TQifDateOrder::MonthFirst, "Line 6: the amount 1.234,50 cannot be read"},
   };
-  DM().Exec("CREATE TEMP TRIGGER boom BEFORE INSERT ON tbTransactions WHEN NEW.strNote='boom' "
-            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+  DM().Exec(
+      "CREATE TEMP TRIGGER boom BEFORE INSERT ON tbTransactions WHEN NEW.strNote='boom' "
+      "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
   const QByteArray bytes = ReadAll(bookPath);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -429,7 +522,8 @@ TEST_F(QifImport, RefusalsAndFailuresLeaveTheFileUntouched) {
       r = Run(c.name, c.qif, c.links, o);
     }
     EXPECT_EQ(r.outcome, TQifImportResult::TOutcome::Failed);
-    EXPECT_EQ(r.message.toStdString().substr(0, c.message.size()), c.message) << r.message.toStdString();
+    EXPECT_EQ(r.message.toStdString().substr(0, c.message.size()), c.message)
+        << r.message.toStdString();
     EXPECT_EQ(ReadAll(bookPath), bytes);
     EXPECT_EQ(Count("tbTransactions"), 1);
     EXPECT_EQ(Count("tbPayee", "PayeeName='New payee'"), 0);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kYear = 2026;
 
-std::string_view View(const QByteArray& b) { return {b.constData(), static_cast<size_t>(b.size())}; }
+std::string_view View(const QByteArray& b) {
+  return {b.constData(), static_cast<size_t>(b.size())};
+}
 
 TQifFile Parsed(const QByteArray& bytes) {
   TQifParseResult r = ParseQif(View(bytes), kYear);
@@ -44,7 +46,7 @@ TEST(QifParser, Amounts) {
       {".5", 5000, true},
       {"7.", 70000, true},
       {" 42 ", 420000, true},
-      {"0.00005", 0, true},       // a tie goes to the even ten-thousandth
+      {"0.00005", 0, true},  // a tie goes to the even ten-thousandth
       {"0.00015", 2, true},
       {"0.000151", 2, true},
       {"12.34567", 123457, true},
@@ -52,7 +54,7 @@ TEST(QifParser, Amounts) {
       {"", -1, false},
       {"-", -1, false},
       {".", -1, false},
-      {"12,34", -1, false},       // a decimal comma is not read as 1234
+      {"12,34", -1, false},  // a decimal comma is not read as 1234
       {"1,23", -1, false},
       {"1234,567", -1, false},
       {",123", -1, false},
@@ -76,7 +78,7 @@ TEST(QifParser, Amounts) {
 TEST(QifParser, Dates) {
   struct Case {
     const char* text;
-    int year;  // current year
+    int year;                       // current year
     TQifDate monthFirst, dayFirst;  // {0,0,0}: not a date in that order
   } cases[] = {
       {"1/ 5'03", 2026, {2003, 1, 5}, {2003, 5, 1}},
@@ -86,8 +88,8 @@ TEST(QifParser, Dates) {
       {"5.1.2003", 2026, {2003, 5, 1}, {2003, 1, 5}},
       {"2003-01-05", 2026, {2003, 1, 5}, {2003, 1, 5}},
       {" 1/ 5' 3", 2026, {2003, 1, 5}, {2003, 5, 1}},
-      {"1/5'76", 2026, {1976, 1, 5}, {1976, 5, 1}},   // 50 years back
-      {"1/5'75", 2026, {2075, 1, 5}, {2075, 5, 1}},   // 49 years on
+      {"1/5'76", 2026, {1976, 1, 5}, {1976, 5, 1}},  // 50 years back
+      {"1/5'75", 2026, {2075, 1, 5}, {2075, 5, 1}},  // 49 years on
       {"1/5'50", 2000, {1950, 1, 5}, {1950, 5, 1}},
       {"1/5'49", 2000, {2049, 1, 5}, {2049, 5, 1}},
       {"2/29'2024", 2026, {2024, 2, 29}, {}},
@@ -116,50 +118,54 @@ TEST(QifParser, DateOrderGuessedFromTheWholeFile) {
     QByteArray qif;
     TQifDateOrder order;
   } cases[] = {
-      {"guess-month", Qif({"!Type:Bank", "D1/5'03", "T1", "^", "D12/11'03", "T1", "^"}), TQifDateOrder::MonthFirst},
-      {"guess-day", Qif({"!Type:Bank", "D1/5'03", "T1", "^", "D25/11'03", "T1", "^"}), TQifDateOrder::DayFirst},
+      {"guess-month", Qif({"!Type:Bank", "D1/5'03", "T1", "^", "D12/11'03", "T1", "^"}),
+       TQifDateOrder::MonthFirst},
+      {"guess-day", Qif({"!Type:Bank", "D1/5'03", "T1", "^", "D25/11'03", "T1", "^"}),
+       TQifDateOrder::DayFirst},
       {"guess-iso", Qif({"!Type:Bank", "D2003-01-25", "T1", "^"}), TQifDateOrder::MonthFirst},
       // Each order fails one date: the format's own order, and Process names the line.
-      {"guess-both", Qif({"!Type:Bank", "D1/25'03", "T1", "^", "D25/1'03", "T1", "^"}), TQifDateOrder::MonthFirst},
+      {"guess-both", Qif({"!Type:Bank", "D1/25'03", "T1", "^", "D25/1'03", "T1", "^"}),
+       TQifDateOrder::MonthFirst},
   };
   for (const auto& c : cases)
     EXPECT_EQ(GuessDateOrder(Parsed(Seed(c.name, c.qif))), c.order) << c.name;
 }
 
 TEST(QifParser, RecordFields) {
-  const TQifFile f = Parsed(Seed("fields", Qif({
-      "!Type:Bank",
-      "D1/ 5'03",
-      "T-12.50",
-      "PShop",
-      "LFood",
-      "^",
-      "d1/6'03",       // codes without regard to case
-      "t-1,000.00",
-      "CX",
-      "M",             // an empty memo
-      "N101",
-      "A12 High St",
-      "^",
-      "D1/7'03",
-      "T-40",
-      "C*",
-      "MLunch  ",
-      "LMeals",
-      "SFood",         // splits keep the record's own amount and category
-      "EPart one",
-      "$-25",
-      "SDrinks",
-      "$-15",
-      "^",
-      "D1/8'03",
-      "U-7.25",        // an amount given only as "U"
-      "Cc",
-      "PFirst",
-      "PSecond",       // the last value wins
-      "L[Savings]/Trip",
-      "^",
-  })));
+  const TQifFile f =
+      Parsed(Seed("fields", Qif({
+                                "!Type:Bank",
+                                "D1/ 5'03",
+                                "T-12.50",
+                                "PShop",
+                                "LFood",
+                                "^",
+                                "d1/6'03",  // codes without regard to case
+                                "t-1,000.00",
+                                "CX",
+                                "M",  // an empty memo
+                                "N101",
+                                "A12 High St",
+                                "^",
+                                "D1/7'03",
+                                "T-40",
+                                "C*",
+                                "MLunch  ",
+                                "LMeals",
+                                "SFood",  // splits keep the record's own amount and category
+                                "EPart one",
+                                "$-25",
+                                "SDrinks",
+                                "$-15",
+                                "^",
+                                "D1/8'03",
+                                "U-7.25",  // an amount given only as "U"
+                                "Cc",
+                                "PFirst",
+                                "PSecond",  // the last value wins
+                                "L[Savings]/Trip",
+                                "^",
+                            })));
   ASSERT_EQ(f.records.size(), 4u);
   const TQifRecord& a = f.records[0];
   EXPECT_EQ(a.date.Resolve(TQifDateOrder::MonthFirst), (TQifDate{2003, 1, 5}));
@@ -197,59 +203,59 @@ TEST(QifParser, RecordFields) {
 
 TEST(QifParser, SectionsAccountsAndSkippedParts) {
   const TQifFile f = Parsed(Seed("sections", Qif({
-      "!Option:AutoSwitch",
-      "!Account",
-      "NListed only",
-      "TBank",
-      "^",
-      "!Clear:AutoSwitch",
-      "!Type:Cat",
-      "NFood",
-      "E",
-      "^",
-      "NSalary",
-      "I",
-      "^",
-      "!Type:Class",
-      "NHome",
-      "^",
-      "!Account",
-      "NChecking",
-      "TBank",
-      "^",
-      "!Type:Bank ",
-      "D1/1'03",
-      "T1",
-      "^",
-      "!Type:Memorized",
-      "KC",
-      "T-5",
-      "^",
-      "!type:ccard",
-      "D1/2'03",
-      "T-2",
-      "^",
-      "!Account",
-      "NBroker",
-      "TInvst",
-      "^",
-      "!Type:Invst",
-      "D1/3'03",
-      "NBuy",
-      "^",
-      "!Type:Oth A",
-      "D1/4'03",
-      "T3",
-      "^",
-      "!Type:Oth L",
-      "D1/5'03",
-      "T-4",
-      "^",
-      "!Type:Cash",
-      "D1/6'03",
-      "T-5",
-      "^",
-  })));
+                                                 "!Option:AutoSwitch",
+                                                 "!Account",
+                                                 "NListed only",
+                                                 "TBank",
+                                                 "^",
+                                                 "!Clear:AutoSwitch",
+                                                 "!Type:Cat",
+                                                 "NFood",
+                                                 "E",
+                                                 "^",
+                                                 "NSalary",
+                                                 "I",
+                                                 "^",
+                                                 "!Type:Class",
+                                                 "NHome",
+                                                 "^",
+                                                 "!Account",
+                                                 "NChecking",
+                                                 "TBank",
+                                                 "^",
+                                                 "!Type:Bank ",
+                                                 "D1/1'03",
+                                                 "T1",
+                                                 "^",
+                                                 "!Type:Memorized",
+                                                 "KC",
+                                                 "T-5",
+                                                 "^",
+                                                 "!type:ccard",
+                                                 "D1/2'03",
+                                                 "T-2",
+                                                 "^",
+                                                 "!Account",
+                                                 "NBroker",
+                                                 "TInvst",
+                                                 "^",
+                                                 "!Type:Invst",
+                                                 "D1/3'03",
+                                                 "NBuy",
+                                                 "^",
+                                                 "!Type:Oth A",
+                                                 "D1/4'03",
+                                                 "T3",
+                                                 "^",
+                                                 "!Type:Oth L",
+                                                 "D1/5'03",
+                                                 "T-4",
+                                                 "^",
+                                                 "!Type:Cash",
+                                                 "D1/6'03",
+                                                 "T-5",
+                                                 "^",
+                                             })));
   ASSERT_EQ(f.sections.size(), 5u);
   EXPECT_EQ(f.sections[0].kind, TQifAccountKind::Bank);
   EXPECT_EQ(f.sections[0].accountName, "Checking");
@@ -282,16 +288,22 @@ TEST(QifParser, EncodingsAndLineEnds) {
     const char* payee;  // UTF-8
     int secondRecordLine;
   } cases[] = {
-      {"utf8-lf", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\n^\nD1/2'03\nT-1\n^\n"), TQifEncoding::Utf8,
-       "Caf\xC3\xA9", 6},
-      {"utf8-bom-crlf", QByteArray("\xEF\xBB\xBF!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xC3\xA9\r\n^\r\nD1/2'03\r\nT-1\r\n^\r\n"),
+      {"utf8-lf", QByteArray("!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\n^\nD1/2'03\nT-1\n^\n"),
        TQifEncoding::Utf8, "Caf\xC3\xA9", 6},
-      {"utf8-bom-twice", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\n^\nD1/2'03\nT-1\n^\n"),
+      {"utf8-bom-crlf",
+       QByteArray("\xEF\xBB\xBF!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xC3\xA9\r\n^\r\nD1/"
+                  "2'03\r\nT-1\r\n^\r\n"),
        TQifEncoding::Utf8, "Caf\xC3\xA9", 6},
-      {"cp1252", QByteArray("!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9 \x80\x93\r\n^\r\nD1/2'03\r\nT-1\r\n^\r\n"),
+      {"utf8-bom-twice",
+       QByteArray(
+           "\xEF\xBB\xBF\xEF\xBB\xBF!Type:Bank\nD1/1'03\nT-1\nPCaf\xC3\xA9\n^\nD1/2'03\nT-1\n^\n"),
+       TQifEncoding::Utf8, "Caf\xC3\xA9", 6},
+      {"cp1252",
+       QByteArray(
+           "!Type:Bank\r\nD1/1'03\r\nT-1\r\nPCaf\xE9 \x80\x93\r\n^\r\nD1/2'03\r\nT-1\r\n^\r\n"),
        TQifEncoding::Windows1252, "Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C", 6},
-      {"cr-only", QByteArray("!Type:Bank\rD1/1'03\rT-1\rPShop\r^\r\rD1/2'03\rT-1\r^\r\x1A"), TQifEncoding::Utf8,
-       "Shop", 7},
+      {"cr-only", QByteArray("!Type:Bank\rD1/1'03\rT-1\rPShop\r^\r\rD1/2'03\rT-1\r^\r\x1A"),
+       TQifEncoding::Utf8, "Shop", 7},
   };
   for (const auto& c : cases) {
     const TQifFile f = Parsed(Seed(c.name, c.bytes));

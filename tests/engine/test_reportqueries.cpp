@@ -13,8 +13,12 @@ class ReportQueries : public TBookTest {
   // Test-side inserts: names another program may have written (duplicates
   // differing in case included), which the store's own routines refuse.
   void AddItem(const char* table, const char* column, const QString& name) {
-    TQuery q = DM().Query(std::string("INSERT INTO ") + table + " (" + column + ", Type) VALUES (?, 'Expense')");
-    if (name.isNull()) q->bind(1); else q->bind(1, name.toStdString());
+    TQuery q = DM().Query(std::string("INSERT INTO ") + table + " (" + column +
+                          ", Type) VALUES (?, 'Expense')");
+    if (name.isNull())
+      q->bind(1);
+    else
+      q->bind(1, name.toStdString());
     q->exec();
   }
   void AddPayee(const QString& name) { AddItem("tbPayee", "PayeeName", name); }
@@ -60,7 +64,8 @@ TEST_F(ReportQueries, TotalsConvertEachRowExactlyThenSum) {
   Add("Halves", QDate(2024, 5, 2), "0.0001", "Ties");
   Add("Halves", QDate(2024, 5, 2), "0.0003", "Ties");
 
-  const auto totals = NameTotals(TTotalsKind::Payees, TDateRange{QDate(2024, 1, 1), QDate(2024, 12, 31)});
+  const auto totals =
+      NameTotals(TTotalsKind::Payees, TDateRange{QDate(2024, 1, 1), QDate(2024, 12, 31)});
   ASSERT_EQ(totals.size(), 2u);
   EXPECT_EQ(totals[0].Name, "Shop");
   EXPECT_EQ(totals[0].Total, Money::Parse("-9.9999"));
@@ -93,9 +98,12 @@ TEST_F(ReportQueries, PayeeAndCategoryTotalsGroupByNameInNameOrder) {
   Add("Savings", in, "20", "Even", "Food");
   Add("Cash", in, "-3", "", "");  // the template's unnamed payee and category rows
   // Names resolve to the first row of a name; put one row on the second "rent".
-  DM().Exec("UPDATE tbTransactions SET PayeeId=(SELECT max(PayeeId) FROM tbPayee WHERE PayeeName='rent') "
-            "WHERE Amount=-55000");
-  ASSERT_EQ(Count("tbTransactions", "PayeeId=(SELECT max(PayeeId) FROM tbPayee WHERE PayeeName='rent')"), 1);
+  DM().Exec(
+      "UPDATE tbTransactions SET PayeeId=(SELECT max(PayeeId) FROM tbPayee WHERE PayeeName='rent') "
+      "WHERE Amount=-55000");
+  ASSERT_EQ(
+      Count("tbTransactions", "PayeeId=(SELECT max(PayeeId) FROM tbPayee WHERE PayeeName='rent')"),
+      1);
 
   ExpectLines(TTotalsKind::Payees, TDateRange{QDate(2024, 1, 1), QDate(2024, 12, 31)},
               {{"(Payee name not set)", "3.00", ""},
@@ -104,8 +112,9 @@ TEST_F(ReportQueries, PayeeAndCategoryTotalsGroupByNameInNameOrder) {
                {"Even", "", "(Settled)"},
                {"Rent", "45.50", ""}});
   // The category "" and the template's unnamed row are one unnamed group.
-  ExpectLines(TTotalsKind::Categories, TDateRange{QDate(2024, 1, 1), QDate(2024, 12, 31)},
-              {{"(Category name not set)", "", "1,231.50"}, {"bills", "45.50", ""}, {"Food", "", "12.50"}});
+  ExpectLines(
+      TTotalsKind::Categories, TDateRange{QDate(2024, 1, 1), QDate(2024, 12, 31)},
+      {{"(Category name not set)", "", "1,231.50"}, {"bills", "45.50", ""}, {"Food", "", "12.50"}});
 }
 
 TEST_F(ReportQueries, BothRangeBoundsCountAndAnInvertedRangeTakesEveryDate) {
@@ -113,8 +122,11 @@ TEST_F(ReportQueries, BothRangeBoundsCountAndAnInvertedRangeTakesEveryDate) {
   struct Row {
     QDate date;
     const char* amount;
-  } rows[] = {{QDate(2024, 2, 29), "-1"}, {QDate(2024, 3, 1), "-10"}, {QDate(2024, 3, 15), "-100"},
-              {QDate(2024, 3, 31), "-1000"}, {QDate(2024, 4, 1), "-10000"}};
+  } rows[] = {{QDate(2024, 2, 29), "-1"},
+              {QDate(2024, 3, 1), "-10"},
+              {QDate(2024, 3, 15), "-100"},
+              {QDate(2024, 3, 31), "-1000"},
+              {QDate(2024, 4, 1), "-10000"}};
   for (const auto& r : rows) Add("Cash", r.date, r.amount, "Shop");
   struct Case {
     QDate from, to;
@@ -149,8 +161,10 @@ TEST_F(ReportQueries, AccountSummaryConvertsAndKeepsAccountsApartById) {
   Add("Cash", d, "7", "");
   Add("Cash", d, "3", "");
   // The second "cash" by id (names resolve to the first row of a name).
-  DM().Exec("UPDATE tbTransactions SET AccountId=(SELECT max(AccountId) FROM tbAccount WHERE AccountDescription='cash') "
-            "WHERE Amount=30000");
+  DM().Exec(
+      "UPDATE tbTransactions SET AccountId=(SELECT max(AccountId) FROM tbAccount WHERE "
+      "AccountDescription='cash') "
+      "WHERE Amount=30000");
 
   const TAccountSummary s = AccountSummary();
   ASSERT_EQ(s.Lines.size(), 4u);
@@ -176,18 +190,22 @@ TEST_F(ReportQueries, ListingOpeningBalanceIsEverythingBeforeFrom) {
 
 TEST_F(ReportQueries, TitlesAndFooter) {
   const TDateRange year{QDate(2024, 1, 1), QDate(2024, 12, 31)};
-  EXPECT_EQ(ListingPageTitle("Cheque", year), "Cheque account transactions from 01/01/2024 to 31/12/2024");
+  EXPECT_EQ(ListingPageTitle("Cheque", year),
+            "Cheque account transactions from 01/01/2024 to 31/12/2024");
   EXPECT_EQ(ListingTitle("Cheque"), "Cheque account");
-  EXPECT_EQ(TotalsPageTitle(TTotalsKind::Payees, year), "Payee transactions from 01/01/2024 to 31/12/2024");
-  EXPECT_EQ(TotalsPageTitle(TTotalsKind::Categories, TDateRange{QDate(2024, 3, 5), QDate(2024, 3, 9)}),
-            "Category transactions from 05/03/2024 to 09/03/2024");
+  EXPECT_EQ(TotalsPageTitle(TTotalsKind::Payees, year),
+            "Payee transactions from 01/01/2024 to 31/12/2024");
+  EXPECT_EQ(
+      TotalsPageTitle(TTotalsKind::Categories, TDateRange{QDate(2024, 3, 5), QDate(2024, 3, 9)}),
+      "Category transactions from 05/03/2024 to 09/03/2024");
   EXPECT_EQ(TotalsTitle(TTotalsKind::Payees), "Payee transactions list (All accounts)");
   EXPECT_EQ(TotalsTitle(TTotalsKind::Categories), "Category transactions list (All accounts)");
   EXPECT_EQ(ReportFooterText(), "Tillwick - https://tillwick.example/");
   ASSERT_TRUE(WriteIniValue("vendor", "site", "https://example.org/tw/", InstallationFolder()));
   EXPECT_EQ(ReportFooterText(), "Tillwick - https://example.org/tw/");
   // Three decimal places, and a negative total near zero still goes under "Pay -".
-  const TTotalsLine l = TotalsLineTexts(TTotalsKind::Categories, TNameTotal{"", Money::Parse("-0.0004")}, 3);
+  const TTotalsLine l =
+      TotalsLineTexts(TTotalsKind::Categories, TNameTotal{"", Money::Parse("-0.0004")}, 3);
   EXPECT_EQ(l.Name, "(Category name not set)");
   EXPECT_EQ(l.Pay, "0.000");
   EXPECT_EQ(l.Receive, "");

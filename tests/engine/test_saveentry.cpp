@@ -22,8 +22,8 @@ class SaveEntryTest : public TBookTest {
     d.status = TransactionStatus::Unset;
     return d;
   }
-  TEntryOutcome Save(const TEntryDraft& d, TDetailsMode mode = TDetailsMode::New, std::int32_t id = -1,
-                     bool answer = true) {
+  TEntryOutcome Save(const TEntryDraft& d, TDetailsMode mode = TDetailsMode::New,
+                     std::int32_t id = -1, bool answer = true) {
     return SaveEntry(d, mode, id, [this, answer](const QString& q) {
       questions << q;
       return answer;

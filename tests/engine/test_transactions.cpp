@@ -24,9 +24,14 @@ TRow Row(int id) {
       "CurrencyRate, InternalDescription, Status FROM tbTransactions WHERE TransactionId=?");
   q->bind(1, id);
   if (!q->executeStep()) return {-1, 0, 0, 0, 0, 0, 0, {}, {}};
-  return {q->getColumn(0).getInt(), q->getColumn(1).getInt(), q->getColumn(2).getInt(),
-          q->getColumn(3).getInt(), q->getColumn(4).getInt(), q->getColumn(5).getInt64(),
-          q->getColumn(6).getDouble(), QString::fromUtf8(q->getColumn(7).getText()),
+  return {q->getColumn(0).getInt(),
+          q->getColumn(1).getInt(),
+          q->getColumn(2).getInt(),
+          q->getColumn(3).getInt(),
+          q->getColumn(4).getInt(),
+          q->getColumn(5).getInt64(),
+          q->getColumn(6).getDouble(),
+          QString::fromUtf8(q->getColumn(7).getText()),
           QString::fromUtf8(q->getColumn(8).getText())};
 }
 
@@ -66,10 +71,10 @@ TEST_F(Transactions, TransferPairAcrossRates) {
     const char* amount;
     long long source, dest;
   } cases[] = {
-      {"Cash", cashId, euroId, "100", -1000000, 1500000},          // rate 1 to rate 1.5
-      {"Yen account", yenId, cashId, "100", -1000000, 500000},     // rate 2 to rate 1
-      {"Cash", cashId, euroId, "-100", -1000000, 1500000},         // import's negative amount
-      {"Euro account", euroId, yenId, "10", -100000, 133333},      // 10 / 1.5 * 2 = 13.3333
+      {"Cash", cashId, euroId, "100", -1000000, 1500000},       // rate 1 to rate 1.5
+      {"Yen account", yenId, cashId, "100", -1000000, 500000},  // rate 2 to rate 1
+      {"Cash", cashId, euroId, "-100", -1000000, 1500000},      // import's negative amount
+      {"Euro account", euroId, yenId, "10", -100000, 133333},   // 10 / 1.5 * 2 = 13.3333
   };
   for (const auto& c : cases) {
     const auto first = InsertTransaction(Transfer(c.from, c.toId, kDay, c.amount));
@@ -147,7 +152,8 @@ TEST_F(Transactions, DeleteThroughEitherHalfRemovesBoth) {
 TEST_F(Transactions, NamesAreIdentityAndTravelAsParameters) {
   const QStringList names = {"O'Brien", "\"quoted\"", "; DROP TABLE tbPayee; --", "%_", "Café"};
   for (const QString& n : names) {
-    TQuery q = DM().Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, 'Expense', 0, ' ')");
+    TQuery q = DM().Query(
+        "INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, 'Expense', 0, ' ')");
     q->bind(1, n.toStdString());
     q->exec();
   }
@@ -165,7 +171,8 @@ TEST_F(Transactions, NamesAreIdentityAndTravelAsParameters) {
   EXPECT_EQ(IdByName("tbPayee", "PayeeId", "PayeeName", "%"), -1);
   EXPECT_EQ(IdByName("tbPayee", "PayeeId", "PayeeName", "o'brien"),
             IdByName("tbPayee", "PayeeId", "PayeeName", "O'Brien"));
-  EXPECT_THROW(IdByName("tbPayee; DROP TABLE tbPayee", "PayeeId", "PayeeName", "x"), std::invalid_argument);
+  EXPECT_THROW(IdByName("tbPayee; DROP TABLE tbPayee", "PayeeId", "PayeeName", "x"),
+               std::invalid_argument);
 }
 
 TEST_F(Transactions, EmptyAndUnknownNames) {

@@ -37,11 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The value readers alone, on the raw bytes.
   const std::string_view head = bytes.substr(0, 48);
-  if (const auto m = ParseQifAmount(head)) Check(ParseQifAmount(head) == m, "amount reads the same twice");
+  if (const auto m = ParseQifAmount(head))
+    Check(ParseQifAmount(head) == m, "amount reads the same twice");
   if (const auto p = ParseQifDate(head, 2026)) {
     for (const auto order : {TQifDateOrder::MonthFirst, TQifDateOrder::DayFirst})
       if (const auto d = p->Resolve(order))
-        Check(d->month >= 1 && d->month <= 12 && d->day >= 1 && d->day <= 31 && d->year >= 1000, "a real date");
+        Check(d->month >= 1 && d->month <= 12 && d->day >= 1 && d->day <= 31 && d->year >= 1000,
+              "a real date");
   }
 
   const TQifParseResult r = ParseQif(bytes, 2026);
@@ -55,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!r.file) {
     Check(!r.error.message.empty(), "a refusal has a message");
     if (r.error.line > 0)
-      Check(r.error.message.rfind("Line " + std::to_string(r.error.line) + ": ", 0) == 0, "the message names its line");
+      Check(r.error.message.rfind("Line " + std::to_string(r.error.line) + ": ", 0) == 0,
+            "the message names its line");
     return 0;
   }
   const TQifFile& f = *r.file;
@@ -63,15 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(IsValidUtf8(text), "the text is UTF-8");
   Check(!f.records.empty(), "a file that is read has records");
   for (const TQifRecord& rec : f.records) {
-    Check(rec.section >= 0 && static_cast<size_t>(rec.section) < f.sections.size(), "the record's section exists");
-    Check(rec.line >= 1 && rec.line <= rec.endLine && rec.endLine <= f.lineCount, "line numbers in order");
+    Check(rec.section >= 0 && static_cast<size_t>(rec.section) < f.sections.size(),
+          "the record's section exists");
+    Check(rec.line >= 1 && rec.line <= rec.endLine && rec.endLine <= f.lineCount,
+          "line numbers in order");
     Check(rec.dateLine >= rec.line && rec.dateLine < rec.endLine, "date line inside the record");
-    Check(rec.amountLine >= rec.line && rec.amountLine < rec.endLine, "amount line inside the record");
+    Check(rec.amountLine >= rec.line && rec.amountLine < rec.endLine,
+          "amount line inside the record");
     Check(Inside(rec.dateText, text) && Inside(rec.amountText, text) && Inside(rec.payee, text) &&
               Inside(rec.category, text) && (rec.memo == "*" || Inside(rec.memo, text)),
           "texts point into the file");
-    sink = sink + Sum(rec.dateText) + Sum(rec.amountText) + Sum(rec.payee) + Sum(rec.memo) + Sum(rec.category) +
-           Sum(rec.TransferTarget());
+    sink = sink + Sum(rec.dateText) + Sum(rec.amountText) + Sum(rec.payee) + Sum(rec.memo) +
+           Sum(rec.category) + Sum(rec.TransferTarget());
     Check(ParseQifAmount(rec.amountText) == rec.amount, "the amount reads back");
     Check(rec.date.Resolve(TQifDateOrder::MonthFirst) || rec.date.Resolve(TQifDateOrder::DayFirst),
           "every date is a date in one order");
@@ -81,14 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The decoded text is read exactly as the bytes were.
   const TQifParseResult again = ParseQif(text, 2026);
   Check(again.file.has_value(), "the decoded text is read again");
-  Check(again.file->records.size() == f.records.size() && again.file->sections.size() == f.sections.size() &&
-            again.file->lineCount == f.lineCount && again.file->skippedSections == f.skippedSections,
+  Check(again.file->records.size() == f.records.size() &&
+            again.file->sections.size() == f.sections.size() &&
+            again.file->lineCount == f.lineCount &&
+            again.file->skippedSections == f.skippedSections,
         "the same shape again");
   for (size_t i = 0; i < f.records.size(); ++i) {
     const TQifRecord& a = f.records[i];
     const TQifRecord& b = again.file->records[i];
-    Check(a.payee == b.payee && a.memo == b.memo && a.category == b.category && a.amount == b.amount &&
-              a.line == b.line && a.cleared == b.cleared,
+    Check(a.payee == b.payee && a.memo == b.memo && a.category == b.category &&
+              a.amount == b.amount && a.line == b.line && a.cleared == b.cleared,
           "the same records again");
   }
   return 0;

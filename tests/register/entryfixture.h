@@ -99,14 +99,15 @@ class TEntryTest : public TMainTest {
 
   void Tool(QAction* a) { Click(w->tbUserOptions->widgetForAction(a)); }
   void Tab(int index) {
-    QTest::mouseClick(w->entry->tbPayReceive, Qt::LeftButton, {}, w->entry->tbPayReceive->tabRect(index).center());
+    QTest::mouseClick(w->entry->tbPayReceive, Qt::LeftButton, {},
+                      w->entry->tbPayReceive->tabRect(index).center());
   }
   void Type(QWidget* box, const QString& text) { QTest::keyClicks(box, text); }
   void Save() { Click(w->entry->btnSave); }
 
   // New on the shown tab with the given date, payee, category and amount.
-  void Enter(const QDate& date, const QString& payee, const QString& category, const QString& amount,
-             int tab = 0) {
+  void Enter(const QDate& date, const QString& payee, const QString& category,
+             const QString& amount, int tab = 0) {
     Tool(w->tbNew);
     if (tab != w->entry->tbPayReceive->currentIndex()) Tab(tab);
     w->entry->TrnDate->setDate(date);

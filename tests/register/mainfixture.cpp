@@ -51,7 +51,8 @@ std::unique_ptr<TfrmMain> TMainTest::StartOnBook() {
 }
 
 void TMainTest::AddPayee(const QString& name, const QString& type) {
-  TQuery q = DM().Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
+  TQuery q =
+      DM().Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
   q->bind(1, name.toStdString());
   q->bind(2, type.toStdString());
   q->exec();

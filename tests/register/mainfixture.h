@@ -31,7 +31,8 @@ class TMainTest : public TBookTest {
   // Payee and category rows for test transactions (test-side SQL).
   void AddPayee(const QString& name, const QString& type = QStringLiteral("Expense"));
   void AddCategory(const QString& name, const QString& type = QStringLiteral("Expense"));
-  std::int32_t Add(const QDate& date, const char* amount, const QString& account = QStringLiteral("Cash"),
+  std::int32_t Add(const QDate& date, const char* amount,
+                   const QString& account = QStringLiteral("Cash"),
                    const QString& payee = QString(), const QString& category = QString());
 
   TTempFolder home;

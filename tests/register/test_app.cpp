@@ -32,7 +32,8 @@ TEST(ApplicationErrorHandler, ReportsEveryErrorAndTillwickGoesOn) {
   QTimer::singleShot(0, [&] { later = true; });  // runs after the two that fail
   QElapsedTimer clock;
   clock.start();
-  while (!later && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (!later && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(later);
   ASSERT_EQ(prompt.shown.size(), 2u);
   const char* details[] = {"disk full <b>", "'abc' is not a valid amount"};

@@ -113,7 +113,8 @@ TEST_F(TBackupTest, ManualBackupFreshensItsEntryAndKeepsOtherFilesEntries) {
   ASSERT_TRUE(BackupDataFile(other, archive));
   QStringList names = EntriesOf(archive);
   names.sort();
-  EXPECT_EQ(names, (QStringList{QStringLiteral("book.tillwick"), QStringLiteral("other.tillwick")}));
+  EXPECT_EQ(names,
+            (QStringList{QStringLiteral("book.tillwick"), QStringLiteral("other.tillwick")}));
   EXPECT_EQ(DM().ConnectionPath(), bookPath);
   EXPECT_TRUE(DM().Connected());
 
@@ -157,9 +158,10 @@ TEST_F(TBackupTest, LockedOrReadOnlyFilesGetTheWarningAfterTheTenTests) {
   QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
   prompt->Clear();
   EXPECT_FALSE(BackupDataFile(other, archive));
-  EXPECT_TRUE(prompt->Saw(QStringLiteral("The database file has been opened in another "
-                                         "application, or it has been locked. The backup will "
-                                         "not be completed.")));
+  EXPECT_TRUE(
+      prompt->Saw(QStringLiteral("The database file has been opened in another "
+                                 "application, or it has been locked. The backup will "
+                                 "not be completed.")));
   // A read-only archive chosen for a restore.
   QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   ASSERT_TRUE(BackupDataFile(other, archive));
@@ -167,9 +169,10 @@ TEST_F(TBackupTest, LockedOrReadOnlyFilesGetTheWarningAfterTheTenTests) {
   prompt->Clear();
   QString current = bookPath;
   RestoreBackup(archive, folder.Path(), current);
-  EXPECT_TRUE(prompt->Saw(QStringLiteral("The database file has been opened in another "
-                                         "application, or it has been locked. The restore will "
-                                         "not be completed.")));
+  EXPECT_TRUE(
+      prompt->Saw(QStringLiteral("The database file has been opened in another "
+                                 "application, or it has been locked. The restore will "
+                                 "not be completed.")));
   EXPECT_TRUE(prompt->BarTexts(2).isEmpty());
   EXPECT_TRUE(DM().Connected());
 }
@@ -180,8 +183,9 @@ TEST_F(TBackupTest, RestoreOptionsAskBeforeOverwritingTheDataFile) {
   w->LoadRegister();
   ASSERT_EQ(w->RegisterModel()->TransactionCount(), 1);
   const QString overwrite =
-      QStringLiteral("If you choose to restore a file, it will be automatically opened after "
-                     "restoration is complete.\r\nRestore the file ") +
+      QStringLiteral(
+          "If you choose to restore a file, it will be automatically opened after "
+          "restoration is complete.\r\nRestore the file ") +
       bookPath + QLatin1Char('?');
 
   // No to the first question: nothing happens.
@@ -199,7 +203,8 @@ TEST_F(TBackupTest, RestoreOptionsAskBeforeOverwritingTheDataFile) {
   prompt->AnswerNo();
   w->RestoreasStartup1->trigger();
   EXPECT_TRUE(prompt->Saw(overwrite));
-  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore not completed successfully.")});
+  EXPECT_EQ(prompt->BarTexts(2),
+            QStringList{QStringLiteral("Restore not completed successfully.")});
   EXPECT_TRUE(TransactionExists(id));
   EXPECT_EQ(w->CurrentDataFile(), bookPath);
   EXPECT_EQ(w->RegisterModel()->TransactionCount(), 1);
@@ -282,7 +287,8 @@ TEST_F(TBackupTest, DamagedOrHostileArchivesChangeNoFileAndAreReported) {
        [&](const QString& p) {
          WriteRawZip(p, {{"book.tillwick", payload}, {absolute.toUtf8(), payload}});
        }},
-      {"a truncated archive", [&](const QString& p) { WriteAll(p, goodBytes.left(goodBytes.size() / 2)); }},
+      {"a truncated archive",
+       [&](const QString& p) { WriteAll(p, goodBytes.left(goodBytes.size() / 2)); }},
       {"not an archive", [&](const QString& p) { WriteAll(p, "PK but not really"); }},
   };
   const auto id = Add(QDate::currentDate(), "-5");
@@ -483,7 +489,9 @@ TEST_F(TBackupTest, ARestoreSkipsAFileAnotherProgramHolds) {
   ASSERT_TRUE(BackupDataFile(bookPath, archive));
   {
     auto db = OpenRawDatabase(other, true);
-    db->exec("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES ('theirs', 'Expense', 0, ' ')");
+    db->exec(
+        "INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES ('theirs', 'Expense', 0, ' "
+        "')");
   }
   const QByteArray theirs = ReadAll(other);
   const auto id = Add(QDate::currentDate(), "-5");
@@ -504,9 +512,11 @@ TEST_F(TBackupTest, ARestoreSkipsAFileAnotherProgramHolds) {
       questions << m.text;
   ASSERT_EQ(questions.size(), 1);
   EXPECT_TRUE(questions[0].contains(bookPath));
-  EXPECT_TRUE(prompt->Saw(QStringLiteral("The file ") + other +
-                          QStringLiteral(" is in use by another program. It has not been restored.")));
-  EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore not completed successfully.")});
+  EXPECT_TRUE(
+      prompt->Saw(QStringLiteral("The file ") + other +
+                  QStringLiteral(" is in use by another program. It has not been restored.")));
+  EXPECT_EQ(prompt->BarTexts(2),
+            QStringList{QStringLiteral("Restore not completed successfully.")});
   holder.reset();
   EXPECT_EQ(ReadAll(other), theirs);
   EXPECT_FALSE(TransactionExists(id));  // the book itself was restored

@@ -49,12 +49,11 @@ TEST(FileNotFound, EachButtonChoosesAndClosingMeansNew) {
       c.act(d);
     });
     EXPECT_EQ(TfrmFileNotFound::Execute(), c.expected);
-    EXPECT_EQ(texts, QStringList({"File not found ...", "Select one of the options below",
-                                  "Create a new Tillwick file ...",
-                                  "Open an existing Tillwick file ...", "Exit the application",
-                                  "Click here to create a new Tillwick file",
-                                  "Click here to open an existing Tillwick file",
-                                  "Quit Tillwick"}));
+    EXPECT_EQ(texts,
+              QStringList({"File not found ...", "Select one of the options below",
+                           "Create a new Tillwick file ...", "Open an existing Tillwick file ...",
+                           "Exit the application", "Click here to create a new Tillwick file",
+                           "Click here to open an existing Tillwick file", "Quit Tillwick"}));
   }
 }
 
@@ -161,6 +160,6 @@ TEST(BackupForm, CancelReportsAndCloses) {
     EXPECT_EQ(spy.count(), 1);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(user.BarTexts(0), QStringList({mode == TBackupMode::Backup ? "Backup cancelled."
-                                                                          : "Restore cancelled."}));
+                                                                         : "Restore cancelled."}));
   }
 }

@@ -116,8 +116,12 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
     const char* amountAfter;
     const char* question;
   };
-  const char* toReceive = "Do you wish to change transaction type from Pay/Buy transaction to a Receive/Sell transaction?";
-  const char* toPay = "Do you wish to change transaction type from Receive/Sell to a Pay/Buy transaction transaction?";
+  const char* toReceive =
+      "Do you wish to change transaction type from Pay/Buy transaction to a Receive/Sell "
+      "transaction?";
+  const char* toPay =
+      "Do you wish to change transaction type from Receive/Sell to a Pay/Buy transaction "
+      "transaction?";
   const Case cases[] = {
       {0, false, 0, "7.00", toReceive},
       {0, true, 1, "20.00", toReceive},
@@ -131,7 +135,10 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
     Tab(c.tab);
     Type(w->entry->txtAmt, QStringLiteral("7.00"));
     prompt->Clear();
-    if (c.yes) prompt->AnswerYes(); else prompt->AnswerNo();
+    if (c.yes)
+      prompt->AnswerYes();
+    else
+      prompt->AnswerNo();
     Calculate(negativeTwenty);
     EXPECT_EQ(prompt->Texts(), QStringList{QLatin1String(c.question)});
     EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), c.tabAfter);
@@ -221,8 +228,9 @@ TEST_F(TCalcEntryTest, Screenshots) {
   shot(QStringLiteral("saved"));
   // An amount longer than the typing limit, shown whole.
   QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions->visualRect(
-                        w->RegisterModel()->index(w->RegisterModel()->RowOf(large), 1)).center());
+                    w->strGridTransactions
+                        ->visualRect(w->RegisterModel()->index(w->RegisterModel()->RowOf(large), 1))
+                        .center());
   shot(QStringLiteral("long_amount"));
   TfrmPassword password;
   password.show();

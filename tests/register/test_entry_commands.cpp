@@ -10,7 +10,8 @@ TEST_F(TEntryTest, NothingSelectedLeavesNoStoreTransactionOpenAndALaterSaveSurvi
                      w->MarkasReconciled1}) {
     prompt->Clear();
     a->trigger();
-    EXPECT_EQ(prompt->BarTexts(0), QStringList{"Nothing Selected."}) << a->objectName().toStdString();
+    EXPECT_EQ(prompt->BarTexts(0), QStringList{"Nothing Selected."})
+        << a->objectName().toStdString();
     EXPECT_FALSE(DM().InStoreTransaction());
   }
   Enter(QDate(2031, 6, 9), QStringLiteral("Kept"), QString(), QStringLiteral("42"));
@@ -195,7 +196,8 @@ TEST_F(TEntryTest, SetupMenuOpensEachListInsideAStoreTransactionAndReloadsTheReg
 TEST_F(TEntryTest, PayeeButtonWhileEnteringSelectsTheNewItemAndKeepsTheEntry) {
   AddCategory(QStringLiteral("Repairs"));
   Start();
-  Enter(QDate(2023, 5, 3), QStringLiteral("Somebody"), QStringLiteral("Repairs"), QStringLiteral("80"));
+  Enter(QDate(2023, 5, 3), QStringLiteral("Somebody"), QStringLiteral("Repairs"),
+        QStringLiteral("80"));
   WhenModal<TfrmEditForm>([](TfrmEditForm* list) {
     WhenModal<TfrmItemSetup>([](TfrmItemSetup* d) {
       QTest::keyClicks(d->edtName, "Electrician");
@@ -272,8 +274,9 @@ TEST_F(TEntryTest, OptionsMenuRefusesWhileEnteringAndReloadsAfterwards) {
   Tool(w->tbNew);
   prompt->Clear();
   w->Programoptions1->trigger();  // no window shows: the test would hang otherwise
-  EXPECT_EQ(prompt->BarTexts(0),
-            QStringList{"Please Save or Cancel the current transaction to change program options."});
+  EXPECT_EQ(
+      prompt->BarTexts(0),
+      QStringList{"Please Save or Cancel the current transaction to change program options."});
   Click(w->entry->btnCancel);
 
   // Three decimals, saved in the window, are in force in the register at once.
@@ -297,5 +300,6 @@ TEST_F(TEntryTest, OptionsMenuRefusesWhileEnteringAndReloadsAfterwards) {
   prompt->Clear();
   w->Passwordprotectthisfile1->trigger();
   EXPECT_TRUE(ReadSetting(SettingColumn::Password).isEmpty());
-  EXPECT_EQ(prompt->BarTexts(0), QStringList({"Password has been set", "Password has been removed"}));
+  EXPECT_EQ(prompt->BarTexts(0),
+            QStringList({"Password has been set", "Password has been removed"}));
 }

@@ -15,15 +15,18 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
       {w->entry->txtTrnNumber, "txtTrnNumber",
        "The transaction number is automatically generated and can be used as your reference."},
       {w->entry->TrnDate, "TrnDate", "This is the date when the transaction will be effected."},
-      {w->entry->cmbPayee, "cmbPayee", "Type your new Payee or select one from the drop down list."},
+      {w->entry->cmbPayee, "cmbPayee",
+       "Type your new Payee or select one from the drop down list."},
       {w->entry->btnPayee1, "btnPayee1", "Create/Edit a Payee"},
-      {w->entry->cmbCategory, "cmbCategory", "Type your new Category or select one from the drop down list."},
+      {w->entry->cmbCategory, "cmbCategory",
+       "Type your new Category or select one from the drop down list."},
       {w->entry->btnCategory1, "btnCategory1", "Create/Edit a Category"},
       {w->entry->memoNote, "memoNote", "Type a note as further reference for your transaction."},
       {w->entry->txtAmt, "txtAmt", "Enter the amount for the transaction."},
       {w->entry->btnCalculator, "btnCalculator", "Click this button to launch the calculator."},
       {w->entry->cmbReconciled, "cmbReconciled", "Set the type of the transaction."},
-      {w->entry->cmbTransferTo, "cmbTransferTo", "Which account do you wish to transfer the money to."},
+      {w->entry->cmbTransferTo, "cmbTransferTo",
+       "Which account do you wish to transfer the money to."},
       {w->entry->btnSave, "btnSave", "Save the current entry posting for the transaction."},
       {w->entry->btnCancel, "btnCancel",
        "Cancel the current entry posting for the transaction.\nYou will loose all the information "
@@ -35,8 +38,9 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
     EXPECT_EQ(c.widget->toolTip(), c.hint) << c.name;
   }
   // Every button that opens something is there to be used.
-  for (QWidget* b : {static_cast<QWidget*>(w->entry->btnPayee1), static_cast<QWidget*>(w->entry->btnCategory1),
-                     static_cast<QWidget*>(w->btnNewAccount), static_cast<QWidget*>(w->tbUserOptions)})
+  for (QWidget* b :
+       {static_cast<QWidget*>(w->entry->btnPayee1), static_cast<QWidget*>(w->entry->btnCategory1),
+        static_cast<QWidget*>(w->btnNewAccount), static_cast<QWidget*>(w->tbUserOptions)})
     EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
   EXPECT_EQ(w->entry->cmbPayee->lineEdit()->maxLength(), 75);
   EXPECT_EQ(w->entry->cmbCategory->lineEdit()->maxLength(), 75);
@@ -64,12 +68,16 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
       {w->tbNew, "tbNew", "&New Transaction", {}},
       {w->tbEdit, "tbEdit", "&Edit Transaction", {}},
       {w->tbDelete, "tbDelete", "&Delete Transaction", {}},
-      {w->NewTransaction1, "NewTransaction1", "New Transaction", QKeySequence(Qt::CTRL | Qt::Key_N)},
-      {w->EditTransaction1, "EditTransaction1", "Edit Transaction", QKeySequence(Qt::CTRL | Qt::Key_E)},
+      {w->NewTransaction1, "NewTransaction1", "New Transaction",
+       QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {w->EditTransaction1, "EditTransaction1", "Edit Transaction",
+       QKeySequence(Qt::CTRL | Qt::Key_E)},
       {w->DeleteTransaction1, "DeleteTransaction1", "Delete Transaction",
        QKeySequence(Qt::CTRL | Qt::Key_D)},
-      {w->MarkAsUnset, "MarkAsUnset", "Mark as Unset", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
-      {w->MarkAsCleared1, "MarkAsCleared1", "Mark as Void", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+      {w->MarkAsUnset, "MarkAsUnset", "Mark as Unset",
+       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
+      {w->MarkAsCleared1, "MarkAsCleared1", "Mark as Void",
+       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
       {w->MarkedAsCleared1, "MarkedAsCleared1", "Mark as Cleared",
        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
       {w->MarkasReconciled1, "MarkasReconciled1", "Mark as Reconciled",
@@ -90,7 +98,8 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   EXPECT_TRUE(w->tbNew->toolTip().contains(QStringLiteral("double-click")));
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"&File", "&Setup", "&Options", "&Tools", "&Misc", "&Reports", "&Help"}));
+  EXPECT_EQ(menus,
+            QStringList({"&File", "&Setup", "&Options", "&Tools", "&Misc", "&Reports", "&Help"}));
   // The four marks, then Find under a separator.
   QList<QAction*> misc = w->Misc1->actions();
   ASSERT_EQ(misc.size(), 6);
@@ -101,9 +110,11 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   // Tab order through the panel.
   Tool(w->tbNew);
   Tab(2);
-  const QList<QWidget*> order = {w->entry->txtTrnNumber, w->entry->TrnDate,   w->entry->cmbPayee,     w->entry->btnPayee1,
-                                 w->entry->cmbCategory,  w->entry->btnCategory1, w->entry->memoNote, w->entry->txtAmt,
-                                 w->entry->cmbTransferTo, w->entry->btnSave,  w->entry->btnCancel,    w->entry->cmbReconciled};
+  const QList<QWidget*> order = {
+      w->entry->txtTrnNumber, w->entry->TrnDate,     w->entry->cmbPayee,
+      w->entry->btnPayee1,    w->entry->cmbCategory, w->entry->btnCategory1,
+      w->entry->memoNote,     w->entry->txtAmt,      w->entry->cmbTransferTo,
+      w->entry->btnSave,      w->entry->btnCancel,   w->entry->cmbReconciled};
   for (int i = 0; i + 1 < order.size(); ++i) {
     QWidget* next = order[i]->nextInFocusChain();
     // Skip the inner parts of a compound control (the date box's edit, a list's
@@ -122,8 +133,9 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
     Qt::Key key;
     QWidget* target;
   };
-  for (const Accel& a : {Accel{Qt::Key_G, w->entry->cmbCategory}, Accel{Qt::Key_A, w->entry->txtAmt},
-                         Accel{Qt::Key_P, w->entry->cmbPayee}}) {
+  for (const Accel& a :
+       {Accel{Qt::Key_G, w->entry->cmbCategory}, Accel{Qt::Key_A, w->entry->txtAmt},
+        Accel{Qt::Key_P, w->entry->cmbPayee}}) {
     QTest::keyClick(QApplication::focusWidget(), a.key, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), a.target) << a.target->objectName().toStdString();
   }
@@ -152,7 +164,8 @@ TEST_F(TEntryTest, EachTypeHasItsLookAndTheTransferListNeverHoldsTheOwnAccount) 
     EXPECT_EQ(w->entry->lblTransferText->isVisible(), l.transfer);
     if (l.transfer) {
       EXPECT_EQ(w->entry->lblTransferText->text(), QStringLiteral("Transfer To"));
-      EXPECT_EQ(w->entry->cmbTransferTo->currentIndex(), -1);  // nothing chosen until the user picks
+      EXPECT_EQ(w->entry->cmbTransferTo->currentIndex(),
+                -1);  // nothing chosen until the user picks
       EXPECT_EQ(Entries(w->entry->cmbTransferTo), QStringList({"Holiday", "Savings"}));
       // Wide while the list is open, 124 pixels when it has closed.
       w->entry->cmbTransferTo->showPopup();
@@ -346,8 +359,10 @@ TEST_F(TEntryTest, UsualCategoryOnLeavingThePayeeBox) {
   AddPayee(QStringLiteral("Baker"));
   AddCategory(QStringLiteral("Bread"));
   AddCategory(QStringLiteral("Cakes"));
-  Add(QDate(2023, 5, 2), "-3", QStringLiteral("Cash"), QStringLiteral("Baker"), QStringLiteral("Cakes"));
-  Add(QDate(2023, 5, 1), "-2", QStringLiteral("Cash"), QStringLiteral("Baker"), QStringLiteral("Bread"));
+  Add(QDate(2023, 5, 2), "-3", QStringLiteral("Cash"), QStringLiteral("Baker"),
+      QStringLiteral("Cakes"));
+  Add(QDate(2023, 5, 1), "-2", QStringLiteral("Cash"), QStringLiteral("Baker"),
+      QStringLiteral("Bread"));
   Start();
   struct Case {
     bool autoTransaction;
@@ -356,11 +371,11 @@ TEST_F(TEntryTest, UsualCategoryOnLeavingThePayeeBox) {
     const char* expected;
   };
   const Case cases[] = {
-      {true, "Baker", "", "Bread"},       // the payee's newest transaction
-      {true, "baker", "", "Bread"},       // names compare without regard to case
-      {true, "Baker", "Own", "Own"},      // a category already typed is left alone
-      {true, "Stranger", "", ""},         // not a listed payee
-      {false, "Baker", "", ""},           // the switch is off
+      {true, "Baker", "", "Bread"},   // the payee's newest transaction
+      {true, "baker", "", "Bread"},   // names compare without regard to case
+      {true, "Baker", "Own", "Own"},  // a category already typed is left alone
+      {true, "Stranger", "", ""},     // not a listed payee
+      {false, "Baker", "", ""},       // the switch is off
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.payee) + (c.autoTransaction ? " on" : " off"));
@@ -394,9 +409,11 @@ TEST_F(TEntryTest, TabStopsOncePerControlInTheDescribedOrder) {
   Start();
   Tool(w->tbNew);
   Tab(2);
-  const QList<QWidget*> order = {w->entry->txtTrnNumber, w->entry->TrnDate,      w->entry->cmbPayee,     w->entry->btnPayee1,
-                                 w->entry->cmbCategory,  w->entry->btnCategory1, w->entry->memoNote,     w->entry->txtAmt,
-                                 w->entry->cmbTransferTo, w->entry->btnSave,     w->entry->btnCancel,    w->entry->cmbReconciled};
+  const QList<QWidget*> order = {
+      w->entry->txtTrnNumber, w->entry->TrnDate,     w->entry->cmbPayee,
+      w->entry->btnPayee1,    w->entry->cmbCategory, w->entry->btnCategory1,
+      w->entry->memoNote,     w->entry->txtAmt,      w->entry->cmbTransferTo,
+      w->entry->btnSave,      w->entry->btnCancel,   w->entry->cmbReconciled};
   // The control a focus widget belongs to (the date box's edit, a list's edit).
   const auto owner = [&](QWidget* f) -> QWidget* {
     for (QWidget* p = f; p; p = p->parentWidget())

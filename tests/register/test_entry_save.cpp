@@ -31,7 +31,9 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   EXPECT_EQ(t.OtherAccountID, 0);
   EXPECT_TRUE(t.InternalDescription.isEmpty());
   // Payee and category made from the typed names: expenses on "Pay / Buy", no budget.
-  EXPECT_EQ(Count("tbPayee", "PayeeName='Corner Shop' AND Type='Expense' AND Amt=0 AND Frequency=' '"), 1);
+  EXPECT_EQ(
+      Count("tbPayee", "PayeeName='Corner Shop' AND Type='Expense' AND Amt=0 AND Frequency=' '"),
+      1);
   EXPECT_EQ(Count("tbCategory", "CategoryDescription='Groceries' AND Type='Expense'"), 1);
   EXPECT_NE(w->entry->cmbPayee->findText(QStringLiteral("Corner Shop")), -1);
 
@@ -97,9 +99,10 @@ TEST_F(TEntryTest, SaveRefusalsStoreNothingAndKeepTheEntry) {
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(0), QStringList{QLatin1String(c.message)});
-    QWidget* focus = QLatin1String(c.message) == QLatin1String("Please choose an account to Transfer to")
-                         ? static_cast<QWidget*>(w->entry->cmbTransferTo)
-                         : static_cast<QWidget*>(w->entry->txtAmt);
+    QWidget* focus =
+        QLatin1String(c.message) == QLatin1String("Please choose an account to Transfer to")
+            ? static_cast<QWidget*>(w->entry->cmbTransferTo)
+            : static_cast<QWidget*>(w->entry->txtAmt);
     EXPECT_EQ(QApplication::focusWidget(), focus);
     EXPECT_EQ(w->EditMode(), TEditMode::New);
     EXPECT_EQ(w->entry->txtAmt->text(), c.amount);
@@ -122,7 +125,8 @@ TEST_F(TEntryTest, SaveRefusalsStoreNothingAndKeepTheEntry) {
 
 TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
   AddPayee(QStringLiteral("Garage"));
-  const auto transfer = InsertTransaction(Transfer(QStringLiteral("Cash"), 2, QDate(2023, 5, 2), "40"));
+  const auto transfer =
+      InsertTransaction(Transfer(QStringLiteral("Cash"), 2, QDate(2023, 5, 2), "40"));
   const auto paid = Add(QDate(2023, 5, 9), "-10", QStringLiteral("Cash"), QStringLiteral("Garage"));
   Start();
   ASSERT_EQ(w->CurrentTransaction(), paid);
@@ -156,10 +160,11 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
   EXPECT_EQ(w->RegisterModel()->CellText(row, M::colBalance), QStringLiteral("-25.00"));
 
   // The transfer: refused, by the toolbar, the menu and a double-click on its row.
-  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions->visualRect(w->RegisterModel()->index(
-                                                           w->RegisterModel()->RowOf(transfer), 1))
-                        .center());
+  QTest::mouseClick(
+      w->strGridTransactions->viewport(), Qt::LeftButton, {},
+      w->strGridTransactions
+          ->visualRect(w->RegisterModel()->index(w->RegisterModel()->RowOf(transfer), 1))
+          .center());
   ASSERT_EQ(w->CurrentTransaction(), transfer);
   prompt->Clear();
   Tool(w->tbEdit);
@@ -174,8 +179,9 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
   QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
                     w->strGridTransactions->visualRect(w->RegisterModel()->index(row, 1)).center());
   ASSERT_EQ(w->CurrentTransaction(), paid);
-  QTest::mouseDClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                     w->strGridTransactions->visualRect(w->RegisterModel()->index(row, 1)).center());
+  QTest::mouseDClick(
+      w->strGridTransactions->viewport(), Qt::LeftButton, {},
+      w->strGridTransactions->visualRect(w->RegisterModel()->index(row, 1)).center());
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   EXPECT_EQ(w->CurrentTransaction(), paid);
   Click(w->entry->btnCancel);
@@ -217,7 +223,8 @@ TEST_F(TEntryTest, CancelAndTheShortcutsIntoNewAndEdit) {
   // A press on the tab strip while browsing starts one too, on the shown tab.
   w->SetMonth(5, 2023);
   ASSERT_EQ(w->CurrentTransaction() >= 0, true);
-  QTest::mouseClick(w->entry->tbPayReceive, Qt::LeftButton, {}, w->entry->tbPayReceive->tabRect(1).center());
+  QTest::mouseClick(w->entry->tbPayReceive, Qt::LeftButton, {},
+                    w->entry->tbPayReceive->tabRect(1).center());
   EXPECT_EQ(w->EditMode(), TEditMode::New);
   EXPECT_TRUE(w->entry->txtAmt->text().isEmpty());
   EXPECT_EQ(w->CurrentTransaction(), -1);
@@ -292,7 +299,8 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   prompt->Clear();
   prompt->AnswerYes();
   Tool(w->tbDelete);
-  EXPECT_EQ(prompt->shown.at(0).text, QStringLiteral("Delete Transaction [%1]?").arg(d.TransactionID));
+  EXPECT_EQ(prompt->shown.at(0).text,
+            QStringLiteral("Delete Transaction [%1]?").arg(d.TransactionID));
   EXPECT_EQ(RowCount(), 1);
   EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("€ 0.00"));
   EXPECT_TRUE(w->strGridTransactions->isHidden());
@@ -320,8 +328,10 @@ TEST_F(TEntryTest, TheRateQuestionForANonBaseCurrencyAtRateOne) {
   AddAccount(QStringLiteral("Yen Wallet"), yen);
   Start();
   Choose(w->cmbAccounts, QStringLiteral("Yen Wallet"));
-  Enter(QDate(2023, 5, 6), QStringLiteral("Noodle Bar"), QStringLiteral("Lunch"), QStringLiteral("900"));
-  const QString question = QStringLiteral("The current currency rate for this account is 1, Continue?");
+  Enter(QDate(2023, 5, 6), QStringLiteral("Noodle Bar"), QStringLiteral("Lunch"),
+        QStringLiteral("900"));
+  const QString question =
+      QStringLiteral("The current currency rate for this account is 1, Continue?");
 
   // No: everything begun by the save is undone, the new names included; the entry stays.
   prompt->Clear();
@@ -576,8 +586,9 @@ TEST_F(TEntryTest, APressOnTheWarningBarIsTheBarsOwn) {
   Save();
   ASSERT_TRUE(w->entry->pnlWarning->isVisible());
   w->entry->WarningTimer->stop();  // the bar stays while it is clicked
-  for (QWidget* target : {static_cast<QWidget*>(w->entry->WarningBar), static_cast<QWidget*>(w->entry->picCross),
-                          static_cast<QWidget*>(w->entry->pnlWarning)}) {
+  for (QWidget* target :
+       {static_cast<QWidget*>(w->entry->WarningBar), static_cast<QWidget*>(w->entry->picCross),
+        static_cast<QWidget*>(w->entry->pnlWarning)}) {
     SCOPED_TRACE(target->objectName().toStdString());
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
     EXPECT_EQ(w->EditMode(), TEditMode::New);
@@ -591,14 +602,16 @@ TEST_F(TEntryTest, APressOnTheWarningBarIsTheBarsOwn) {
   ShowUserMessage(QStringLiteral("Backup complete."), 2);
   ASSERT_TRUE(w->entry->WarningBar->isVisible());
   w->entry->WarningTimer->stop();
-  for (QWidget* target : {static_cast<QWidget*>(w->entry->WarningBar), static_cast<QWidget*>(w->entry->picInfo)}) {
+  for (QWidget* target :
+       {static_cast<QWidget*>(w->entry->WarningBar), static_cast<QWidget*>(w->entry->picInfo)}) {
     SCOPED_TRACE(target->objectName().toStdString());
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
     EXPECT_EQ(w->EditMode(), TEditMode::Browse);
     EXPECT_EQ(w->CurrentTransaction(), current);
   }
   // The bare strip between the tabs and the bar still starts one.
-  const QPoint bare(w->entry->tbPayReceive->geometry().right() + 3, w->entry->pnlPayReceive->height() / 2);
+  const QPoint bare(w->entry->tbPayReceive->geometry().right() + 3,
+                    w->entry->pnlPayReceive->height() / 2);
   ASSERT_EQ(w->entry->pnlPayReceive->childAt(bare), nullptr);
   QTest::mouseClick(w->entry->pnlPayReceive, Qt::LeftButton, {}, bare);
   EXPECT_EQ(w->EditMode(), TEditMode::New);
@@ -614,12 +627,12 @@ TEST_F(TEntryTest, TheAmountBoxTakesByEveryRouteOnlyWhatTheKeyFilterTakes) {
     const char* after;
   };
   const Case cases[] = {
-      {0, "", "-0.8", ""},       // no "-" on "Pay / Buy"
-      {1, "1", "-2", "1"},       // nor on "Receive / Sell"
-      {0, "1", "2abc,5", "1"},   // nothing but digits and "."
-      {1, "1.5", ".5", "1.5"},   // a second "."
-      {0, "1", "2.5", "12.5"},   // digits and one "." come in
-      {2, "", "-5", "-5"},       // "-" on "Transfer"
+      {0, "", "-0.8", ""},      // no "-" on "Pay / Buy"
+      {1, "1", "-2", "1"},      // nor on "Receive / Sell"
+      {0, "1", "2abc,5", "1"},  // nothing but digits and "."
+      {1, "1.5", ".5", "1.5"},  // a second "."
+      {0, "1", "2.5", "12.5"},  // digits and one "." come in
+      {2, "", "-5", "-5"},      // "-" on "Transfer"
       {2, "1", "x", "1"},
   };
   for (const TPasteRoute route : kPasteRoutes) {

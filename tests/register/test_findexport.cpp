@@ -60,8 +60,8 @@ QMenu* OpenGridMenu(QTableView* grid) {
   QApplication::sendEvent(grid->viewport(), &click);
   QTest::qWait(10);
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible() &&
-                                                 menu->objectName() == QLatin1String("ExportMenu"))
+    if (auto* menu = qobject_cast<QMenu*>(top);
+        menu && menu->isVisible() && menu->objectName() == QLatin1String("ExportMenu"))
       return menu;
   return nullptr;
 }
@@ -137,7 +137,8 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
   WithFind(w.get(), [&](TFind* f) {
     f->cmbColNames->setCurrentIndex(M::colPayee);
     FindNext(f, "Baker");
-    EXPECT_EQ(BoxTexts(*prompt), QStringList{"You cannot be editing a transaction, when seaching."});
+    EXPECT_EQ(BoxTexts(*prompt),
+              QStringList{"You cannot be editing a transaction, when seaching."});
   });
   EXPECT_EQ(w->EditMode(), TEditMode::New);
 }
@@ -172,13 +173,13 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
   const auto cells = ReadXlsCells(ReadAll(docs + "ExportFile.xls"), &ok);
   ASSERT_TRUE(ok);
   ASSERT_EQ(cells.size(), 30u);  // ten columns of the header and two rows
-  const QStringList first = {QString::number(id), "05/03/2024", "Café Müller", "Food",
-                             "Milk, bread", " ", "", "1,234.50", "", "3,765.50"};
+  const QStringList first = {
+      QString::number(id), "05/03/2024", "Café Müller", "Food", "Milk, bread", " ", "",
+      "1,234.50",          "",           "3,765.50"};
   for (int c = 0; c < 10; ++c) {
     EXPECT_EQ(QString::fromLatin1(cells[c * 3].text), M::Headers()[c]);
     EXPECT_EQ(QString::fromLatin1(cells[c * 3 + 1].text), first[c]) << c;
-    EXPECT_EQ(QString::fromLatin1(cells[c * 3 + 2].text),
-              w->RegisterModel()->CellText(1, c)) << c;
+    EXPECT_EQ(QString::fromLatin1(cells[c * 3 + 2].text), w->RegisterModel()->CellText(1, c)) << c;
   }
   QString error;
   const auto sheet = ReadWithXlrd(docs + "ExportFile.xls", &error);
@@ -236,7 +237,9 @@ TEST_F(TMainTest, FindAndExportScreenshots) {
   for (const char* p : {"Greengrocer", "Landlord", "Coffee Shop"}) AddPayee(p);
   for (int i = 0; i < 12; ++i)
     Add(QDate(2024, 3, 1 + i), i % 2 ? "-12.40" : "-950", "Cash",
-        i % 3 == 0 ? "Coffee Shop" : i % 3 == 1 ? "Greengrocer" : "Landlord");
+        i % 3 == 0   ? "Coffee Shop"
+        : i % 3 == 1 ? "Greengrocer"
+                     : "Landlord");
   auto w = StartOnBook();
   w->resize(1000, 680);
   w->SetMonth(3, 2024);

@@ -77,7 +77,8 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
       c->cmbAccounts->setCurrentIndex(c->cmbAccounts->findText("Cash"));
       Click(c->btnChoose);
     });
-    const QPoint row = f->lstAccountList->visualItemRect(f->lstAccountList->topLevelItem(0)).center();
+    const QPoint row =
+        f->lstAccountList->visualItemRect(f->lstAccountList->topLevelItem(0)).center();
     QTest::mouseClick(f->lstAccountList->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(f->lstAccountList->viewport(), Qt::LeftButton, {}, row);
     Click(f->btnProcess);
@@ -93,7 +94,9 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
   EXPECT_EQ(Count("tbTransactions"), 1);
   EXPECT_EQ(w->ShownMonth(), today.month());
   ASSERT_EQ(w->RegisterModel()->rowCount(), 1);
-  EXPECT_EQ(w->RegisterModel()->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole).toString(),
+  EXPECT_EQ(w->RegisterModel()
+                ->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole)
+                .toString(),
             "Baker");
   // The new payee is offered in the entry panel's list.
   EXPECT_GE(w->entry->cmbPayee->findText("Baker"), 0);

@@ -45,7 +45,8 @@ TEST(SingleInstance, ASecondProgramShowsNothingAndBringsTheFirstToTheFront) {
   TTempFolder install;
   TTempFolder home;
   for (const char* f : {"tillwick", "tillbase.data"})
-    ASSERT_TRUE(QFile::copy(bin + QLatin1Char('/') + QLatin1String(f), install.File(QLatin1String(f))))
+    ASSERT_TRUE(
+        QFile::copy(bin + QLatin1Char('/') + QLatin1String(f), install.File(QLatin1String(f))))
         << f;
   QFile::setPermissions(install.File(QStringLiteral("tillwick")),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -63,8 +64,8 @@ TEST(SingleInstance, ASecondProgramShowsNothingAndBringsTheFirstToTheFront) {
   first.setProgram(install.File(QStringLiteral("tillwick")));
   first.start();
   ASSERT_TRUE(first.waitForStarted(10000));
-  ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(install.File(QStringLiteral("default.tillwick"))); },
-                      20000));
+  ASSERT_TRUE(WaitFor(
+      [&] { return QFileInfo::exists(install.File(QStringLiteral("default.tillwick"))); }, 20000));
   QByteArray firstErr;
 
   QProcess second;

@@ -145,7 +145,8 @@ TEST_F(TMainFilesTest, MissingFileWindowOtherChoices) {
     CopyDefaultDataFile(folder.Path());
     ClickWhenShown(QStringLiteral("frmFileNotFound"), QLatin1String(c.button));
     // A file made here opens with the new-file wizard; Cancel keeps the file.
-    if (!c.saveAs.isEmpty()) ClickWhenShown(QStringLiteral("frmWizard"), QStringLiteral("btnCancel"));
+    if (!c.saveAs.isEmpty())
+      ClickWhenShown(QStringLiteral("frmWizard"), QStringLiteral("btnCancel"));
     auto w = StartMain();
     EXPECT_EQ(w->EndRequested(), !c.box.isEmpty());
     if (!c.box.isEmpty()) {
@@ -170,7 +171,8 @@ TEST_F(TMainFilesTest, WrongPasswordAtStartShowsBothMessagesAndEmptiesTheLastFil
   prompt->passwords.push_back(QStringLiteral("Secret"));
   auto w = StartMain();
   EXPECT_TRUE(w->EndRequested());
-  const int bar = ShownIndex(*prompt, TShownMessage::Message, QStringLiteral("Password incorrect!"));
+  const int bar =
+      ShownIndex(*prompt, TShownMessage::Message, QStringLiteral("Password incorrect!"));
   const int box = ShownIndex(*prompt, TShownMessage::Box, QStringLiteral("Wrong Password"));
   ASSERT_GE(bar, 0);
   ASSERT_GE(box, 0);
@@ -276,8 +278,8 @@ TEST_F(TMainFilesTest, UpdateCheckScheduleFollowsEvenIsoWeeks) {
   };
   // 2024-03-20 is in ISO week 12, 2024-03-27 in week 13.
   const Case cases[] = {
-      {QDate(2024, 3, 20), "10", true, true},  {QDate(2024, 3, 27), "12", false, false},
-      {QDate(2024, 3, 20), "", true, false},   {QDate(2024, 3, 20), "x", true, false},
+      {QDate(2024, 3, 20), "10", true, true},   {QDate(2024, 3, 27), "12", false, false},
+      {QDate(2024, 3, 20), "", true, false},    {QDate(2024, 3, 20), "x", true, false},
       {QDate(2024, 3, 20), "12", false, false}, {QDate(2024, 3, 27), "10", false, false},
   };
   for (const Case& c : cases) {
@@ -323,9 +325,8 @@ TEST_F(TMainFilesTest, OpenThroughTheFileMenu) {
 }
 
 TEST_F(TMainFilesTest, RefusedPasswordDuringOpenKeepsThePreviousFile) {
-  const QString locked =
-      OtherBook(QStringLiteral("locked.tillwick"), QStringLiteral("Secret account"),
-                QStringLiteral("pw"));
+  const QString locked = OtherBook(QStringLiteral("locked.tillwick"),
+                                   QStringLiteral("Secret account"), QStringLiteral("pw"));
   Add(QDate::currentDate(), "-11");
   const auto mine = Add(QDate::currentDate(), "-12");
   auto w = StartOnBook();
@@ -440,9 +441,10 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
   w->Exit1->trigger();
   const QString editing =
       QStringLiteral("You must cancel an editing of transactions before opening a new file");
-  EXPECT_EQ(prompt->BarTexts(0),
-            (QStringList{editing, editing, editing,
-                         QStringLiteral("Please Save or Cancel the current transaction to exit.")}));
+  EXPECT_EQ(
+      prompt->BarTexts(0),
+      (QStringList{editing, editing, editing,
+                   QStringLiteral("Please Save or Cancel the current transaction to exit.")}));
   EXPECT_TRUE(prompt->fileDialogs.empty());
   EXPECT_FALSE(w->EndRequested());
   // The close box is routed to the same exit.
@@ -597,8 +599,9 @@ TEST_F(TMainFilesTest, OpenWithALeftoverWorkFileSetsItAsideUnlessHeld) {
   EXPECT_EQ(w->CurrentDataFile(), other);
   EXPECT_EQ(AccountsShown(*w), QStringList{QStringLiteral("Wallet")});
   EXPECT_FALSE(QFileInfo::exists(work));
-  const QStringList aside = QDir(folder.Path()).entryList(
-      {QStringLiteral("other.tillwickx.leftover-*")}, QDir::Files | QDir::Hidden);
+  const QStringList aside =
+      QDir(folder.Path())
+          .entryList({QStringLiteral("other.tillwickx.leftover-*")}, QDir::Files | QDir::Hidden);
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(ReadAll(folder.File(aside[0])), left);
 }

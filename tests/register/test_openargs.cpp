@@ -50,8 +50,9 @@ class TOpenArgsTest : public TMainTest {
         {"missing", missing, QStringLiteral("The file %1 does not exist.").arg(missing)},
         {"folder", dir, QStringLiteral("%1 is a folder, not a Tillwick file.").arg(dir)},
         {"text", text,
-         QStringLiteral("File cannot be opened. Please check file and try again.\nThe file is not a "
-                        "Tillwick data file.")},
+         QStringLiteral(
+             "File cannot be opened. Please check file and try again.\nThe file is not a "
+             "Tillwick data file.")},
         {"locked", held,
          QStringLiteral("The file %1 cannot be opened. Try closing it if it is open from another "
                         "application.")
@@ -206,7 +207,11 @@ TEST(CommandLine, FileHelpVersionAndMistakes) {
       {{"tillwick", "--version"}, false, 0, QString(), "tillwick " TW_VERSION_STRING "\n", ""},
       {{"tillwick", "--bogus"}, false, 2, QString(), "", "Unknown option 'bogus'."},
       {{"tillwick", "-x", "book.tillwick"}, false, 2, QString(), "", "Usage:"},
-      {{"tillwick", "a.tillwick", "b.tillwick"}, false, 2, QString(), "",
+      {{"tillwick", "a.tillwick", "b.tillwick"},
+       false,
+       2,
+       QString(),
+       "",
        "Only one file can be opened at a time."},
   };
   for (const TCase& c : cases) {

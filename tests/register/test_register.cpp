@@ -50,7 +50,7 @@ TEST_F(TMainTest, RegisterShowsTheMonthInDateAndNumberOrderWithRunningBalances) 
   const auto b = Add(QDate(2023, 5, 3), "5.00");
   const auto c = Add(QDate(2023, 5, 20), "-2.50");
   Add(QDate(2023, 5, 10), "7", QStringLiteral("Savings"));  // another account
-  Add(QDate(2023, 6, 1), "-1000");                           // a later month
+  Add(QDate(2023, 6, 1), "-1000");                          // a later month
 
   auto w = StartOnBook();
   ASSERT_FALSE(w->EndRequested());
@@ -143,7 +143,7 @@ TEST_F(TMainTest, MonthPanelStepsWithinTheYearsOfTheList) {
       {12, 2499, &TfrmMain::btnMoreDate, 1, 2500},  // into the last year
       {1, 2500, &TfrmMain::btnMoreDate, 1, 2500},   // anywhere in 2500: nothing
       {6, 2500, &TfrmMain::btnMoreDate, 6, 2500},
-      {3, 1950, &TfrmMain::btnLessDate, 3, 1950},   // anywhere in 1950: nothing
+      {3, 1950, &TfrmMain::btnLessDate, 3, 1950},  // anywhere in 1950: nothing
       {12, 1950, &TfrmMain::btnLessDate, 12, 1950},
       {1, 1951, &TfrmMain::btnLessDate, 12, 1950},  // into the first year
       {12, 2023, &TfrmMain::btnMoreDate, 1, 2024},
@@ -243,16 +243,17 @@ TEST_F(TMainTest, EditModesEnableTheRegisterOrThePanelAndTheWidthStaysAtLeast790
     TEditMode mode;
     bool browse;
   };
-  for (const Mode& m : {Mode{TEditMode::New, false}, Mode{TEditMode::Edit, false},
-                        Mode{TEditMode::Browse, true}}) {
+  for (const Mode& m :
+       {Mode{TEditMode::New, false}, Mode{TEditMode::Edit, false}, Mode{TEditMode::Browse, true}}) {
     w->SetEditMode(m.mode);
     EXPECT_EQ(w->EditMode(), m.mode);
-    for (QWidget* c : std::initializer_list<QWidget*>{w->cmbAccounts, w->btnNewAccount,
-                                                      w->pnlMonth, w->strGridTransactions})
+    for (QWidget* c : std::initializer_list<QWidget*>{w->cmbAccounts, w->btnNewAccount, w->pnlMonth,
+                                                      w->strGridTransactions})
       EXPECT_EQ(c->isEnabled(), m.browse) << c->objectName().toStdString();
     for (QAction* a : {w->tbNew, w->tbEdit, w->tbDelete}) EXPECT_EQ(a->isEnabled(), m.browse);
-    for (QWidget* c : std::initializer_list<QWidget*>{w->entry->tbPayReceive, w->entry->GroupBoxTransaction,
-                                                      w->entry->btnSave, w->entry->btnCancel, w->entry->btnCalculator})
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             w->entry->tbPayReceive, w->entry->GroupBoxTransaction, w->entry->btnSave,
+             w->entry->btnCancel, w->entry->btnCalculator})
       EXPECT_EQ(c->isEnabled(), !m.browse) << c->objectName().toStdString();
     EXPECT_EQ(w->entry->GroupBoxTransaction->palette().color(QPalette::WindowText),
               m.browse ? QColor(160, 160, 164) : QColor(Qt::black));
@@ -266,21 +267,21 @@ TEST_F(TMainTest, EditModesEnableTheRegisterOrThePanelAndTheWidthStaysAtLeast790
 TEST_F(TMainTest, Screenshots) {
   const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
   if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
-  const QString payees[] = {"Greengrocer", "Landlord", "Employer Ltd", "Fuel Station",
-                            "Bookshop", "Pharmacy", "Electricity Co", "Bakery"};
-  const QString categories[] = {"Groceries", "Rent", "Salary", "Car", "Books", "Health",
-                                "Utilities", "Food"};
+  const QString payees[] = {"Greengrocer", "Landlord", "Employer Ltd",   "Fuel Station",
+                            "Bookshop",    "Pharmacy", "Electricity Co", "Bakery"};
+  const QString categories[] = {"Groceries", "Rent",   "Salary",    "Car",
+                                "Books",     "Health", "Utilities", "Food"};
   for (int i = 0; i < 8; ++i) {
     AddPayee(payees[i]);
     AddCategory(categories[i], i == 2 ? QStringLiteral("Income") : QStringLiteral("Expense"));
   }
   Add(QDate(2024, 2, 28), "2500");
-  const char* amounts[] = {"-45.20", "-950", "3200", "-60.75", "-12.99", "-8.40", "-120.33",
-                           "-3.10", "-27.45", "-18", "-5.25", "-49.99", "-66", "-14.80",
-                           "-9.95", "150", "-31.20", "-7.70", "-22.10", "-4.35"};
+  const char* amounts[] = {"-45.20", "-950",   "3200",   "-60.75", "-12.99", "-8.40", "-120.33",
+                           "-3.10",  "-27.45", "-18",    "-5.25",  "-49.99", "-66",   "-14.80",
+                           "-9.95",  "150",    "-31.20", "-7.70",  "-22.10", "-4.35"};
   for (int i = 0; i < 20; ++i) {
-    TTransaction t = Entry(QStringLiteral("Cash"), QDate(2024, 3, 1 + i), amounts[i],
-                           payees[i % 8], categories[i % 8]);
+    TTransaction t = Entry(QStringLiteral("Cash"), QDate(2024, 3, 1 + i), amounts[i], payees[i % 8],
+                           categories[i % 8]);
     t.strNote = i % 3 == 0 ? QStringLiteral("Weekly shop, paid by card") : QString();
     t.Status = i < 10 ? QStringLiteral("Cleared") : QStringLiteral(" ");
     InsertTransaction(t);

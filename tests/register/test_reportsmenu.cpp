@@ -24,7 +24,8 @@ namespace {
 QStringList Entries(const QMenu* menu) {
   QStringList out;
   for (const QAction* a : menu->actions())
-    out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char('=') + a->text());
+    out << (a->isSeparator() ? QStringLiteral("-")
+                             : a->objectName() + QLatin1Char('=') + a->text());
   return out;
 }
 
@@ -38,11 +39,19 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
   EXPECT_TRUE(w->menuBar()->actions().contains(w->Reports1->menuAction()));
   for (const char* n : {"1", "2"}) {
     const QMenu* menu = QString(n) == "1" ? w->PopupMenu1 : w->Reports1;
-    QStringList expected = {"ReportCentre#=Report Centre", "-", "ViewAccountSummary#=View Account Summary", "-",
+    QStringList expected = {"ReportCentre#=Report Centre",
+                            "-",
+                            "ViewAccountSummary#=View Account Summary",
+                            "-",
                             "PayeeIncomeandExpenseChart#=Payee Income and Expense Chart",
-                            "CategoriesIncomeVsExpenseChart#=Categories Income and Expense Chart", "-",
-                            "PayeeList#=Payee List", "CategoryList#=Category List", "-",
-                            "Graphics#=Category and Payee Graphs", "-", "BudgetAnalysis#=Budget Analysis"};
+                            "CategoriesIncomeVsExpenseChart#=Categories Income and Expense Chart",
+                            "-",
+                            "PayeeList#=Payee List",
+                            "CategoryList#=Category List",
+                            "-",
+                            "Graphics#=Category and Payee Graphs",
+                            "-",
+                            "BudgetAnalysis#=Budget Analysis"};
     expected.replaceInStrings("#", n);
     EXPECT_EQ(Entries(menu), expected);
   }
@@ -70,17 +79,22 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
     QAction* entry;
     const char* window;
   };
-  const Case cases[] = {{w->ReportCentre1, "frmReportCentre"},   {w->ReportCentre2, "frmReportCentre"},
+  const Case cases[] = {{w->ReportCentre1, "frmReportCentre"},
+                        {w->ReportCentre2, "frmReportCentre"},
                         {w->ViewAccountSummary1, "frmAccountSummary"},
                         {w->ViewAccountSummary2, "frmAccountSummary"},
-                        {w->PayeeList1, "frmDateSelect"},        {w->PayeeList2, "frmDateSelect"},
-                        {w->CategoryList1, "frmDateSelect"},     {w->CategoryList2, "frmDateSelect"},
+                        {w->PayeeList1, "frmDateSelect"},
+                        {w->PayeeList2, "frmDateSelect"},
+                        {w->CategoryList1, "frmDateSelect"},
+                        {w->CategoryList2, "frmDateSelect"},
                         {w->PayeeIncomeandExpenseChart1, "frmDateSelect"},
                         {w->PayeeIncomeandExpenseChart2, "frmDateSelect"},
                         {w->CategoriesIncomeVsExpenseChart1, "frmDateSelect"},
                         {w->CategoriesIncomeVsExpenseChart2, "frmDateSelect"},
-                        {w->Graphics1, "frmGraphReports"},       {w->Graphics2, "frmGraphReports"},
-                        {w->BudgetAnalysis1, "frmGraphBudget"},  {w->BudgetAnalysis2, "frmGraphBudget"}};
+                        {w->Graphics1, "frmGraphReports"},
+                        {w->Graphics2, "frmGraphReports"},
+                        {w->BudgetAnalysis1, "frmGraphBudget"},
+                        {w->BudgetAnalysis2, "frmGraphBudget"}};
   for (const Case& c : cases) {
     QString opened;
     WhenModal<QDialog>([&](QDialog* d) {
@@ -108,7 +122,8 @@ TEST_F(TMainTest, ChartReportPreviewKeepsTheChartEntriesOffUntilItCloses) {
   Add(QDate(QDate::currentDate().year(), 1, 1), "-5", "Savings");
   auto w = StartOnBook();
   const QList<QAction*> charts = {w->PayeeIncomeandExpenseChart1, w->PayeeIncomeandExpenseChart2,
-                                  w->CategoriesIncomeVsExpenseChart1, w->CategoriesIncomeVsExpenseChart2};
+                                  w->CategoriesIncomeVsExpenseChart1,
+                                  w->CategoriesIncomeVsExpenseChart2};
   const auto enabled = [&] {
     QString out;
     for (QAction* a : charts) out += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
@@ -144,7 +159,8 @@ TEST_F(TMainTest, ChartReportPreviewKeepsTheChartEntriesOffUntilItCloses) {
 }
 
 TEST_F(TMainTest, RegisterGridHintShowsTheWholeTextOfTheCellUnderTheMouse) {
-  const QString longNote = QStringLiteral("Quarterly payment of the long-standing garden club fees");
+  const QString longNote =
+      QStringLiteral("Quarterly payment of the long-standing garden club fees");
   Add(QDate::currentDate(), "-5", "Cash", QString(), QString());
   auto w = StartOnBook();
   {

@@ -42,8 +42,9 @@ TEST_F(TMainTest, AFullDiskAtStartAndAtExitLeavesSettingsIniAsItWas) {
       EXPECT_TRUE(prompt->Saw(warning));
     }
     EXPECT_EQ(ReadAll(ini), before);
-    const QStringList leftovers = QDir(folder.Path()).entryList(
-        {QStringLiteral(".settings.ini*")}, QDir::Files | QDir::Hidden);
+    const QStringList leftovers =
+        QDir(folder.Path())
+            .entryList({QStringLiteral(".settings.ini*")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
   }
 }

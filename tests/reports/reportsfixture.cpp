@@ -7,7 +7,8 @@
 #include <QRegularExpression>
 
 void TReportsTest::AddPayee(const QString& name, const QString& type) {
-  TQuery q = DM().Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
+  TQuery q =
+      DM().Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
   q->bind(1, name.toStdString());
   q->bind(2, type.toStdString());
   q->exec();
@@ -22,8 +23,7 @@ void TReportsTest::AddCategory(const QString& name, const QString& type) {
 }
 
 std::int32_t TReportsTest::Add(const QString& account, const QDate& date, const char* amount,
-                               const QString& payee, const QString& category,
-                               const QString& note) {
+                               const QString& payee, const QString& category, const QString& note) {
   TTransaction t = Entry(account, date, amount, payee, category);
   t.strNote = note;
   return InsertTransaction(t);

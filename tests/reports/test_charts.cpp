@@ -119,11 +119,14 @@ TEST_F(Charts, ChartReportSeriesSplitByTheRowsOwnSign) {
   Trptincomeexpense report(TTotalsKind::Payees, {Day(1, 1), Day(12, 31)});
   report.Fill(2);
   EXPECT_EQ(report.qrTitle, "All accounts");
-  EXPECT_EQ(report.qrPageTitle, QString("All accounts - Payee Incomes vs Expenses transactions from 01/01/%1 "
-                                        "to 31/12/%1").arg(year));
+  EXPECT_EQ(report.qrPageTitle,
+            QString("All accounts - Payee Incomes vs Expenses transactions from 01/01/%1 "
+                    "to 31/12/%1")
+                .arg(year));
   EXPECT_EQ(report.Series1.Title, "Expense");
   EXPECT_EQ(report.Series2.Title, "Income");
-  EXPECT_EQ(Points(report.Series1), QStringList({"Rent=-100", "Shop=-30", "(Payee name not set)=-5"}));
+  EXPECT_EQ(Points(report.Series1),
+            QStringList({"Rent=-100", "Shop=-30", "(Payee name not set)=-5"}));
   EXPECT_EQ(Points(report.Series2), QStringList({"Shop=50", "Salary=1000"}));
 
   QChart chart;
@@ -140,13 +143,16 @@ TEST_F(Charts, ChartReportSeriesSplitByTheRowsOwnSign) {
   EXPECT_EQ(GradientEnd(bars->barSets()[1]), QColor(0, 128, 0));
   EXPECT_EQ(BarValues(bars), (QList<double>{-100, -30, -5, 50, 1000}));
   ASSERT_TRUE(ChartMarks(&chart));
-  EXPECT_EQ(ChartMarks(&chart)->Texts(), QStringList({"Rent -100.00", "Shop -30.00", "(Payee name not set) -5.00",
-                                                      "Shop 50.00", "Salary 1,000.00"}));
+  EXPECT_EQ(ChartMarks(&chart)->Texts(),
+            QStringList({"Rent -100.00", "Shop -30.00", "(Payee name not set) -5.00", "Shop 50.00",
+                         "Salary 1,000.00"}));
 
   Trptincomeexpense categories(TTotalsKind::Categories, {Day(1, 1), Day(12, 31)});
   categories.Fill(3);
-  EXPECT_TRUE(categories.qrPageTitle.startsWith("All accounts - Categories Incomes vs Expenses transactions from "));
-  EXPECT_EQ(Points(categories.Series1), QStringList({"Home=-100", "Food=-30", "(Category name not set)=-5"}));
+  EXPECT_TRUE(categories.qrPageTitle.startsWith(
+      "All accounts - Categories Incomes vs Expenses transactions from "));
+  EXPECT_EQ(Points(categories.Series1),
+            QStringList({"Home=-100", "Food=-30", "(Category name not set)=-5"}));
   QChart three;
   categories.FillChart(&three);
   EXPECT_EQ(ChartMarks(&three)->Texts().front(), "Home -100.000");
@@ -190,10 +196,11 @@ TEST_F(Charts, ChartReportPreviewAndItsPdf) {
   ASSERT_EQ(pages.size(), 1);
   const QString text = pages[0];
   for (const QString& expected :
-       {QString("All accounts - Payee Incomes vs Expenses transactions from 01/01/%1 to 31/12/%1").arg(year),
-        QString("All accounts"), QString("Income vs Expenditure"), QString("Expense"), QString("Income"),
-        QString("Rent -100.00"), QString("Salary 1,000.00"), QString("Shop 50.00"), QString("Page 1"),
-        QString("Tillwick - ")})
+       {QString("All accounts - Payee Incomes vs Expenses transactions from 01/01/%1 to 31/12/%1")
+            .arg(year),
+        QString("All accounts"), QString("Income vs Expenditure"), QString("Expense"),
+        QString("Income"), QString("Rent -100.00"), QString("Salary 1,000.00"),
+        QString("Shop 50.00"), QString("Page 1"), QString("Tillwick - ")})
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
   EXPECT_FALSE(text.contains("7,777")) << "a row outside the range";
 
@@ -207,7 +214,8 @@ TEST_F(Charts, ChartReportPreviewAndItsPdf) {
   for (int y = 0; y < page.height(); ++y)
     for (int x = 0; x < page.width(); ++x) {
       const QColor c = page.pixelColor(x, y);
-      if (qAbs(c.red() - 255) < 12 && qAbs(c.green() - 128) < 20 && qAbs(c.blue() - 128) < 20) ++red;
+      if (qAbs(c.red() - 255) < 12 && qAbs(c.green() - 128) < 20 && qAbs(c.blue() - 128) < 20)
+        ++red;
       if (c.red() < 40 && qAbs(c.green() - 128) < 25 && c.blue() < 40) ++green;
     }
   EXPECT_GT(red, 20);
@@ -255,7 +263,8 @@ TEST_F(Charts, GraphWindowFollowsTheRangeAndTheChoice) {
   EXPECT_TRUE(w.rdPayee->isChecked());
   EXPECT_EQ(w.Chart()->title(), "Payee Income vs Expenses");
   EXPECT_FALSE(w.Chart()->legend()->isVisible());
-  EXPECT_EQ(Points(w.Series1), QStringList({"Rent=-100", "(Payee name not set)=-5", "Shop=20", "Salary=1000"}));
+  EXPECT_EQ(Points(w.Series1),
+            QStringList({"Rent=-100", "(Payee name not set)=-5", "Shop=20", "Salary=1000"}));
   QStackedBarSeries* bars = Bars(w.Chart());
   ASSERT_TRUE(bars);
   EXPECT_EQ(BarValues(bars), (QList<double>{-100, -5, 20, 1000}));
@@ -263,8 +272,9 @@ TEST_F(Charts, GraphWindowFollowsTheRangeAndTheChoice) {
   QSet<QRgb> colours;
   for (QBarSet* set : bars->barSets()) colours << GradientEnd(set).rgb();
   EXPECT_EQ(colours.size(), 4);
-  EXPECT_EQ(ChartMarks(w.Chart())->Texts(),
-            QStringList({"Rent -100.00", "(Payee name not set) -5.00", "Shop 20.00", "Salary 1,000.00"}));
+  EXPECT_EQ(
+      ChartMarks(w.Chart())->Texts(),
+      QStringList({"Rent -100.00", "(Payee name not set) -5.00", "Shop 20.00", "Salary 1,000.00"}));
   // The bar under the mouse names itself, marks or not.
   QApplication::processEvents();
   const QPointF inBar = w.Chart()->mapToPosition(QPointF(3, 500), bars);
@@ -279,7 +289,8 @@ TEST_F(Charts, GraphWindowFollowsTheRangeAndTheChoice) {
 
   Click(w.rdCategories);
   EXPECT_EQ(w.Chart()->title(), "Category Income vs Expenses");
-  EXPECT_EQ(Points(w.Series1), QStringList({"Home=-100", "(Category name not set)=-5", "Food=20", "Pay=1000"}));
+  EXPECT_EQ(Points(w.Series1),
+            QStringList({"Home=-100", "(Category name not set)=-5", "Food=20", "Pay=1000"}));
 
   // The year before holds only Shop's -7777; From moved past To comes back to it.
   StepYear(w.dtFrom, -1);
@@ -300,7 +311,8 @@ TEST_F(Charts, GraphWindowFollowsTheRangeAndTheChoice) {
   Click(w.rdPayee);
   Click(w.btnPrint);
   const QString text = Joined(PdfPages(path));
-  for (const char* expected : {"Payee Income vs Expenses", "Rent -100.00", "Shop 20.00", "Salary 1,000.00"})
+  for (const char* expected :
+       {"Payee Income vs Expenses", "Rent -100.00", "Shop 20.00", "Salary 1,000.00"})
     EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
   // Under the title: what is shown, over which range.
   EXPECT_TRUE(
@@ -313,7 +325,8 @@ TEST_F(Charts, GraphWindowFollowsTheRangeAndTheChoice) {
 TEST_F(Charts, BudgetWindowByDayAndByMonth) {
   AddPayee("Shop");
   AddCategory("Rent");
-  ASSERT_TRUE(UpdateItem(TItemKind::Category, "Rent", "Monthly", Money::Parse("300"), true, "Rent").refusal.isEmpty());
+  ASSERT_TRUE(UpdateItem(TItemKind::Category, "Rent", "Monthly", Money::Parse("300"), true, "Rent")
+                  .refusal.isEmpty());
   Add("Cash", QDate(2023, 1, 5), "-100", "Shop", "Rent");
   Add("Cash", QDate(2023, 1, 5), "40", "Shop", "Rent");
   Add("Cash", QDate(2023, 1, 31), "-200", "Shop", "Rent");
@@ -322,9 +335,11 @@ TEST_F(Charts, BudgetWindowByDayAndByMonth) {
 
   TfrmGraphBudget w(nullptr, QDate(2023, 6, 15));
   EXPECT_EQ(w.windowTitle(), "Budgets");
-  EXPECT_EQ(w.cmbLists->toolTip(), "Select an item from the drop down list to view its current budget status.");
-  EXPECT_EQ(w.Chart1->toolTip(), "Your income will be listed as a negative figure and your expense will be "
-                                 "positive,\nas they will be values below and above the budget.");
+  EXPECT_EQ(w.cmbLists->toolTip(),
+            "Select an item from the drop down list to view its current budget status.");
+  EXPECT_EQ(w.Chart1->toolTip(),
+            "Your income will be listed as a negative figure and your expense will be "
+            "positive,\nas they will be values below and above the budget.");
   EXPECT_EQ(w.rdPayee->toolTip(), "List Payees only");
   EXPECT_EQ(w.btnPrint->toolTip(), "Print the chart");
   EXPECT_FALSE(w.chkGroupByMonth->isChecked());
@@ -340,8 +355,10 @@ TEST_F(Charts, BudgetWindowByDayAndByMonth) {
   Choose(w.cmbLists, "Shop");
   EXPECT_TRUE(w.Chart1->isVisible());
   EXPECT_FALSE(w.lblNoTransactions->isVisible());
-  EXPECT_EQ(Points(w.Series1), QStringList({"05/01/2023=60", "31/01/2023=200", "28/02/2023=280", "01/04/2023=25"}));
-  EXPECT_EQ(Points(w.Series2), QStringList({"05/01/2023=0", "31/01/2023=0", "28/02/2023=0", "01/04/2023=0"}));
+  EXPECT_EQ(Points(w.Series1),
+            QStringList({"05/01/2023=60", "31/01/2023=200", "28/02/2023=280", "01/04/2023=25"}));
+  EXPECT_EQ(Points(w.Series2),
+            QStringList({"05/01/2023=0", "31/01/2023=0", "28/02/2023=0", "01/04/2023=0"}));
   EXPECT_TRUE(w.lblBudgetNotSet->isVisible());
   EXPECT_EQ(w.lblBudgetNotSet->text(), "Budget may have not been set and will be shown as 0");
 
@@ -419,8 +436,10 @@ TEST_F(Charts, BudgetWindowShowsAnUnknownFrequencyAsZero) {
 TEST_F(Charts, ChartWindowsCloseWithTheFocusInAPicker) {
   for (int i = 0; i < 2; ++i) {
     std::unique_ptr<TChartWindow> w;
-    if (i == 0) w = std::make_unique<TfrmGraphReports>();
-    else w = std::make_unique<TfrmGraphBudget>();
+    if (i == 0)
+      w = std::make_unique<TfrmGraphReports>();
+    else
+      w = std::make_unique<TfrmGraphBudget>();
     w->show();
     QApplication::processEvents();
     w->activateWindow();

@@ -142,7 +142,7 @@ TEST_F(ReportCentre, APayeeFilterRunsFromTheAccountsOpeningBalanceOnTheDayBefore
   Add("Cash", QDate(2024, 1, 1), "-10", "Rent Co", "Housing", "first day");
   Add("Cash", QDate(2024, 2, 3), "-500", "Grocer", "Food");
   Add("Cash", QDate(2024, 12, 31), "-10", "Rent Co", "Food", "last day");
-  Add("Cash", QDate(2025, 1, 1), "-10", "Rent Co");  // after To
+  Add("Cash", QDate(2025, 1, 1), "-10", "Rent Co");     // after To
   Add("Savings", QDate(2024, 5, 5), "-10", "Rent Co");  // another account
   auto w = Open();
   // Both range bounds count; the day before From is the opening balance.
@@ -198,7 +198,8 @@ TEST_F(ReportCentre, SearchKeepsCaseSensitiveMatchesWithTheirBalancesAndCancelRe
   Add("Cash", QDate(2024, 1, 7), "-30", "Grocer", "", "c");
   Add("Cash", QDate(2024, 1, 8), "-40", "Rent Co", "", "d");
   auto w = Open();
-  QAbstractItemModelTester tester(w->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(w->Model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   Choose(w->cmbColNames, QStringLiteral("Payee"));
   w->edtSearch->setFocus();
   QTest::keyClicks(w->edtSearch, QStringLiteral("Rent"));
@@ -227,13 +228,16 @@ TEST_F(ReportCentre, SearchKeepsCaseSensitiveMatchesWithTheirBalancesAndCancelRe
 }
 
 TEST_F(ReportCentre, CellLookLayoutRuleCellHintAndExport) {
-  const QString longNote = QStringLiteral("A very long note that no column shows whole, word after word");
+  const QString longNote =
+      QStringLiteral("A very long note that no column shows whole, word after word");
   Add("Cash", QDate(2024, 1, 5), "-10", "Rent Co", "", longNote);
   Add("Cash", QDate(2024, 1, 6), "25", "Grocer", "", "short");
   auto w = Open();
   TRegisterModel* m = w->Model();
-  EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 251, 240));
-  EXPECT_EQ(m->data(m->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(192, 220, 192));
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(255, 251, 240));
+  EXPECT_EQ(m->data(m->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(192, 220, 192));
   EXPECT_EQ(m->data(m->index(1, 3), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
   // The report grid aligns its cells itself: the amounts right, every other column left.
   for (int c = 0; c < 10; ++c)
@@ -271,9 +275,11 @@ TEST_F(ReportCentre, CellLookLayoutRuleCellHintAndExport) {
   menu->ExporttoCSV1->trigger();
   QFile f(csv);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  const QStringList lines =
+      QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3);
-  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,06/01/2024,Grocer,"))) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,06/01/2024,Grocer,")))
+      << lines[2].toStdString();
 }
 
 TEST_F(ReportCentre, PreviewPrintsTheChosenAccountsRowsAndKeepsTheFilters) {
@@ -288,10 +294,14 @@ TEST_F(ReportCentre, PreviewPrintsTheChosenAccountsRowsAndKeepsTheFilters) {
   const QStringList pages = PreviewPages(*w, QStringLiteral("listing.pdf"));
   ASSERT_EQ(pages.size(), 1);
   const QString page = pages[0];
-  EXPECT_TRUE(page.contains("Cheque account transactions from 01/01/2024 to 31/12/2024")) << page.toStdString();
-  EXPECT_TRUE(page.contains("\nCheque account\n") || page.startsWith("Cheque account\n")) << page.toStdString();
-  EXPECT_TRUE(page.contains("Number Date Payee Category Note C T Pay - Receive + Balance")) << page.toStdString();
-  EXPECT_TRUE(page.contains("02/02/2024 Rent Co Housing February rent 45.50 954.50")) << page.toStdString();
+  EXPECT_TRUE(page.contains("Cheque account transactions from 01/01/2024 to 31/12/2024"))
+      << page.toStdString();
+  EXPECT_TRUE(page.contains("\nCheque account\n") || page.startsWith("Cheque account\n"))
+      << page.toStdString();
+  EXPECT_TRUE(page.contains("Number Date Payee Category Note C T Pay - Receive + Balance"))
+      << page.toStdString();
+  EXPECT_TRUE(page.contains("02/02/2024 Rent Co Housing February rent 45.50 954.50"))
+      << page.toStdString();
   EXPECT_FALSE(page.contains("refund"));
   EXPECT_FALSE(page.contains("cash only"));
   EXPECT_TRUE(page.contains("Tillwick - https://tillwick.example/"));

@@ -102,8 +102,9 @@ TEST_F(OptionsTest, WindowShowsTheStoredSettings) {
 
 TEST_F(OptionsTest, RefusedWhileATransactionIsEntered) {
   EXPECT_FALSE(RunProgramOptions(nullptr, true));
-  EXPECT_EQ(prompt->BarTexts(0),
-            QStringList{"Please Save or Cancel the current transaction to change program options."});
+  EXPECT_EQ(
+      prompt->BarTexts(0),
+      QStringList{"Please Save or Cancel the current transaction to change program options."});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -122,8 +123,11 @@ TEST_F(OptionsTest, AutoBackupOtherThanYShowsNoAndCountsAsAChange) {
     const char* shown;
     bool asks;
   };
-  const Case cases[] = {{"Y", "Yes", false}, {"", "No", true}, {"x", "No", true},
-                        {"y", "No", true},   {"N", "No", false}};
+  const Case cases[] = {{"Y", "Yes", false},
+                        {"", "No", true},
+                        {"x", "No", true},
+                        {"y", "No", true},
+                        {"N", "No", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     WriteSettingText(SettingColumn::AutoBackup, QString::fromLatin1(c.stored));
@@ -209,7 +213,7 @@ TEST_F(OptionsTest, NoAndCancelSaveNothing) {
 // move only within 2..3, without wrapping.
 TEST_F(OptionsTest, UpDownStaysWithinTwoAndThree) {
   struct Case {
-    const char* stored;  // nullptr: Null in the column
+    const char* stored;      // nullptr: Null in the column
     QStringList afterSteps;  // shown text after each step of `steps`
     std::vector<int> steps;
   };
@@ -486,7 +490,8 @@ TEST_F(OptionsTest, PasswordTextIsStoredNowhere) {
   ZipAddFile(archive, bookPath);
   QDir(folder.Path()).mkdir("restored");
   const QString restored = folder.File("restored/");
-  const TExtractResult extracted = ZipExtractAll(archive, restored, [](const QString&) { return true; });
+  const TExtractResult extracted =
+      ZipExtractAll(archive, restored, [](const QString&) { return true; });
   ASSERT_EQ(extracted.written.size(), 1);
 
   const QByteArray utf8 = secret.toUtf8();
@@ -604,7 +609,8 @@ TEST_F(OptionsTest, WizardTexts) {
     for (QPlainTextEdit* m : {w.Memo1, w.Memo2, w.Memo3, w.Memo4, w.Memo5}) {
       if (!m->isVisible()) continue;
       const QFontMetrics fm(m->font());
-      const int room = m->viewport()->width() - 2 * static_cast<int>(m->document()->documentMargin());
+      const int room =
+          m->viewport()->width() - 2 * static_cast<int>(m->document()->documentMargin());
       for (const QString& line : m->toPlainText().split('\n'))
         EXPECT_LE(fm.horizontalAdvance(line), room) << line.toStdString();
       QTextCursor end(m->document());

@@ -33,11 +33,14 @@ long double BaseTotal() {
   long double total = 0;
   TQuery q = DM().Query("SELECT Amount, CurrencyRate FROM tbTransactions");
   while (q->executeStep())
-    total += static_cast<long double>(q->getColumn(0).getInt64()) / 10000 / q->getColumn(1).getDouble();
+    total +=
+        static_cast<long double>(q->getColumn(0).getInt64()) / 10000 / q->getColumn(1).getDouble();
   return total;
 }
 
-int BaseCount() { return DM().Db().execAndGet("SELECT count(*) FROM tbCurrency WHERE IsBaseCurrency<>0").getInt(); }
+int BaseCount() {
+  return DM().Db().execAndGet("SELECT count(*) FROM tbCurrency WHERE IsBaseCurrency<>0").getInt();
+}
 
 class Currencies : public TBookTest {
  protected:
@@ -52,8 +55,8 @@ class Currencies : public TBookTest {
     InsertTransaction(Entry("In A", kDay, "-100"));
     InsertTransaction(Entry("In B", kDay, "250.50"));
     InsertTransaction(Entry("In C", kDay, "-33.3333"));
-    InsertTransaction(Transfer("In B", IdByName("tbAccount", "AccountId", "AccountDescription", "In C"),
-                               kDay, "40"));
+    InsertTransaction(Transfer(
+        "In B", IdByName("tbAccount", "AccountId", "AccountDescription", "In C"), kDay, "40"));
   }
   std::int32_t a = 0, b = 0, c = 0;
 };
@@ -84,8 +87,9 @@ TEST_F(Currencies, ChangeOfBaseReExpressesEveryRate) {
 TEST_F(Currencies, FailingChangeOfBaseLeavesEveryRate) {
   const auto before = TransactionRates();
   // The third statement fails after the first two have run.
-  DM().Exec("CREATE TEMP TRIGGER tFail BEFORE UPDATE OF CurrencyRate ON tbTransactions "
-            "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  DM().Exec(
+      "CREATE TEMP TRIGGER tFail BEFORE UPDATE OF CurrencyRate ON tbTransactions "
+      "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
   TStoreTransaction window;  // as the currency window runs it
   EXPECT_THROW(SetBaseCurrency(b, Money::Parse("1.25")), SQLite::Exception);
   window.Commit();
@@ -145,8 +149,8 @@ class Accounts : public TBookTest {
 TEST_F(Accounts, DeleteRemovesItsRowsAndTheirTransferPartnersOnly) {
   const std::int32_t x = AddAccount("X", 1), y = AddAccount("Y", 1), z = AddAccount("Z", 1);
   InsertTransaction(Entry("X", kDay, "-5"));
-  InsertTransaction(Transfer("X", y, kDay, "10"));   // X -> Y
-  InsertTransaction(Transfer("Y", x, kDay, "20"));   // Y -> X
+  InsertTransaction(Transfer("X", y, kDay, "10"));  // X -> Y
+  InsertTransaction(Transfer("Y", x, kDay, "20"));  // Y -> X
   const std::int32_t yOwn = InsertTransaction(Entry("Y", kDay, "7"));
   const std::int32_t yz = InsertTransaction(Transfer("Y", z, kDay, "3"));  // Y -> Z, untouched
   TTransaction yzRow;
@@ -188,8 +192,9 @@ TEST_F(Accounts, ListShowsAccountsWithoutCurrencyAndSaveChecksDetails) {
 
   prompt->Clear();
   const int n = Count("tbAccount");
-  struct Case { const char *name, *type, *currency; } refused[] = {
-      {"", "Bank", "$"}, {"A", "", "$"}, {"A", "Bank", ""}};
+  struct Case {
+    const char *name, *type, *currency;
+  } refused[] = {{"", "Bank", "$"}, {"A", "", "$"}, {"A", "Bank", ""}};
   for (const auto& c : refused)
     EXPECT_FALSE(ShowRefusal(SaveAccount(TDetailsMode::New, "", c.currency, c.type, c.name)));
   EXPECT_EQ(prompt->Texts(), QStringList(3, "You have not entered all account details."));
@@ -218,7 +223,8 @@ class Items : public TBookTest {};
 const QString kPayee = "tbPayee", kPayeeName = "PayeeName";
 const QString kCategory = "tbCategory", kCategoryName = "CategoryDescription";
 
-QString Field(const QString& table, const QString& nameColumn, const QString& name, const char* col) {
+QString Field(const QString& table, const QString& nameColumn, const QString& name,
+              const char* col) {
   TQuery q = DM().Query("SELECT " + std::string(col) + " FROM " + table.toStdString() + " WHERE " +
                         nameColumn.toStdString() + "=?");
   q->bind(1, name.toStdString());
@@ -233,7 +239,10 @@ TEST_F(Items, InsertRefusesDuplicatesInAnyCaseAndEmptyNames) {
   EXPECT_EQ(Field(kPayee, kPayeeName, "Café Rouge", "Frequency"), " ");
   EXPECT_EQ(Field(kPayee, kPayeeName, "Café Rouge", "Amt"), "125000");
   prompt->Clear();
-  struct Case { QString name; QString message; } cases[] = {
+  struct Case {
+    QString name;
+    QString message;
+  } cases[] = {
       {"café rouge", "Item already exists."},
       {"CAFÉ ROUGE", "Item already exists."},
       {"", "Enter item description please."},
@@ -252,13 +261,18 @@ TEST_F(Items, InsertRefusesDuplicatesInAnyCaseAndEmptyNames) {
 }
 
 TEST_F(Items, NamesWithQuotesPercentAndNonAsciiGoEverywhere) {
-  const QStringList names = {"O'Brien & Sons", "Say \"hi\"", "100% Juice", "Zoë's Ünïcødé 東京",
-                             "semi;colon -- DROP TABLE tbPayee", "under_score"};
+  const QStringList names = {"O'Brien & Sons",
+                             "Say \"hi\"",
+                             "100% Juice",
+                             "Zoë's Ünïcødé 東京",
+                             "semi;colon -- DROP TABLE tbPayee",
+                             "under_score"};
   for (const QString& n : names) {
     SCOPED_TRACE(n.toStdString());
     ASSERT_TRUE(InsertItem(kCategory, kCategoryName, n, "Monthly", Money::Parse("30"), true));
     EXPECT_TRUE(ItemExists(kCategory, kCategoryName, n.toUpper()));
-    EXPECT_TRUE(UpdateItem(kCategory, kCategoryName, n + " 2", "Yearly", Money::Parse("1"), false, n));
+    EXPECT_TRUE(
+        UpdateItem(kCategory, kCategoryName, n + " 2", "Yearly", Money::Parse("1"), false, n));
     EXPECT_FALSE(ItemExists(kCategory, kCategoryName, n));
     EXPECT_EQ(Field(kCategory, kCategoryName, n + " 2", "Frequency"), "Yearly");
     EXPECT_TRUE(SaveAccount(TDetailsMode::New, "", "$", "Bank", n));
@@ -285,8 +299,8 @@ TEST_F(Items, ListRowsAreOrderedByTypeThenNameAndSkipEmptyNames) {
   const auto rows = ItemRows(kPayee, kPayeeName);
   QStringList shown;
   for (const auto& r : rows) shown << r.name + "|" + r.type + "|" + r.amount + "|" + r.frequency;
-  EXPECT_EQ(shown, QStringList({"beta|Expense|0| ", "zeta|Expense|100|Weekly",
-                                "Alpha|Income|0.5| ", "Odd|Other|0| "}));
+  EXPECT_EQ(shown, QStringList({"beta|Expense|0| ", "zeta|Expense|100|Weekly", "Alpha|Income|0.5| ",
+                                "Odd|Other|0| "}));
   EXPECT_EQ(ItemNames(kPayee, kPayeeName), QStringList({"beta", "zeta", "Alpha", "Odd"}));
 }
 
@@ -340,29 +354,50 @@ TEST_F(Items, MoveRepointsAndDeleteByIdKeepsTheEmptyRow) {
 }
 
 TEST_F(Items, DailyBudgetsAndMonthDays) {
-  struct Case { const char* amount; QString frequency; const char* daily; } cases[] = {
-      {"300", "Monthly", "10"},      {"100", "Weekly", "14.2857"}, {"500", " ", "0"},
-      {"500", "", "0"},              {"500", "Fortnightly", "0"},  {"7", "Daily", "7"},
-      {"28", "2 Weeks", "2"},        {"28", "4 Weeks", "1"},       {"60", "2 Months", "1"},
-      {"90", "3 Months", "1"},       {"120", "4 Months", "1"},     {"180", "6 Months", "1"},
-      {"365", "Yearly", "1"},        {"730", "2 Years", "1"},      {"1", "3 Months", "0.0111"},
-      {"365000", "Yearly", "1000"},  {"214748.3648", "Daily", "214748.3648"},  // past 2^31 ticks
+  struct Case {
+    const char* amount;
+    QString frequency;
+    const char* daily;
+  } cases[] = {
+      {"300", "Monthly", "10"},
+      {"100", "Weekly", "14.2857"},
+      {"500", " ", "0"},
+      {"500", "", "0"},
+      {"500", "Fortnightly", "0"},
+      {"7", "Daily", "7"},
+      {"28", "2 Weeks", "2"},
+      {"28", "4 Weeks", "1"},
+      {"60", "2 Months", "1"},
+      {"90", "3 Months", "1"},
+      {"120", "4 Months", "1"},
+      {"180", "6 Months", "1"},
+      {"365", "Yearly", "1"},
+      {"730", "2 Years", "1"},
+      {"1", "3 Months", "0.0111"},
+      {"365000", "Yearly", "1000"},
+      {"214748.3648", "Daily", "214748.3648"},  // past 2^31 ticks
   };
   int n = 0;
   for (const auto& c : cases) {
     const QString name = QString("Item %1").arg(++n);
-    ASSERT_TRUE(InsertItem(kCategory, kCategoryName, name, c.frequency, Money::Parse(c.amount), true));
+    ASSERT_TRUE(
+        InsertItem(kCategory, kCategoryName, name, c.frequency, Money::Parse(c.amount), true));
     // The payee of the same id has no budget: the kind picks the table.
     const std::int32_t id = IdByName(kCategory, "CategoryId", kCategoryName, name);
-    EXPECT_EQ(DailyBudget(id, "C"), Money::Parse(c.daily)) << c.amount << " " << c.frequency.toStdString();
+    EXPECT_EQ(DailyBudget(id, "C"), Money::Parse(c.daily))
+        << c.amount << " " << c.frequency.toStdString();
     EXPECT_EQ(DailyBudget(id, "P"), Money());
   }
   EXPECT_EQ(DailyBudget(9999, "C"), Money());
   EXPECT_EQ(BudgetFrequencies().size(), 12);
 
-  struct Month { QDate date; int days; QDate last; } months[] = {
-      {QDate(2024, 2, 10), 29, QDate(2024, 2, 29)}, {QDate(2023, 2, 1), 28, QDate(2023, 2, 28)},
-      {QDate(2000, 2, 29), 29, QDate(2000, 2, 29)}, {QDate(1900, 2, 3), 28, QDate(1900, 2, 28)},
+  struct Month {
+    QDate date;
+    int days;
+    QDate last;
+  } months[] = {
+      {QDate(2024, 2, 10), 29, QDate(2024, 2, 29)},   {QDate(2023, 2, 1), 28, QDate(2023, 2, 28)},
+      {QDate(2000, 2, 29), 29, QDate(2000, 2, 29)},   {QDate(1900, 2, 3), 28, QDate(1900, 2, 28)},
       {QDate(2024, 12, 31), 31, QDate(2024, 12, 31)}, {QDate(2024, 4, 30), 30, QDate(2024, 4, 30)},
   };
   for (const auto& m : months) {

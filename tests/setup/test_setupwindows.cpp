@@ -94,8 +94,12 @@ void ExpectControls(QWidget* w, std::initializer_list<TControl> controls) {
     auto* widget = w->findChild<QWidget*>(QString::fromLatin1(c.name));
     ASSERT_NE(widget, nullptr) << c.name;
     EXPECT_EQ(widget->toolTip(), c.hint) << c.name;
-    if (auto* b = qobject_cast<QAbstractButton*>(widget)) { EXPECT_EQ(b->text(), c.text) << c.name; }
-    if (auto* g = qobject_cast<QGroupBox*>(widget)) { EXPECT_EQ(g->title(), c.text) << c.name; }
+    if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
+      EXPECT_EQ(b->text(), c.text) << c.name;
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(widget)) {
+      EXPECT_EQ(g->title(), c.text) << c.name;
+    }
   }
 }
 
@@ -128,18 +132,22 @@ TEST_F(SetupWindows, CurrencyDialogControlsAndKeyFilters) {
   dlg.show();
   EXPECT_EQ(dlg.windowTitle(), "Currency Setup");
   EXPECT_EQ(dlg.focusWidget(), dlg.txtCurrencySymbol);
-  ExpectControls(&dlg, {
-      {"GroupBox1", "Currency Details", ""},
-      {"txtCurrencySymbol", "", "Enter the currency symbol that you recognise as your currency"},
-      {"txtIntCurrencySymbol", "", "Enter the International Currency Symbol"},
-      {"txtCurrencyRate", "", "Enter the rate for the currency against your local currency, if this is the base currency that this should be 1"},
-      {"lblLastUpdated", "", "Last updated on"},
-      {"btnSave", "Save", "Save the current currency details."},
-      {"btnCancel", "Cancel", "Cancel and do not save changes"}});
+  ExpectControls(&dlg, {{"GroupBox1", "Currency Details", ""},
+                        {"txtCurrencySymbol", "",
+                         "Enter the currency symbol that you recognise as your currency"},
+                        {"txtIntCurrencySymbol", "", "Enter the International Currency Symbol"},
+                        {"txtCurrencyRate", "",
+                         "Enter the rate for the currency against your local currency, if this is "
+                         "the base currency that this should be 1"},
+                        {"lblLastUpdated", "", "Last updated on"},
+                        {"btnSave", "Save", "Save the current currency details."},
+                        {"btnCancel", "Cancel", "Cancel and do not save changes"}});
   for (QLineEdit* e : {dlg.txtCurrencySymbol, dlg.txtIntCurrencySymbol, dlg.txtCurrencyRate})
     EXPECT_EQ(e->maxLength(), 10);
 
-  struct Case { const char* typed; QString rate;
+  struct Case {
+    const char* typed;
+    QString rate;
   } cases[] = {{"1.2.5", "1.25"}, {"a1b.c0", "1.0"}, {"12-3e4,5", "1234.5"},        {".5.", ".5"},
                {"1,2,5", "1.25"}, {"1 2", "12"},     {"123456789012", "1234567890"}};
   for (const auto& c : cases) {
@@ -157,11 +165,21 @@ TEST_F(SetupWindows, CurrencyDialogControlsAndKeyFilters) {
 }
 
 TEST_F(SetupWindows, CurrencyDialogSaveRefusesZeroAndEmptyRates) {
-  struct Case { QString rate; bool accepted; } cases[] = {
-      {"", false}, {"0", false}, {"0.00004", false}, {".", false}, {"0.000", false},
-      {"0.0001", true}, {"1.25", true}, {"1e-05", false},
-      // A rate below zero (one arriving other than by typing) is refused too.
-      {"-0.8", false}, {"-1", false}, {"-0.0001", false}};
+  struct Case {
+    QString rate;
+    bool accepted;
+  } cases[] = {{"", false},
+               {"0", false},
+               {"0.00004", false},
+               {".", false},
+               {"0.000", false},
+               {"0.0001", true},
+               {"1.25", true},
+               {"1e-05", false},
+               // A rate below zero (one arriving other than by typing) is refused too.
+               {"-0.8", false},
+               {"-1", false},
+               {"-0.0001", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate.toStdString());
     prompt->Clear();
@@ -282,27 +300,27 @@ TEST_F(SetupWindows, BudgetSavesRefuseWhatIsNoBudget) {
   // The store: no negative budget and no rate at or below zero is ever written.
   const TItemTable payees = ItemTable(TItemKind::Payee);
   prompt->Clear();
-  EXPECT_FALSE(ShowRefusal(InsertItem(payees.table, payees.nameColumn, "Rent", "", Money::Parse("-5"), true)));
+  EXPECT_FALSE(ShowRefusal(
+      InsertItem(payees.table, payees.nameColumn, "Rent", "", Money::Parse("-5"), true)));
   EXPECT_EQ(Count("tbPayee", "PayeeName='Rent'"), 0);
   ASSERT_TRUE(InsertItem(payees.table, payees.nameColumn, "Rent", "", Money::Parse("5"), true));
-  EXPECT_FALSE(ShowRefusal(UpdateItem(payees.table, payees.nameColumn, "Rent", "", Money::Parse("-1"),
-                                      true, "Rent")));
+  EXPECT_FALSE(ShowRefusal(
+      UpdateItem(payees.table, payees.nameColumn, "Rent", "", Money::Parse("-1"), true, "Rent")));
   EXPECT_EQ(Count("tbPayee", "PayeeName='Rent' AND Amt=50000"), 1);
   for (const char* rate : {"-0.8", "0", "-1e3"}) {
-    EXPECT_FALSE(ShowRefusal(SaveCurrency(TDetailsMode::New, QLatin1String(rate), "NEG", "n", ""))) << rate;
-    EXPECT_FALSE(ShowRefusal(SaveCurrency(TDetailsMode::Edit, QLatin1String(rate), "USD", "$", "USD")))
+    EXPECT_FALSE(ShowRefusal(SaveCurrency(TDetailsMode::New, QLatin1String(rate), "NEG", "n", "")))
+        << rate;
+    EXPECT_FALSE(
+        ShowRefusal(SaveCurrency(TDetailsMode::Edit, QLatin1String(rate), "USD", "$", "USD")))
         << rate;
   }
   EXPECT_EQ(Count("tbCurrency", "InternationalCurrencySymbol='NEG'"), 0);
   EXPECT_EQ(Count("tbCurrency", "CurrencyRate<=0"), 0);
-  EXPECT_EQ(prompt->Texts(), QStringList({"Please set a proper budget amount.",
-                                          "Please set a proper budget amount.",
-                                          "Please set proper currency rate.",
-                                          "Please set proper currency rate.",
-                                          "Please set proper currency rate.",
-                                          "Please set proper currency rate.",
-                                          "Please set proper currency rate.",
-                                          "Please set proper currency rate."}));
+  EXPECT_EQ(prompt->Texts(),
+            QStringList({"Please set a proper budget amount.", "Please set a proper budget amount.",
+                         "Please set proper currency rate.", "Please set proper currency rate.",
+                         "Please set proper currency rate.", "Please set proper currency rate.",
+                         "Please set proper currency rate.", "Please set proper currency rate."}));
 }
 
 TEST_F(SetupWindows, CurrencyListNewEditAndRefusals) {
@@ -312,12 +330,12 @@ TEST_F(SetupWindows, CurrencyListNewEditAndRefusals) {
   EXPECT_EQ(w.windowTitle(), "Currency list");
   ExpectListBox(w.lstItems, {"Currency Symbol", "International Symbol", "Rate", "Base Currency",
                              "Last Updated"});
-  ExpectControls(&w, {
-      {"btnSetBaseCurrency", "Set as Base currency", "Set the currency as the base currency for your transactions"},
-      {"btnNew", "New", "Create a New currency"},
-      {"btnEdit", "Edit", "Edit the current selected currency from the list"},
-      {"btnDelete", "Delete", "Delete the current selected currency"},
-      {"btnClose", "Close", "Close this window"}});
+  ExpectControls(&w, {{"btnSetBaseCurrency", "Set as Base currency",
+                       "Set the currency as the base currency for your transactions"},
+                      {"btnNew", "New", "Create a New currency"},
+                      {"btnEdit", "Edit", "Edit the current selected currency from the list"},
+                      {"btnDelete", "Delete", "Delete the current selected currency"},
+                      {"btnClose", "Close", "Close this window"}});
   EXPECT_EQ(Rows(w.lstItems), QStringList({"$|USD|1|Y|", "B$|BBB|1.25||"}));
 
   // New, with the base currency selected: the rate box stays enabled.
@@ -411,8 +429,9 @@ TEST_F(SetupWindows, ChangeOfBaseAsksRecommendsAndRescales) {
   EXPECT_EQ(prompt->shown[0].text, "Set B$ as base currency?");
   const TShownMessage& rec = prompt->shown[1];
   EXPECT_EQ(rec.caption, "Recommendation");
-  EXPECT_EQ(rec.text, "It is recommended to take a backup,\nbefore you set another currency as "
-                      "base currency.\nPress cancel and take a backup if you have not already done so.");
+  EXPECT_EQ(rec.text,
+            "It is recommended to take a backup,\nbefore you set another currency as "
+            "base currency.\nPress cancel and take a backup if you have not already done so.");
   EXPECT_EQ(rec.detail, "Rounding of values may occur when changing from a currency to another.");
   EXPECT_EQ(rec.icon, TIconKind::Warning);
   EXPECT_EQ(rec.left, "Continue");
@@ -430,8 +449,9 @@ TEST_F(SetupWindows, ChangeOfBaseAsksRecommendsAndRescales) {
 TEST_F(SetupWindows, FailingChangeOfBaseIsReportedAndChangesNothing) {
   AddCurrency("B$", "BBB", 1.25);
   InsertTransaction(Entry("Cash", kDay, "-10"));
-  DM().Exec("CREATE TEMP TRIGGER tFail BEFORE UPDATE OF CurrencyRate ON tbTransactions "
-            "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  DM().Exec(
+      "CREATE TEMP TRIGGER tFail BEFORE UPDATE OF CurrencyRate ON tbTransactions "
+      "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
   TStoreTransaction tx;
   TfrmCurrencyEdit w;
   w.show();
@@ -476,17 +496,17 @@ TEST_F(SetupWindows, AccountDialogListsAndChecks) {
   EXPECT_EQ(dlg.windowTitle(), "Account Setup");
   EXPECT_EQ(dlg.focusWidget(), dlg.txtAccountDescription);
   EXPECT_EQ(dlg.txtAccountDescription->maxLength(), 75);
-  ExpectControls(&dlg, {
-      {"GroupBox1", "Account Details", ""},
-      {"txtAccountDescription", "", "Enter an account name"},
-      {"cmbAccountType", "", "Choose the type of the account"},
-      {"cmbAccountCurrency", "", "Choose a currency for the account"},
-      {"btnSave", "Save", "Save the enter details"},
-      {"btnCancel", "Cancel", "Cancel the entered details"}});
-  EXPECT_EQ(Entries(dlg.cmbAccountType),
-            QStringList({"Asset", "Bank", "Cash", "Checking", "Credit Card", "Employee Stock Option",
-                         "Home", "Investment", "Liability", "Line of Credit", "Loan", "Mortgage",
-                         "Other", "Retirement", "Savings", "Vehicle", "Watch"}));
+  ExpectControls(&dlg, {{"GroupBox1", "Account Details", ""},
+                        {"txtAccountDescription", "", "Enter an account name"},
+                        {"cmbAccountType", "", "Choose the type of the account"},
+                        {"cmbAccountCurrency", "", "Choose a currency for the account"},
+                        {"btnSave", "Save", "Save the enter details"},
+                        {"btnCancel", "Cancel", "Cancel the entered details"}});
+  EXPECT_EQ(
+      Entries(dlg.cmbAccountType),
+      QStringList({"Asset", "Bank", "Cash", "Checking", "Credit Card", "Employee Stock Option",
+                   "Home", "Investment", "Liability", "Line of Credit", "Loan", "Mortgage", "Other",
+                   "Retirement", "Savings", "Vehicle", "Watch"}));
   EXPECT_EQ(Entries(dlg.cmbAccountCurrency), QStringList({"$", "A$", "€"}));  // base first
   EXPECT_EQ(dlg.cmbAccountType->currentIndex(), -1);
   EXPECT_EQ(dlg.cmbAccountCurrency->currentIndex(), -1);
@@ -496,7 +516,8 @@ TEST_F(SetupWindows, AccountDialogListsAndChecks) {
   TypeText(dlg.txtAccountDescription, "Holiday");
   Click(dlg.btnSave);
   EXPECT_EQ(dlg.focusWidget(), dlg.cmbAccountCurrency);
-  EXPECT_EQ(prompt->Texts(), QStringList({"Please set proper account name.", "Please set proper currency."}));
+  EXPECT_EQ(prompt->Texts(),
+            QStringList({"Please set proper account name.", "Please set proper currency."}));
   EXPECT_TRUE(dlg.isVisible());
   Choose(dlg.cmbAccountCurrency, "€");
   Click(dlg.btnSave);  // the type is not tested here
@@ -505,18 +526,19 @@ TEST_F(SetupWindows, AccountDialogListsAndChecks) {
 }
 
 TEST_F(SetupWindows, AccountListNewEditAndCloseBox) {
-  DM().Exec("INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) "
-            "VALUES ('Boat fund', 'Boat', 1)");
+  DM().Exec(
+      "INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) "
+      "VALUES ('Boat fund', 'Boat', 1)");
   TfrmAccountSetup w;
   w.show();
   EXPECT_EQ(w.windowTitle(), "Account Setup");
   ExpectListBox(w.lstItems, {"Account Description", "Category", "Currency"});
-  ExpectControls(&w, {
-      {"btnNew", "New", "Create a new account"},
-      {"btnEdit", "Edit", "Edit the account select from the list"},
-      {"btnDelete", "Delete", "Delete the account select from the list"},
-      {"btnClose", "Close", "Close this window"}});
-  EXPECT_EQ(Rows(w.lstItems), QStringList({"Boat fund|Boat|$", "Cash|Cash|$", "Savings|Savings|$"}));
+  ExpectControls(&w, {{"btnNew", "New", "Create a new account"},
+                      {"btnEdit", "Edit", "Edit the account select from the list"},
+                      {"btnDelete", "Delete", "Delete the account select from the list"},
+                      {"btnClose", "Close", "Close this window"}});
+  EXPECT_EQ(Rows(w.lstItems),
+            QStringList({"Boat fund|Boat|$", "Cash|Cash|$", "Savings|Savings|$"}));
 
   WhenModal<TfrmAccountEdit>([](TfrmAccountEdit* d) {
     TypeText(d->txtAccountDescription, "O'Neil's \"100%\" Kasse");
@@ -562,8 +584,9 @@ TEST_F(SetupWindows, AccountListNewEditAndCloseBox) {
   });
   Click(w.btnEdit);
   EXPECT_EQ(prompt->Texts(), QStringList{"Account Saved."});
-  EXPECT_EQ(Rows(w.lstItems), QStringList({"Boat fund|Boat|$", "O'Neil's \"100%\" Kasse|Credit Card|$",
-                                           "Savings|Savings|$", "Wallet|Cash|$"}));
+  EXPECT_EQ(Rows(w.lstItems),
+            QStringList({"Boat fund|Boat|$", "O'Neil's \"100%\" Kasse|Credit Card|$",
+                         "Savings|Savings|$", "Wallet|Cash|$"}));
 }
 
 // A save the store refuses keeps the details dialog open with what was typed
@@ -647,8 +670,10 @@ TEST_F(SetupWindows, AccountDeleteAsksTwiceThenCascades) {
   const QString first =
       "Are you sure you want to delete an Account, all transactions linked to the account will be "
       "deleted as well. Transfers linked to the account will also be removed.";
-  struct Case { QStringList answers; bool deleted; } cases[] = {
-      {{"No"}, false}, {{"Yes", "No"}, false}, {{"Yes", "Yes"}, true}};
+  struct Case {
+    QStringList answers;
+    bool deleted;
+  } cases[] = {{{"No"}, false}, {{"Yes", "No"}, false}, {{"Yes", "Yes"}, true}};
   for (const auto& c : cases) {
     prompt->Clear();
     PickRow(w.lstItems, "Cash");
@@ -719,19 +744,23 @@ TEST_F(SetupWindows, ItemDialogStartsAsIncomeWithZeroAndFiltersTheAmount) {
     EXPECT_TRUE(d->rbIncome->isChecked());
     EXPECT_EQ(d->txtAmt->text(), "0");
     EXPECT_EQ(d->cmbFrequency->currentIndex(), -1);
-    EXPECT_EQ(Entries(d->cmbFrequency), QStringList({" ", "Daily", "Weekly", "2 Weeks", "4 Weeks",
-                                                     "Monthly", "2 Months", "3 Months", "4 Months",
-                                                     "6 Months", "Yearly", "2 Years"}));
+    EXPECT_EQ(Entries(d->cmbFrequency),
+              QStringList({" ", "Daily", "Weekly", "2 Weeks", "4 Weeks", "Monthly", "2 Months",
+                           "3 Months", "4 Months", "6 Months", "Yearly", "2 Years"}));
     EXPECT_EQ(d->edtName->maxLength(), 75);
     EXPECT_EQ(d->txtAmt->maxLength(), 10);
-    ExpectControls(d, {
-        {"edtName", "", "Enter the item description"},
-        {"rbExpense", "Expense", "Is this item an expense or income item. You can ommit this if you are not sure."},
-        {"rbIncome", "Income", "Is this item an expense or income item. You can ommit this if you are not sure."},
-        {"txtAmt", "", "Budget\nHow much do you want to spend? You need to set the Spending frequency as well."},
-        {"cmbFrequency", "", "What is the frequency of the Spending Amount you have set?"},
-        {"btnOK", "Ok", "Save changes"},
-        {"btnCancel", "Cancel", "Cancel changes"}});
+    ExpectControls(
+        d,
+        {{"edtName", "", "Enter the item description"},
+         {"rbExpense", "Expense",
+          "Is this item an expense or income item. You can ommit this if you are not sure."},
+         {"rbIncome", "Income",
+          "Is this item an expense or income item. You can ommit this if you are not sure."},
+         {"txtAmt", "",
+          "Budget\nHow much do you want to spend? You need to set the Spending frequency as well."},
+         {"cmbFrequency", "", "What is the frequency of the Spending Amount you have set?"},
+         {"btnOK", "Ok", "Save changes"},
+         {"btnCancel", "Cancel", "Cancel changes"}});
     TypeText(d->edtName, "Rent");
     Click(d->rbExpense);
     d->txtAmt->clear();
@@ -739,8 +768,8 @@ TEST_F(SetupWindows, ItemDialogStartsAsIncomeWithZeroAndFiltersTheAmount) {
     Choose(d->cmbFrequency, "Monthly");
     Click(d->btnOK);
   });
-  const TMyResult r = EditItemDetails(nullptr, "New Item", "Enter a new item description", "", "",
-                                      Money(), false);
+  const TMyResult r =
+      EditItemDetails(nullptr, "New Item", "Enter a new item description", "", "", Money(), false);
   EXPECT_NE(seen, nullptr);
   EXPECT_EQ(r.Name, "Rent");
   EXPECT_TRUE(r.Expense);
@@ -752,7 +781,8 @@ TEST_F(SetupWindows, ItemDialogStartsAsIncomeWithZeroAndFiltersTheAmount) {
     d->txtAmt->clear();
     Click(d->btnOK);
   });
-  EXPECT_EQ(EditItemDetails(nullptr, "c", "p", "x", "Weekly", Money::Parse("3"), true).Amount, Money());
+  EXPECT_EQ(EditItemDetails(nullptr, "c", "p", "x", "Weekly", Money::Parse("3"), true).Amount,
+            Money());
 }
 
 TEST_F(SetupWindows, ItemListNewAndDuplicates) {
@@ -760,13 +790,12 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
   w.show();
   EXPECT_EQ(w.windowTitle(), "Edit Payee");
   ExpectListBox(w.lstItems, {"Description", "Type", "Amount", "Frequency"});
-  ExpectControls(&w, {
-      {"GroupBox1", "Setup", ""},
-      {"btnMove", "Move", "Move an item to another"},
-      {"btnNew", "New", "Create a New item"},
-      {"btnRename", "Edit", "Edit the item currently selected"},
-      {"btnDelete", "Delete", "Delete the item currently selected"},
-      {"btnClose", "Close", "Close this window"}});
+  ExpectControls(&w, {{"GroupBox1", "Setup", ""},
+                      {"btnMove", "Move", "Move an item to another"},
+                      {"btnNew", "New", "Create a New item"},
+                      {"btnRename", "Edit", "Edit the item currently selected"},
+                      {"btnDelete", "Delete", "Delete the item currently selected"},
+                      {"btnClose", "Close", "Close this window"}});
 
   // Cancelling "New Item" leaves the name empty, which the insert refuses.
   WhenModal<TfrmItemSetup>([](TfrmItemSetup* d) {
@@ -779,7 +808,10 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
   EXPECT_EQ(Count("tbPayee"), 1);
 
   // A refused name keeps the dialog open with it; Cancel then leaves as above.
-  struct Case { QString typed; QStringList messages; int payees;
+  struct Case {
+    QString typed;
+    QStringList messages;
+    int payees;
   } cases[] = {{"Grocer", {}, 2},
                {"GROCER", {"Item already exists.", "Enter item description please."}, 2},
                {"Zoë", {}, 3},
@@ -817,8 +849,8 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
   });
   Click(w.btnNew);
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(prompt->Texts(), QStringList({"Please set a proper budget amount.",
-                                          "Enter item description please."}));
+  EXPECT_EQ(prompt->Texts(),
+            QStringList({"Please set a proper budget amount.", "Enter item description please."}));
   EXPECT_EQ(Count("tbPayee"), 3);
   EXPECT_TRUE(w.isVisible());
 
@@ -832,15 +864,20 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
 }
 
 TEST_F(SetupWindows, CancelledEditWritesBackTheStartingValues) {
-  DM().Exec("INSERT INTO tbCategory (CategoryDescription, Type, Amt, Frequency) "
-            "VALUES ('Odd', 'Other', 500000, ''), ('Rent', 'Expense', 3000000, 'Monthly')");
+  DM().Exec(
+      "INSERT INTO tbCategory (CategoryDescription, Type, Amt, Frequency) "
+      "VALUES ('Odd', 'Other', 500000, ''), ('Rent', 'Expense', 3000000, 'Monthly')");
   TfrmEditForm w(TItemKind::Category);
   w.show();
   EXPECT_EQ(w.windowTitle(), "Edit Category");
   EXPECT_EQ(Rows(w.lstItems), QStringList({"Rent|Expense|300|Monthly", "Odd|Other|50| "}));
-  struct Case { QString row; bool expense; QString frequency; QString after; } cases[] = {
-      {"Odd", false, " ", "Odd|Income|50| "},
-      {"Rent", true, "Monthly", "Rent|Expense|300|Monthly"}};
+  struct Case {
+    QString row;
+    bool expense;
+    QString frequency;
+    QString after;
+  } cases[] = {{"Odd", false, " ", "Odd|Income|50| "},
+               {"Rent", true, "Monthly", "Rent|Expense|300|Monthly"}};
   for (const auto& c : cases) {
     PickRow(w.lstItems, c.row);
     WhenModal<TfrmItemSetup>([&](TfrmItemSetup* d) {
@@ -856,7 +893,10 @@ TEST_F(SetupWindows, CancelledEditWritesBackTheStartingValues) {
     Click(w.btnRename);
     EXPECT_TRUE(Rows(w.lstItems).contains(c.after)) << c.after.toStdString();
   }
-  EXPECT_EQ(DM().Db().execAndGet("SELECT Frequency FROM tbCategory WHERE CategoryDescription='Odd'").getString(), " ");
+  EXPECT_EQ(DM().Db()
+                .execAndGet("SELECT Frequency FROM tbCategory WHERE CategoryDescription='Odd'")
+                .getString(),
+            " ");
 
   // A real edit renames every row of that name and keeps its transactions.
   InsertTransaction(Entry("Cash", kDay, "-1", "", "Rent"));
@@ -899,7 +939,8 @@ TEST_F(SetupWindows, DeleteSaysHowManyTransactionsAndKeepsThem) {
 }
 
 TEST_F(SetupWindows, MoveRefusesTheSameItemThenMovesAndOffersTheDelete) {
-  for (const char* n : {"Old", "New", "Other"}) InsertItem("tbCategory", "CategoryDescription", n, "", Money(), true);
+  for (const char* n : {"Old", "New", "Other"})
+    InsertItem("tbCategory", "CategoryDescription", n, "", Money(), true);
   InsertTransaction(Entry("Cash", kDay, "-1", "", "Old"));
   InsertTransaction(Entry("Cash", kDay, "-2", "", "Old"));
   // A second row whose name differs only in case is the same item by name.
@@ -916,11 +957,10 @@ TEST_F(SetupWindows, MoveRefusesTheSameItemThenMovesAndOffersTheDelete) {
     EXPECT_EQ(m->lblMoveFrom->text(), "Old");
     EXPECT_EQ(m->cmbMoveTo->currentIndex(), -1);
     EXPECT_TRUE(Entries(m->cmbMoveTo).contains("Old"));
-    ExpectControls(m, {
-        {"lblMoveFrom", "", "The item that will be moved"},
-        {"cmbMoveTo", "", "Where do you want to move the item to..."},
-        {"btnMove", "Move", "Move the item"},
-        {"btnClose", "Close", "Close this window"}});
+    ExpectControls(m, {{"lblMoveFrom", "", "The item that will be moved"},
+                       {"cmbMoveTo", "", "Where do you want to move the item to..."},
+                       {"btnMove", "Move", "Move the item"},
+                       {"btnClose", "Close", "Close this window"}});
     Click(m->btnMove);
     Choose(m->cmbMoveTo, "Old");
     Click(m->btnMove);
@@ -939,16 +979,18 @@ TEST_F(SetupWindows, MoveRefusesTheSameItemThenMovesAndOffersTheDelete) {
   });
   Click(w.btnMove);
   const QString same = "Transactions are already in Old you cannot move them to the same section";
-  EXPECT_EQ(prompt->Texts(),
-            QStringList({"Select where you want to move the transactions.", same, same,
-                         "Do you wish to move all transaction from Old to New?",
-                         "Do you wish to move all transaction from Old to New?",
-                         "The items have been moved and now Old is empty. Do you wish to delete Old?"}));
+  EXPECT_EQ(
+      prompt->Texts(),
+      QStringList({"Select where you want to move the transactions.", same, same,
+                   "Do you wish to move all transaction from Old to New?",
+                   "Do you wish to move all transaction from Old to New?",
+                   "The items have been moved and now Old is empty. Do you wish to delete Old?"}));
   EXPECT_EQ(ItemUseCount("tbCategory", "CategoryDescription", "New"), 2);
   EXPECT_TRUE(ItemExists("tbCategory", "CategoryDescription", "Old"));
-  const auto ask = *std::find_if(prompt->shown.begin(), prompt->shown.end(), [](const TShownMessage& m) {
-    return m.text == "Do you wish to move all transaction from Old to New?";
-  });
+  const auto ask =
+      *std::find_if(prompt->shown.begin(), prompt->shown.end(), [](const TShownMessage& m) {
+        return m.text == "Do you wish to move all transaction from Old to New?";
+      });
   EXPECT_EQ(ask.caption, "Move");
   EXPECT_EQ(ask.icon, TIconKind::Question);
   EXPECT_EQ(ask.left, "Move");
@@ -1018,10 +1060,21 @@ TEST_F(SetupWindows, ChooseAccountOffersSortedNames) {
   AddAccount("Bank", 1);
   AddAccount("zed", 1);
   AddAccount("apple", 1);
-  struct Case { std::function<void(TfrmChooseAccount*)> act; QString result; } cases[] = {
+  struct Case {
+    std::function<void(TfrmChooseAccount*)> act;
+    QString result;
+  } cases[] = {
       {[](TfrmChooseAccount* d) { Click(d->btnChoose); }, ""},
-      {[](TfrmChooseAccount* d) { Choose(d->cmbAccounts, "Bank"); Click(d->btnChoose); }, "Bank"},
-      {[](TfrmChooseAccount* d) { Choose(d->cmbAccounts, "Cash"); Click(d->btnCancel); }, ""},
+      {[](TfrmChooseAccount* d) {
+         Choose(d->cmbAccounts, "Bank");
+         Click(d->btnChoose);
+       },
+       "Bank"},
+      {[](TfrmChooseAccount* d) {
+         Choose(d->cmbAccounts, "Cash");
+         Click(d->btnCancel);
+       },
+       ""},
   };
   for (const auto& c : cases) {
     QStringList entries;

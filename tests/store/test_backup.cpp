@@ -51,7 +51,8 @@ const char* const kHoldFlock =
 class THolder {
  public:
   THolder(const char* script, const QString& path) {
-    m_proc.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    m_proc.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
     while (!m_proc.canReadLine() && m_proc.waitForReadyRead(60000)) {
     }
     m_line = m_proc.readLine().trimmed();
@@ -88,14 +89,16 @@ QString OtherProgramTriesLock(const QString& path) {
 // ---------------------------------------------------------------- files
 
 QStringList Listing(const QString& folder) {
-  QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                         QDir::NoDotAndDotDot);
+  QStringList l =
+      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   l.sort();
   return l;
 }
 
 void SetModified(const QString& path, time_t when) {
-  struct utimbuf t {when, when};
+  struct utimbuf t {
+    when, when
+  };
   ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &t), 0);
 }
 
@@ -132,7 +135,8 @@ QByteArray EntryData(const QString& archive, const char* name) {
   if (zip_stat(za, name, 0, &st) == 0) {
     out = QByteArray(static_cast<int>(st.size), '\0');
     zip_file_t* f = zip_fopen(za, name, 0);
-    if (!f || zip_fread(f, out.data(), st.size) != static_cast<zip_int64_t>(st.size)) out = "<unreadable>";
+    if (!f || zip_fread(f, out.data(), st.size) != static_cast<zip_int64_t>(st.size))
+      out = "<unreadable>";
     if (f) zip_fclose(f);
   }
   zip_discard(za);
@@ -199,7 +203,9 @@ TEST_F(BackupBook, CompactionRefusesWhatItCannotSafelyRewrite) {
   const std::vector<TCase> cases = {
       {"text file", [](const QString& p) { WriteAll(p, "date,amount\n01/02/2024,5\n"); }, {}},
       {"empty file", [](const QString& p) { WriteAll(p, {}); }, {}},
-      {"truncated database", [&](const QString& p) { WriteAll(p, book.left(book.size() / 2 + 100)); }, {}},
+      {"truncated database",
+       [&](const QString& p) { WriteAll(p, book.left(book.size() / 2 + 100)); },
+       {}},
       {"database without our tables",
        [](const QString& p) {
          SQLite::Database db(p.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -318,8 +324,7 @@ TEST_F(BackupBook, LeftoverWorkFileIsSetAsideAndTheCompactionGoesOn) {
     if (c.earlierAside) {
       // Same second, same name: the new one must not replace it.
       for (int i = -1; i <= 1; ++i) {
-        const QString stamp =
-            QDateTime::currentDateTime().addSecs(i).toString("yyyyMMdd-HHmmss");
+        const QString stamp = QDateTime::currentDateTime().addSecs(i).toString("yyyyMMdd-HHmmss");
         WriteAll(path + "x.leftover-" + stamp, "first");
         earlier << QFileInfo(path).fileName() + "x.leftover-" + stamp;
       }
@@ -329,8 +334,9 @@ TEST_F(BackupBook, LeftoverWorkFileIsSetAsideAndTheCompactionGoesOn) {
 
     EXPECT_FALSE(QFileInfo::exists(path + "x"));
     EXPECT_LT(SizeOf(path), before);
-    const QStringList aside = QDir(place.Path()).entryList(
-        {QFileInfo(path).fileName() + "x.leftover-*"}, QDir::Files | QDir::Hidden);
+    const QStringList aside =
+        QDir(place.Path())
+            .entryList({QFileInfo(path).fileName() + "x.leftover-*"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(aside.size(), 1 + earlier.size()) << aside.join(", ").toStdString();
     for (const QString& name : aside) {
       EXPECT_TRUE(QRegularExpression("x\\.leftover-\\d{8}-\\d{6}(-\\d+)?$").match(name).hasMatch())
@@ -409,7 +415,8 @@ TEST(ZipBackup, OneEntryPerFileNewestCopyWins) {
   const QString restore = folder.File("restore");
   QDir().mkpath(restore);
   int asked = 0;
-  const TExtractResult r = ZipExtractAll(archive, restore, [&](const QString&) { return ++asked, true; });
+  const TExtractResult r =
+      ZipExtractAll(archive, restore, [&](const QString&) { return ++asked, true; });
   EXPECT_EQ(asked, 2);  // new files are asked about too
   EXPECT_EQ(r.written.size(), 2);
   EXPECT_TRUE(r.declined.isEmpty());
@@ -525,10 +532,10 @@ TEST(ZipBackup, AFailedWriteThrowsAndLeavesTheArchive) {
     std::function<void(const QString& archive)> make;
     std::function<void()> add;
   } cases[] = {
-      {"damaged archive", [](const QString& a) { WriteAll(a, "PK\x03\x04 this is no zip archive"); },
+      {"damaged archive",
+       [](const QString& a) { WriteAll(a, "PK\x03\x04 this is no zip archive"); },
        [&] { ZipAddFile(folder.File("damaged.zip"), small); }},
-      {"disk full while writing",
-       [&](const QString& a) { ZipAddFile(a, small); },
+      {"disk full while writing", [&](const QString& a) { ZipAddFile(a, small); },
        [&] {
          // The file-size limit stands in for a full disk: writes past it fail.
          struct rlimit old {};
@@ -573,8 +580,10 @@ TEST(ZipRestore, AsksBeforeWritingEachFileWithTheFullPath) {
     SCOPED_TRACE(answer ? "overwrite" : "keep");
     TTempFolder folder;
     const QString archive = folder.File("backup.zip");
-    MakeZip(archive, {{"b.tillwick", "archived b"}, {"new.tillwick", "archived new"},
-                      {"docs/", ""}, {"docs/readme.txt", "inside a folder"}});
+    MakeZip(archive, {{"b.tillwick", "archived b"},
+                      {"new.tillwick", "archived new"},
+                      {"docs/", ""},
+                      {"docs/readme.txt", "inside a folder"}});
     const QString target = folder.File("b.tillwick");
     WriteAll(target, "current b");
     QStringList asked;
@@ -602,8 +611,8 @@ TEST(ZipRestore, AsksBeforeWritingEachFileWithTheFullPath) {
 }
 
 TEST(ZipRestore, HostileNamesRefuseTheWholeArchive) {
-  const QByteArray hostile[] = {"../evil", "/abs/evil", "sub/../../evil", "a\\..\\..\\evil",
-                                "link/evil", "C:/evil"};
+  const QByteArray hostile[] = {"../evil",         "/abs/evil", "sub/../../evil",
+                                "a\\..\\..\\evil", "link/evil", "C:/evil"};
   for (const QByteArray& name : hostile) {
     SCOPED_TRACE(name.toStdString());
     TTempFolder folder;
@@ -737,7 +746,9 @@ TEST(ZipRestore, HeldTargetsAreSkippedUnasked) {
     CreateDatabaseFromSchema(held);
     {
       auto db = OpenRawDatabase(held, true);
-      db->exec("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES ('mine', 'Expense', 0, ' ')");
+      db->exec(
+          "INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES ('mine', 'Expense', 0, ' "
+          "')");
     }
     const QByteArray current = ReadAll(held);
     WriteAll(target.File("free.tillwick"), "current free");

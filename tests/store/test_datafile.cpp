@@ -124,12 +124,13 @@ TEST_F(DataFile, OpenFileStaysLockedAndUsable) {
   // Asking does not loosen our own lock.
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(IsFileLocked(bookPath));
   QProcess probe;
-  probe.start("python3", {"-c",
-                          "import sqlite3,sys\n"
-                          "c=sqlite3.connect(sys.argv[1],timeout=0)\n"
-                          "try:\n c.execute('SELECT count(*) FROM tbAccount').fetchall(); print('read')\n"
-                          "except sqlite3.OperationalError as e: print('locked')\n",
-                          bookPath});
+  probe.start("python3",
+              {"-c",
+               "import sqlite3,sys\n"
+               "c=sqlite3.connect(sys.argv[1],timeout=0)\n"
+               "try:\n c.execute('SELECT count(*) FROM tbAccount').fetchall(); print('read')\n"
+               "except sqlite3.OperationalError as e: print('locked')\n",
+               bookPath});
   ASSERT_TRUE(probe.waitForFinished(10000));
   EXPECT_EQ(probe.readAllStandardOutput().trimmed(), "locked");
   EXPECT_EQ(CurrentBalance(1), Money::Parse("1"));
@@ -195,20 +196,27 @@ TEST_F(DataFile, SettingsRowDrivesFormatAndSwitches) {
     int wantDigits;
     bool wantBackup, wantTx;
   } cases[] = {
-      {3, "Y", "Y", 3, true, true},     {QVariant(), "N", "N", 3, false, false},
-      {2, "x", "", 2, true, true},      {QVariant("abc"), "", "N", 2, true, false},
+      {3, "Y", "Y", 3, true, true},
+      {QVariant(), "N", "N", 3, false, false},
+      {2, "x", "", 2, true, true},
+      {QVariant("abc"), "", "N", 2, true, false},
       {QVariant("3"), "n", "Y", 3, true, true},
       // Read as whole numbers; a number out of range, or not whole, gives 2.
-      {QVariant("1e300"), "Y", "Y", 2, true, true}, {3, "Y", "Y", 3, true, true},
-      {-1, "Y", "Y", 2, true, true},                {4, "Y", "Y", 4, true, true},
-      {9, "Y", "Y", 2, true, true},                 {3, "Y", "Y", 3, true, true},
-      {QVariant("2.5"), "Y", "Y", 2, true, true},   {3, "Y", "Y", 3, true, true},
+      {QVariant("1e300"), "Y", "Y", 2, true, true},
+      {3, "Y", "Y", 3, true, true},
+      {-1, "Y", "Y", 2, true, true},
+      {4, "Y", "Y", 4, true, true},
+      {9, "Y", "Y", 2, true, true},
+      {3, "Y", "Y", 3, true, true},
+      {QVariant("2.5"), "Y", "Y", 2, true, true},
+      {3, "Y", "Y", 3, true, true},
       {QVariant("99999999999999999999"), "Y", "Y", 2, true, true},
       {3, "Y", "Y", 3, true, true},
   };
   for (const auto& c : cases) {
     {
-      TQuery q = DM().Query("UPDATE MySettings SET DefaultDigits=?, AutoBackup=?, AutoTransaction=?");
+      TQuery q =
+          DM().Query("UPDATE MySettings SET DefaultDigits=?, AutoBackup=?, AutoTransaction=?");
       if (c.digits.isNull())
         q->bind(1);
       else if (c.digits.typeId() == QMetaType::Int)
@@ -232,7 +240,8 @@ TEST_F(DataFile, SettingsRowDrivesFormatAndSwitches) {
 
 TEST_F(DataFile, CreateFromTemplate) {
   std::vector<QString> captions;
-  QObject::connect(dm.get(), &TMyDataModule::CaptionChanged, [&](const QString& c) { captions.push_back(c); });
+  QObject::connect(dm.get(), &TMyDataModule::CaptionChanged,
+                   [&](const QString& c) { captions.push_back(c); });
   int wizardRuns = 0;
   dm->ShowNewFileWizard = [&] { ++wizardRuns; };
 

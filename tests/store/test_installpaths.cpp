@@ -16,8 +16,7 @@ namespace {
 void Touch(const QString& path, bool executable = false) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   WriteAll(path, "x");
-  if (executable)
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+  if (executable) QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
 
 class InstallPaths : public ::testing::Test {
@@ -41,7 +40,8 @@ TEST_F(InstallPaths, AWritableFolderWithTheTemplateIsAPortableInstallation) {
   Touch(prefix.File(QStringLiteral("tillbase.data")));
   const TInstallPaths p = DecideInstallPaths(prefix.Path());
   EXPECT_EQ(p.mode, TPathMode::Portable);
-  for (const QString& f : {p.programFolder, p.shareFolder, p.configFolder, p.dataFolder, p.updaterFolder})
+  for (const QString& f :
+       {p.programFolder, p.shareFolder, p.configFolder, p.dataFolder, p.updaterFolder})
     EXPECT_EQ(f, prefix.Path());
   ASSERT_TRUE(UseInstallPaths(p));
   EXPECT_EQ(InstallationFolder(), prefix.Path());
@@ -77,7 +77,8 @@ TEST_F(InstallPaths, AProgramFolderWithoutTheTemplateIsInstalled) {
   }
   // A Marrowby that cannot run is not taken.
   QFile::setPermissions(bin + QStringLiteral("Marrowby"), QFileDevice::ReadOwner);
-  EXPECT_EQ(DecideInstallPaths(bin).updaterFolder, prefix.File(QStringLiteral("libexec/tillwick/")));
+  EXPECT_EQ(DecideInstallPaths(bin).updaterFolder,
+            prefix.File(QStringLiteral("libexec/tillwick/")));
 }
 
 TEST_F(InstallPaths, InstalledModeMakesPrivateUserFoldersAndKeepsSettingsThere) {
@@ -98,8 +99,8 @@ TEST_F(InstallPaths, InstalledModeMakesPrivateUserFoldersAndKeepsSettingsThere) 
   EXPECT_EQ(DataFolder(), data);
   EXPECT_EQ(TemplateFolder(), prefix.File(QStringLiteral("share/tillwick/")));
   EXPECT_EQ(ShareFolder(), prefix.File(QStringLiteral("share/tillwick/")));
-  ASSERT_TRUE(WriteIniValue(QStringLiteral("defaults"), QStringLiteral("digits"), QStringLiteral("3"),
-                            InstallationFolder()));
+  ASSERT_TRUE(WriteIniValue(QStringLiteral("defaults"), QStringLiteral("digits"),
+                            QStringLiteral("3"), InstallationFolder()));
   EXPECT_TRUE(QFileInfo::exists(cfg + QStringLiteral("settings.ini")));
   EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("settings.ini")));
 }
@@ -110,5 +111,6 @@ TEST_F(InstallPaths, AReadOnlyFolderWithTheTemplateIsInstalled) {
   const QString bin = prefix.File(QStringLiteral("bin/"));
   QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(DecideInstallPaths(bin).mode, TPathMode::Installed);
-  QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(bin,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kAllTables[] = {"tbTransactions", "tbAccount", "tbCurrency", "tbPayee",
+constexpr const char* kAllTables[] = {"tbTransactions", "tbAccount",  "tbCurrency",   "tbPayee",
                                       "tbCategory",     "MySettings", "tbMonthTotals"};
 
 // Debian's sqlite3 shell (package sqlite3, installed by scripts/install-deps.sh).
@@ -46,7 +46,8 @@ QString Shell(const QString& file, const QStringList& args, const QByteArray& in
   p.closeWriteChannel();
   p.waitForFinished(60000);
   const QString err = QString::fromUtf8(p.readAllStandardError());
-  EXPECT_EQ(p.exitCode(), 0) << "sqlite3 " << args.join(' ').toStdString() << ": " << err.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << "sqlite3 " << args.join(' ').toStdString() << ": "
+                             << err.toStdString();
   EXPECT_TRUE(err.isEmpty()) << err.toStdString();
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
@@ -110,7 +111,8 @@ QString Contents(SQLite::Database& db) {
     out += QString::fromLatin1(table) + ":\n";
     while (q.executeStep()) {
       QStringList row;
-      for (int i = 0; i < q.getColumnCount(); ++i) row << QString::fromUtf8(q.getColumn(i).getText());
+      for (int i = 0; i < q.getColumnCount(); ++i)
+        row << QString::fromUtf8(q.getColumn(i).getText());
       out += row.join(QLatin1Char('|')) + QLatin1Char('\n');
     }
   }
@@ -151,12 +153,31 @@ class Schema : public TBookTest {
 
 // Keys treat names exactly as Tillwick's case-insensitive comparison does.
 TEST(NameKeys, FoldAsTillwickComparesNames) {
-  const QStringList names = {
-      "Café", "CAFÉ", "café", "Cafe", "ΣΟΦΊΑ", "σοφία", "σοφίας", "ΣΟΦΊΑΣ", "МОСКВА", "москва",
-      "Straße", "STRASSE", "ẞ", "ß", "İstanbul", "istanbul", "\u212A", "k", "K", "O'Brien",
-      "o'brien", "; DROP TABLE tbPayee; --", "%_", "", "a", "B", "\U0001F600x", "\U0001F600X",
-      "\u01C4", "\u01C5", "\u01C6", "Ωmega", "\u2126mega", "ǅem", "z", "Ä", "ä", "Æ", "æ", "Ø",
-      "\u00B5", "\u039C", "\u03BC", "ﬁ", "FI", "Ⓐ", "ⓐ", "\U00010400", "\U00010428", "\uFF21"};
+  const QStringList names = {"Café",        "CAFÉ",
+                             "café",        "Cafe",
+                             "ΣΟΦΊΑ",       "σοφία",
+                             "σοφίας",      "ΣΟΦΊΑΣ",
+                             "МОСКВА",      "москва",
+                             "Straße",      "STRASSE",
+                             "ẞ",           "ß",
+                             "İstanbul",    "istanbul",
+                             "\u212A",      "k",
+                             "K",           "O'Brien",
+                             "o'brien",     "; DROP TABLE tbPayee; --",
+                             "%_",          "",
+                             "a",           "B",
+                             "\U0001F600x", "\U0001F600X",
+                             "\u01C4",      "\u01C5",
+                             "\u01C6",      "Ωmega",
+                             "\u2126mega",  "ǅem",
+                             "z",           "Ä",
+                             "ä",           "Æ",
+                             "æ",           "Ø",
+                             "\u00B5",      "\u039C",
+                             "\u03BC",      "ﬁ",
+                             "FI",          "Ⓐ",
+                             "ⓐ",           "\U00010400",
+                             "\U00010428",  "\uFF21"};
   for (const QString& a : names) {
     for (const QString& b : names) {
       const int want = a.compare(b, Qt::CaseInsensitive);
@@ -188,13 +209,14 @@ TEST_F(Schema, RowsWrittenByOtherProgramsAreFoundAfterReopening) {
   ASSERT_TRUE(InsertItem("tbPayee", "PayeeName", "\uFF21 Shop", " ", Money(), true));
   ASSERT_TRUE(InsertItem("tbPayee", "PayeeName", "\U0001F600 Club", " ", Money(), true));
   dm->CloseConnection();
-  Shell(bookPath, {"INSERT INTO tbPayee (PayeeName, Type) VALUES ('ÉCOLE', 'Expense');"
-                   "UPDATE tbPayee SET PayeeName='MARKT' WHERE PayeeName='Shop';"
-                   "UPDATE tbPayee SET PayeeNameKey='wrong' WHERE PayeeName='Zoo';"
-                   "INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) "
-                   "VALUES ('ΣΠΊΤΙ', 'Bank', 1);"
-                   "INSERT INTO tbCurrency (CurrencySymbol, InternationalCurrencySymbol, CurrencyRate) "
-                   "VALUES ('Р', 'Руб', 2);"});
+  Shell(bookPath,
+        {"INSERT INTO tbPayee (PayeeName, Type) VALUES ('ÉCOLE', 'Expense');"
+         "UPDATE tbPayee SET PayeeName='MARKT' WHERE PayeeName='Shop';"
+         "UPDATE tbPayee SET PayeeNameKey='wrong' WHERE PayeeName='Zoo';"
+         "INSERT INTO tbAccount (AccountDescription, RecordDescription, CurrencyID) "
+         "VALUES ('ΣΠΊΤΙ', 'Bank', 1);"
+         "INSERT INTO tbCurrency (CurrencySymbol, InternationalCurrencySymbol, CurrencyRate) "
+         "VALUES ('Р', 'Руб', 2);"});
   ASSERT_TRUE(OpenDataFile(bookPath));
   EXPECT_GT(IdByName("tbPayee", "PayeeId", "PayeeName", "école"), 0);
   EXPECT_GT(IdByName("tbPayee", "PayeeId", "PayeeName", "markt"), 0);
@@ -243,7 +265,8 @@ TEST_F(Schema, TheShellReadsChecksSearchesAndDumpsTheFile) {
     EXPECT_FALSE(Shell(bookPath, {QStringLiteral("SELECT count(*) FROM %1").arg(table)}).isEmpty());
   EXPECT_EQ(Shell(bookPath, {"SELECT count(*) FROM tbTransactions"}), "4");
   EXPECT_EQ(Shell(bookPath, {"SELECT count(*) FROM tbPayee WHERE PayeeName = 'Shop'"}), "1");
-  EXPECT_EQ(Shell(bookPath, {"SELECT PayeeName FROM tbPayee WHERE PayeeName IS NOT NULL ORDER BY PayeeName"}),
+  EXPECT_EQ(Shell(bookPath,
+                  {"SELECT PayeeName FROM tbPayee WHERE PayeeName IS NOT NULL ORDER BY PayeeName"}),
             "Shop\nМОСКВА");
   EXPECT_EQ(Shell(bookPath, {"PRAGMA application_id"}), QString::number(kApplicationId));
   EXPECT_EQ(Shell(bookPath, {"PRAGMA user_version"}), QString::number(kSchemaVersion));
@@ -312,7 +335,8 @@ TEST(TemplateFile, IsBuiltAtTheCurrentVersion) {
   EXPECT_EQ(Shell(t, {"PRAGMA user_version"}), QString::number(kSchemaVersion));
   EXPECT_EQ(Shell(t, {"PRAGMA application_id"}), QString::number(kApplicationId));
   EXPECT_EQ(Shell(t, {"PRAGMA integrity_check"}), "ok");
-  EXPECT_EQ(Shell(t, {"SELECT AccountDescriptionKey FROM tbAccount ORDER BY AccountId"}), "cash\nsavings");
+  EXPECT_EQ(Shell(t, {"SELECT AccountDescriptionKey FROM tbAccount ORDER BY AccountId"}),
+            "cash\nsavings");
 }
 
 // ---------------------------------------------------------------- upgrade
@@ -323,7 +347,8 @@ TEST_F(Schema, Version1FileIsUpgradedKeepingEveryRow) {
   {
     // A column another program added stays, with its values.
     SQLite::Database db(v1.toStdString(), SQLite::OPEN_READWRITE);
-    db.exec("ALTER TABLE tbPayee ADD COLUMN Memo TEXT; UPDATE tbPayee SET Memo='kept' WHERE PayeeId=3");
+    db.exec(
+        "ALTER TABLE tbPayee ADD COLUMN Memo TEXT; UPDATE tbPayee SET Memo='kept' WHERE PayeeId=3");
   }
   const QByteArray original = ReadAll(v1);
   const QString contents = ContentsOf(v1);
@@ -397,7 +422,8 @@ TEST_F(Schema, FailedUpgradesLeaveTheFileByteIdentical) {
          f.seek(static_cast<qint64>(page - 1) * size);
          f.write(QByteArray(size, '\x5a'));
        },
-       {}, "malformed"},
+       {},
+       "malformed"},
       {"full disk (EFBIG stands in for ENOSPC)",
        [](const QString& p) {
          // Writes past the file's present size fail (EFBIG, as on a full disk).
@@ -407,7 +433,8 @@ TEST_F(Schema, FailedUpgradesLeaveTheFileByteIdentical) {
        },
        [&] { setrlimit(RLIMIT_FSIZE, &oldLimit); }, "disk I/O error"},
       {"backup cannot be written",
-       [](const QString& p) { QDir().mkpath(p + ".before_upgrade.zip/inside"); }, {},
+       [](const QString& p) { QDir().mkpath(p + ".before_upgrade.zip/inside"); },
+       {},
        "before_upgrade.zip could not be written"},
   };
   int n = 0;

@@ -13,7 +13,8 @@
 TEST(SettingsIni, ReadsAndWritesKeepingOtherLines) {
   TTempFolder folder;
   WriteAll(folder.File("settings.ini"),
-           "; kept comment\n[Defaults]\nLast_Opened_DB = /a/b.tillwick\ndigits=3\n\n[WindowPosition]\nx=1\n");
+           "; kept comment\n[Defaults]\nLast_Opened_DB = "
+           "/a/b.tillwick\ndigits=3\n\n[WindowPosition]\nx=1\n");
   EXPECT_EQ(ReadIniValue("defaults", "last_opened_db", folder.Path()), "/a/b.tillwick");
   EXPECT_EQ(ReadIniValue("DEFAULTS", "DIGITS", folder.Path()), "3");
   EXPECT_EQ(ReadIniValue("defaults", "lastcheck", folder.Path()), "");
@@ -62,10 +63,23 @@ TEST(DigitsFromSetting, WholeNumbersInRangeElseTwo) {
     const char* text;
     std::optional<int> digits;
   } cases[] = {
-      {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"+3", 3},
-      {"0", 2}, {"5", 2}, {"-1", 2}, {"1e300", 2}, {"-1e300", 2}, {"2.5", 2}, {"3.0", 2},
+      {"1", 1},
+      {"2", 2},
+      {"3", 3},
+      {"4", 4},
+      {"+3", 3},
+      {"0", 2},
+      {"5", 2},
+      {"-1", 2},
+      {"1e300", 2},
+      {"-1e300", 2},
+      {"2.5", 2},
+      {"3.0", 2},
       {"99999999999999999999", 2},
-      {"", std::nullopt}, {"abc", std::nullopt}, {" 3", std::nullopt}, {"3x", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {" 3", std::nullopt},
+      {"3x", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(DigitsFromSetting(c.text), c.digits) << c.text;
 }

@@ -56,7 +56,8 @@ for r in range(sheet.nrows):
   std::vector<QStringList> rows;
   QProcess py;
   // Debian's interpreter, where the project's install script put python3-xlrd.
-  py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+  py.start(QStringLiteral("/usr/bin/python3"),
+           {QStringLiteral("-c"), QString::fromLatin1(script), path});
   if (!py.waitForFinished(60000) || py.exitStatus() != QProcess::NormalExit || py.exitCode() != 0) {
     *error = QStringLiteral("xlrd failed: ") + QString::fromUtf8(py.readAllStandardError());
     return rows;

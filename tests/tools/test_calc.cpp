@@ -39,11 +39,21 @@ class Calc : public ::testing::Test {
   static void Play(TCalcForm& calc, const QString& keys) {
     for (QChar k : keys) {
       switch (k.unicode()) {
-        case '=': QTest::mouseClick(calc.Equal, Qt::LeftButton); break;
-        case 'C': QTest::keyClick(calc.Entry, Qt::Key_Backspace); break;
-        case 'A': QTest::mouseClick(calc.AllClear, Qt::LeftButton); break;
-        case 'R': QTest::mouseClick(calc.ExitButton, Qt::LeftButton); break;
-        default: QTest::keyClick(calc.Entry, k.toLatin1()); break;
+        case '=':
+          QTest::mouseClick(calc.Equal, Qt::LeftButton);
+          break;
+        case 'C':
+          QTest::keyClick(calc.Entry, Qt::Key_Backspace);
+          break;
+        case 'A':
+          QTest::mouseClick(calc.AllClear, Qt::LeftButton);
+          break;
+        case 'R':
+          QTest::mouseClick(calc.ExitButton, Qt::LeftButton);
+          break;
+        default:
+          QTest::keyClick(calc.Entry, k.toLatin1());
+          break;
       }
     }
   }
@@ -87,18 +97,13 @@ TEST_F(Calc, KeySequences) {
     const char* mask = "0.00";
   };
   const Case cases[] = {
-      {"100.00", "++2=", "102.00"},         // the second "+" only replaces the operator
-      {"0", "0-20=", "-20.00"},
-      {"0", "1.5.2", "1.52"},               // a second "." is ignored
-      {"0", ".5+.25=", "0.75"},
-      {"0", "12C", "0"},                    // Backspace clears the whole display
-      {"0", "12C3+4=", "7.00"},
-      {"0", "7*6=", "42.00"},
-      {"0", "1/8=", "0.125", "0.000"},
-      {"0", "2/3=", "0.67"},
-      {"0", "9-4*2=", "10.00"},             // left to right, no precedence
-      {"0", "5+A3=", "3.00"},               // AC drops the pending sum
-      {"0", "abc5", "5"},                   // other keys do nothing
+      {"100.00", "++2=", "102.00"},  // the second "+" only replaces the operator
+      {"0", "0-20=", "-20.00"},     {"0", "1.5.2", "1.52"},  // a second "." is ignored
+      {"0", ".5+.25=", "0.75"},     {"0", "12C", "0"},       // Backspace clears the whole display
+      {"0", "12C3+4=", "7.00"},     {"0", "7*6=", "42.00"},   {"0", "1/8=", "0.125", "0.000"},
+      {"0", "2/3=", "0.67"},        {"0", "9-4*2=", "10.00"},  // left to right, no precedence
+      {"0", "5+A3=", "3.00"},                                  // AC drops the pending sum
+      {"0", "abc5", "5"},                                      // other keys do nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.initial) + " " + c.keys);

@@ -78,7 +78,8 @@ class Export : public ::testing::Test {
   }
   // The names in a folder, the leftovers of a failed write included.
   static QStringList Names(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
   }
 
   TTempFolder folder, home;
@@ -109,8 +110,8 @@ TEST_F(Export, CellsGoColumnByColumnEmptyOnesIncluded) {
   struct Expect {
     int row, column;
     QByteArray text;
-  } expected[] = {{0, 0, "a"}, {1, 0, "1"}, {0, 1, "bb"}, {1, 1, ""}, {0, 2, "ccc"},
-                  {1, 2, QByteArray("Caf\xE9")}};
+  } expected[] = {{0, 0, "a"}, {1, 0, "1"},   {0, 1, "bb"},
+                  {1, 1, ""},  {0, 2, "ccc"}, {1, 2, QByteArray("Caf\xE9")}};
   ASSERT_EQ(cells.size(), std::size(expected));
   qsizetype size = 16;
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -128,14 +129,18 @@ TEST_F(Export, CellTextsAreWindows1252WithQuestionMarksForTheRest) {
     QByteArray bytes;
   } cases[] = {
       {"", ""},
-      {"Café Müller £5", "Caf\xE9 M\xFCller \xA3" "5"},
+      {"Café Müller £5",
+       "Caf\xE9 M\xFCller \xA3"
+       "5"},
       {QString::fromUtf8("€ ‚ƒ„…†‡ˆ‰Š‹ŒŽ ‘’“”•–—˜™š›œžŸ"),
        "\x80 \x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E \x91\x92\x93\x94\x95\x96\x97\x98"
        "\x99\x9A\x9B\x9C\x9E\x9F"},
       {QString::fromUtf8("\u00A0ÿ\u00AD"), "\xA0\xFF\xAD"},
-      {QString::fromUtf8("Łódź"), "?\xF3" "d?"},          // Polish letters it lacks
-      {QString::fromUtf8("a😀b"), "a?b"},                  // one code point, one "?"
-      {QString(QChar(0xD800)) + "x", "?x"},                // a lone surrogate
+      {QString::fromUtf8("Łódź"),
+       "?\xF3"
+       "d?"},                                                     // Polish letters it lacks
+      {QString::fromUtf8("a😀b"), "a?b"},                          // one code point, one "?"
+      {QString(QChar(0xD800)) + "x", "?x"},                       // a lone surrogate
       {QString(QChar(0x81)) + QChar(0x80) + QChar(0x9F), "???"},  // C1 controls
       {QString::fromUtf8("日本"), "??"},
   };
@@ -170,10 +175,10 @@ TEST_F(Export, ASpreadsheetReaderSeesTheGridsTexts) {
 }
 
 TEST_F(Export, CsvLinesAreCellsEachFollowedByACommaWithoutTheirCommas) {
-  auto grid = Grid(kRegisterHeaders,
-                   {{"12", "01/02/2024", "Shop", "Food", "Milk, bread", "", "", "1,234.50", "",
-                     "5,000.00"},
-                    {"13", "", "Café, Müller", "£", "two\r\nlines\nand\rthree", "", "", "", "", ""}});
+  auto grid =
+      Grid(kRegisterHeaders,
+           {{"12", "01/02/2024", "Shop", "Food", "Milk, bread", "", "", "1,234.50", "", "5,000.00"},
+            {"13", "", "Café, Müller", "£", "two\r\nlines\nand\rthree", "", "", "", "", ""}});
   const QString path = folder.File("lines.csv");
   ASSERT_TRUE(WriteGridAsCsv(*grid, path));
   EXPECT_EQ(QString::fromUtf8(ReadAll(path)),
@@ -209,7 +214,7 @@ TEST_F(Export, AHeaderOnlyGridIsOneRow) {
 TEST_F(Export, TheFormatsLimitsAreRefusedAndNothingIsWritten) {
   const QString path = folder.File("big.xls");
   WriteAll(path, "the file that stood here");
-  const QString cell65527(65527, QChar(0x20AC));  // one byte each in the code page
+  const QString cell65527(65527, QChar(0x20AC));                 // one byte each in the code page
   const QString emoji = QString::fromUtf8("😀").repeated(40000);  // 80,000 units, 40,000 bytes
   struct Case {
     const char* what;
@@ -223,8 +228,8 @@ TEST_F(Export, TheFormatsLimitsAreRefusedAndNothingIsWritten) {
        TExportResult::TooLarge},
       {"a cell of 65,527 bytes", 1, 2, [&](int, int c) { return c ? cell65527 : QString(); },
        TExportResult::Saved},
-      {"a cell of 65,528 bytes", 1, 2,
-       [&](int, int c) { return c ? cell65527 + "x" : QString(); }, TExportResult::TooLarge},
+      {"a cell of 65,528 bytes", 1, 2, [&](int, int c) { return c ? cell65527 + "x" : QString(); },
+       TExportResult::TooLarge},
       {"40,000 characters outside the plane", 1, 1, [&](int, int) { return emoji; },
        TExportResult::Saved},
   };
@@ -257,7 +262,8 @@ TEST_F(Export, TheFormatsLimitsAreRefusedAndNothingIsWritten) {
   EXPECT_TRUE(prompt->fileDialogs.empty());
   ASSERT_EQ(prompt->shown.size(), 2u);  // the message and its dialog
   EXPECT_EQ(prompt->shown[0].kind, 1);
-  EXPECT_TRUE(prompt->shown[0].text.contains("Export to CSV")) << prompt->shown[0].text.toStdString();
+  EXPECT_TRUE(prompt->shown[0].text.contains("Export to CSV"))
+      << prompt->shown[0].text.toStdString();
   // A cell too long is only found while writing; the command says the same.
   prompt->Clear();
   TComputedGrid longCell(1, 1, [&](int, int) { return cell65527 + "x"; });
@@ -475,7 +481,9 @@ TEST_F(Export, ExportingAgainReplacesTheFileAndFollowsALink) {
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
   ASSERT_TRUE(WriteGridAsCsv(*small, path));
   EXPECT_EQ(ReadAll(path), "B,\r\n");
-  const auto modeBits = [](QFile::Permissions p) { return p.toInt() & 0x7077; };  // not the "user" bits
+  const auto modeBits = [](QFile::Permissions p) {
+    return p.toInt() & 0x7077;
+  };  // not the "user" bits
   EXPECT_EQ(modeBits(QFile::permissions(path)),
             modeBits(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
   ASSERT_EQ(WriteGridAsExcel(*big, path), TExportResult::Saved);

@@ -113,15 +113,17 @@ TEST_F(Find, OpensWithItsControlsAndTheGridsColumns) {
     } controls[] = {
         {f->GroupBox1, "GroupBox1", f->GroupBox1->title(), ""},
         {f->edtFind, "edtFind", f->edtFind->text(), "Enter any text here"},
-        {f->chkExact, "chkExact", f->chkExact->text(), "Search the exact text as it has been entered"},
+        {f->chkExact, "chkExact", f->chkExact->text(),
+         "Search the exact text as it has been entered"},
         {f->rdUp, "rdUp", f->rdUp->text(), "Search backward"},
         {f->rdDown, "rdDown", f->rdDown->text(), "Search forward"},
-        {f->cmbColNames, "cmbColNames", f->lblSearchIn->text(), "Which field do you wish to search in?"},
+        {f->cmbColNames, "cmbColNames", f->lblSearchIn->text(),
+         "Which field do you wish to search in?"},
         {f->btnFindNext, "btnFindNext", f->btnFindNext->text(), "Find the next item"},
         {f->btnClose, "btnClose", f->btnClose->text(), "Close this window"},
     };
-    const QStringList texts = {"Enter text to find", "", "Exact Phrase", "Up", "Down",
-                               "Search in", "&Find Next", "&Close"};
+    const QStringList texts = {"Enter text to find", "",           "Exact Phrase", "Up", "Down",
+                               "Search in",          "&Find Next", "&Close"};
     for (size_t i = 0; i < std::size(controls); ++i) {
       EXPECT_EQ(f->findChild<QWidget*>(controls[i].name), controls[i].w) << controls[i].name;
       EXPECT_EQ(controls[i].text, texts[static_cast<int>(i)]) << controls[i].name;
@@ -207,18 +209,20 @@ TEST_F(Find, EnterInTheTextBoxFindsTheNextMatch) {
 TEST_F(Find, WhileAnEntryIsOpenItOnlyWarns) {
   SetCurrentRow(0);
   bool editing = true;
-  WithDialog([&](TFind* f) {
-    Search(f, kPayee, "Shop", false, false);
-    EXPECT_EQ(Boxes(), QStringList{"You cannot be editing a transaction, when seaching."});
-    EXPECT_EQ(prompt.shown.at(0).kind, static_cast<int>(TBoxKind::Warning));
-    EXPECT_EQ(CurrentRow(), 0);
-    // Once the entry is closed the same search finds.
-    editing = false;
-    prompt.Clear();
-    Click(f->btnFindNext);
-    EXPECT_TRUE(Boxes().isEmpty());
-    EXPECT_EQ(CurrentRow(), 2);
-  }, [&] { return editing; });
+  WithDialog(
+      [&](TFind* f) {
+        Search(f, kPayee, "Shop", false, false);
+        EXPECT_EQ(Boxes(), QStringList{"You cannot be editing a transaction, when seaching."});
+        EXPECT_EQ(prompt.shown.at(0).kind, static_cast<int>(TBoxKind::Warning));
+        EXPECT_EQ(CurrentRow(), 0);
+        // Once the entry is closed the same search finds.
+        editing = false;
+        prompt.Clear();
+        Click(f->btnFindNext);
+        EXPECT_TRUE(Boxes().isEmpty());
+        EXPECT_EQ(CurrentRow(), 2);
+      },
+      [&] { return editing; });
   // Without a callback a locked (disabled) grid counts as an entry open.
   grid.setEnabled(false);
   prompt.Clear();

@@ -113,7 +113,8 @@ class ImportWindow : public TBookTest {
     TQuery q = DM().Query(
         "SELECT t.TransactionDate, a.AccountDescription, p.PayeeName, c.CategoryDescription, "
         "t.strNote, t.Amount, t.Status FROM tbTransactions t "
-        "LEFT JOIN tbAccount a ON a.AccountId=t.AccountId LEFT JOIN tbPayee p ON p.PayeeId=t.PayeeId "
+        "LEFT JOIN tbAccount a ON a.AccountId=t.AccountId LEFT JOIN tbPayee p ON "
+        "p.PayeeId=t.PayeeId "
         "LEFT JOIN tbCategory c ON c.CategoryId=t.CategoryId ORDER BY t.TransactionId");
     QStringList rows;
     while (q->executeStep()) {
@@ -161,7 +162,9 @@ TEST_F(ImportWindow, TheFormatsExampleFromBrowseToProcess) {
   EXPECT_EQ(w->windowTitle(), "Import");
   EXPECT_TRUE(w->isModal());
   EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_LE((w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength(), 2);
+  EXPECT_LE(
+      (w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength(),
+      2);
   const struct {
     QWidget* widget;
     const char* name;
@@ -172,25 +175,26 @@ TEST_F(ImportWindow, TheFormatsExampleFromBrowseToProcess) {
       {w->edtImport, "edtImport", w->edtImport->text()},
       {w->btnBrowse, "btnBrowse", w->btnBrowse->text()},
       {w->lblSetAccount, "lblSetAccount", w->lblSetAccount->text()},
-      {w->lstAccountList, "lstAccountList", w->lstAccountList->headerItem()->text(0) + "|" +
-                                                w->lstAccountList->headerItem()->text(1)},
+      {w->lstAccountList, "lstAccountList",
+       w->lstAccountList->headerItem()->text(0) + "|" + w->lstAccountList->headerItem()->text(1)},
       {w->btnProcess, "btnProcess", w->btnProcess->text()},
       {w->btnImport, "btnImport", w->btnImport->text()},
       {w->btnClose, "btnClose", w->btnClose->text()},
       {w->lblReady, "lblReady", w->lblReady->text()},
       {w->chkSkipDuplicates, "chkSkipDuplicates", w->chkSkipDuplicates->text()},
   };
-  const QStringList texts = {"Options",
-                             "Choose the file you wish to import from :",
-                             "",
-                             "Browse",
-                             "Please set the account to import transactions to below (double-click to set account)",
-                             "Account in Import File|Account in Tillwick",
-                             "Process",
-                             "&Import",
-                             "&Close",
-                             "Importation is ready.",
-                             "Skip transactions already in the book"};
+  const QStringList texts = {
+      "Options",
+      "Choose the file you wish to import from :",
+      "",
+      "Browse",
+      "Please set the account to import transactions to below (double-click to set account)",
+      "Account in Import File|Account in Tillwick",
+      "Process",
+      "&Import",
+      "&Close",
+      "Importation is ready.",
+      "Skip transactions already in the book"};
   for (size_t i = 0; i < std::size(controls); ++i) {
     EXPECT_EQ(controls[i].widget->objectName(), controls[i].name);
     EXPECT_EQ(controls[i].text, texts[static_cast<int>(i)]) << controls[i].name;
@@ -261,8 +265,8 @@ TEST_F(ImportWindow, BrowseTakesQifFilesInAnyCaseAndRefusesWhileAnEntryIsOpen) {
   const struct {
     const char* name;
     bool taken;
-  } cases[] = {{"a.qif", true}, {"b.QIF", true}, {"c.Qif", true},      {"d.txt", false},
-               {"e.qif.txt", false}, {"qif", false}, {"f.qifx", false}};
+  } cases[] = {{"a.qif", true},      {"b.QIF", true}, {"c.Qif", true},  {"d.txt", false},
+               {"e.qif.txt", false}, {"qif", false},  {"f.qifx", false}};
   QString last;
   for (const auto& c : cases) {
     const QString path = WriteQif(c.name, qif);
@@ -285,7 +289,8 @@ TEST_F(ImportWindow, BrowseTakesQifFilesInAnyCaseAndRefusesWhileAnEntryIsOpen) {
   prompt->Clear();
   Browse(WriteQif("g.qif", qif));
   EXPECT_TRUE(prompt->fileDialogs.empty());
-  EXPECT_EQ(prompt->Texts(), QStringList{"You must cancel an editing of transactions before importing a file"});
+  EXPECT_EQ(prompt->Texts(),
+            QStringList{"You must cancel an editing of transactions before importing a file"});
   ASSERT_EQ(prompt->shown.size(), 1u);
   EXPECT_EQ(prompt->shown[0].kind, 0);
   EXPECT_EQ(QDir::fromNativeSeparators(w->edtImport->text()), last);
@@ -295,14 +300,13 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
   Open();
   AddAccount("Savings account", 1);
   // Day-first dates (a day above 12), two sections, a transfer named twice.
-  const QString path = WriteQif("two.qif", Lines({
-      "!Type:Bank",
-      "D25/1'03", "T-40", "PRent", "L[Savings]", "^",
-      "D3/2'03", "T-5", "PCafe", "LFood", "^",
-      "!Type:Cash",
-      "D4/2'03", "T-2", "PCafe", "LFood", "^",
-      "D5/2'03", "T-10", "L[Savings]", "^",
-  }));
+  const QString path = WriteQif(
+      "two.qif",
+      Lines({
+          "!Type:Bank", "D25/1'03", "T-40",  "PRent",   "L[Savings]", "^",          "D3/2'03",
+          "T-5",        "PCafe",    "LFood", "^",       "!Type:Cash", "D4/2'03",    "T-2",
+          "PCafe",      "LFood",    "^",     "D5/2'03", "T-10",       "L[Savings]", "^",
+      }));
   Read(path);
   EXPECT_EQ(LinkRows(), (std::vector<std::pair<QString, QString>>{
                             {"[Bank]", ""}, {"[Savings]", ""}, {"[Cash]", ""}}));
@@ -315,8 +319,9 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
   Link(1, "Savings account");
   Link(2, "Cash");
   Link(2, QString());
-  EXPECT_EQ(LinkRows(), (std::vector<std::pair<QString, QString>>{
-                            {"[Bank]", "Checking"}, {"[Savings]", "Savings account"}, {"[Cash]", ""}}));
+  EXPECT_EQ(LinkRows(),
+            (std::vector<std::pair<QString, QString>>{
+                {"[Bank]", "Checking"}, {"[Savings]", "Savings account"}, {"[Cash]", ""}}));
   Click(w->btnProcess);
   ASSERT_EQ(Dialogs().size(), 1u);
   EXPECT_EQ(Dialogs()[0].text, "Please specify all account links");
@@ -373,7 +378,8 @@ TEST_F(ImportWindow, LinksDateOrderAndSkippingDuplicates) {
   Link(0, "Checking");
   Link(1, "Savings account");
   Link(2, "Cash");
-  QTest::mouseClick(w->chkSkipDuplicates, Qt::LeftButton, {}, QPoint(6, w->chkSkipDuplicates->height() / 2));
+  QTest::mouseClick(w->chkSkipDuplicates, Qt::LeftButton, {},
+                    QPoint(6, w->chkSkipDuplicates->height() / 2));
   ASSERT_FALSE(w->chkSkipDuplicates->isChecked());
   Click(w->btnProcess);
   EXPECT_EQ(Stored().size(), 12);
@@ -405,7 +411,8 @@ TEST_F(ImportWindow, ABadFileStoresNothingAndLeavesTheWindowReady) {
     ASSERT_EQ(Dialogs().size(), 1u) << c.name;
     EXPECT_EQ(Dialogs()[0].caption, "Problem with import") << c.name;
     EXPECT_FALSE(Dialogs()[0].detail.isEmpty()) << c.name;
-    EXPECT_TRUE(Dialogs()[0].detail.startsWith(c.detail)) << c.name << " " << Dialogs()[0].detail.toStdString();
+    EXPECT_TRUE(Dialogs()[0].detail.startsWith(c.detail))
+        << c.name << " " << Dialogs()[0].detail.toStdString();
     // The earlier file's links are gone with it: nothing can be processed.
     EXPECT_EQ(w->lstAccountList->topLevelItemCount(), 0) << c.name;
     EXPECT_FALSE(w->btnProcess->isEnabled()) << c.name;
@@ -418,7 +425,8 @@ TEST_F(ImportWindow, ABadFileStoresNothingAndLeavesTheWindowReady) {
   QFile::remove(gone);
   Click(w->btnImport);
   ASSERT_EQ(Dialogs().size(), 1u);
-  EXPECT_TRUE(Dialogs()[0].detail.contains("cannot be opened")) << Dialogs()[0].detail.toStdString();
+  EXPECT_TRUE(Dialogs()[0].detail.contains("cannot be opened"))
+      << Dialogs()[0].detail.toStdString();
   EXPECT_EQ(ReadAll(bookPath), before);
 
   // The window still imports a good file.
@@ -474,7 +482,7 @@ TEST_F(ImportWindow, CancelDuringProcessRollsBackAndRefusesOtherWork) {
   Click(w->btnProcess);
   ASSERT_TRUE(checked);
   EXPECT_EQ(barMax, 28 + 2000);
-  EXPECT_GT(rowsSeen, 0);  // rows were written before the cancel...
+  EXPECT_GT(rowsSeen, 0);                 // rows were written before the cancel...
   EXPECT_EQ(Count("tbTransactions"), 0);  // ...and rolled back
   EXPECT_EQ(Count("tbPayee", "PayeeName LIKE 'Payee %'"), 0);
   EXPECT_EQ(ReadAll(bookPath), before);
@@ -506,8 +514,9 @@ TEST_F(ImportWindow, Screenshot) {
   const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
   if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
   Open();
-  Read(WriteQif("statement.qif", Lines({"!Type:Bank", "D25/1'03", "T-40", "PRent", "L[Savings]", "^",
-                                        "!Type:CCard", "D3/2'03", "T-5", "PCafe", "LFood", "^"})));
+  Read(
+      WriteQif("statement.qif", Lines({"!Type:Bank", "D25/1'03", "T-40", "PRent", "L[Savings]", "^",
+                                       "!Type:CCard", "D3/2'03", "T-5", "PCafe", "LFood", "^"})));
   Link(0, "Checking");
   QDir().mkpath(shots);
   QTest::qWait(100);

@@ -18,8 +18,12 @@ TEST_F(RegisterLoad, APayeeFilterRunsFromTheWholeAccountsOpeningBalance) {
   InsertTransaction(Entry("Cash", QDate(2024, 1, 4), "-10", "Rent Co"));
   TRegisterModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  const TRegisterFilter filter{1, "Cash", IdByName(NameTables::Payees, "Rent Co"), std::nullopt,
-                               QDate(2024, 1, 1), QDate(2024, 12, 31)};
+  const TRegisterFilter filter{1,
+                               "Cash",
+                               IdByName(NameTables::Payees, "Rent Co"),
+                               std::nullopt,
+                               QDate(2024, 1, 1),
+                               QDate(2024, 12, 31)};
   const TMonthLoad load = LoadRegister(model, filter);
   ASSERT_EQ(model.rowCount(), 2);
   EXPECT_EQ(model.CellText(0, TRegisterModel::colBalance), "90.00");

@@ -58,8 +58,8 @@ TEST(RegisterModel, TextsAlignmentColoursAndRunningBalances) {
   EXPECT_EQ(m.CellText(4, M::colStatus), QStringLiteral("C"));
   EXPECT_EQ(m.CellText(4, M::colTransfer), QStringLiteral("T"));
 
-  const QStringList headers = {"Number", "Date", "Payee", "Category", "Note", "C", "T",
-                               "Pay - ", "Receive + ", "Balance "};
+  const QStringList headers = {"Number", "Date", "Payee",  "Category",   "Note",
+                               "C",      "T",    "Pay - ", "Receive + ", "Balance "};
   for (int c = 0; c < M::ColumnCount; ++c) {
     EXPECT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     const auto align = Qt::Alignment(m.data(m.index(0, c), Qt::TextAlignmentRole).toInt());
@@ -111,16 +111,25 @@ TEST(FitRegisterColumns, WidthsCapsAndSpareWidth) {
   };
   const W narrow{5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
   const Case cases[] = {
-      {"texts narrower than 10 px make 30 px columns", narrow, 0,
+      {"texts narrower than 10 px make 30 px columns",
+       narrow,
+       0,
        {30, 30, 30, 30, 30, 30, 30, 30, 30, 30}},
       {"payee and category at most 100, note at most 200",
-       {40, 60, 300, 150, 400, 5, 5, 5, 5, 5}, 0,
+       {40, 60, 300, 150, 400, 5, 5, 5, 5, 5},
+       0,
        {60, 80, 100, 100, 200, 30, 30, 30, 30, 30}},
-      {"pay and receive as wide as each other", {5, 5, 5, 5, 5, 5, 5, 80, 40, 5}, 0,
+      {"pay and receive as wide as each other",
+       {5, 5, 5, 5, 5, 5, 5, 80, 40, 5},
+       0,
        {30, 30, 30, 30, 30, 30, 30, 100, 100, 30}},
-      {"spare width shared out, a half to the even neighbour (53.5 -> 54)", narrow, 407,
+      {"spare width shared out, a half to the even neighbour (53.5 -> 54)",
+       narrow,
+       407,
        {30, 30, 69, 69, 30, 30, 30, 30, 30, 30}},
-      {"spare width shared out, a half to the even neighbour (52.5 -> 52)", narrow, 405,
+      {"spare width shared out, a half to the even neighbour (52.5 -> 52)",
+       narrow,
+       405,
        {30, 30, 67, 67, 30, 30, 30, 30, 30, 30}},
   };
   for (const Case& c : cases) {
@@ -148,7 +157,11 @@ TEST(RegisterModel, SearchKeepsMatchingRowsWithTheirBalances) {
     QStringList balances;
   };
   const Case cases[] = {
-      {"case-sensitive substring, order kept", M::colPayee, "Rent", {"Rent", "Rent Co"}, {"90.00", "0.00"}},
+      {"case-sensitive substring, order kept",
+       M::colPayee,
+       "Rent",
+       {"Rent", "Rent Co"},
+       {"90.00", "0.00"}},
       {"another column", M::colPay, "30", {"Shop"}, {"40.00"}},
       {"an empty text keeps none", M::colPayee, "", {""}, {""}},
       {"no match keeps none", M::colPayee, "zzz", {""}, {""}},
@@ -192,7 +205,8 @@ TEST(RegisterModelWidths, TheWidestTextIsAmongTheCandidateRows) {
     m.FillRunningBalances(opening);
     for (int c = 0; c < M::ColumnCount; ++c) {
       int longest = 0, candidate = 0;
-      for (int r = 0; r < m.rowCount(); ++r) longest = std::max<int>(longest, m.CellText(r, c).size());
+      for (int r = 0; r < m.rowCount(); ++r)
+        longest = std::max<int>(longest, m.CellText(r, c).size());
       for (const int r : m.WidestCandidateRows(c))
         candidate = std::max<int>(candidate, m.CellText(r, c).size());
       EXPECT_EQ(candidate, longest) << "column " << c;

@@ -47,8 +47,7 @@ TEST(VistaDlg, ShowsTextsPlainAndHidesButtonsWithoutCaption) {
   for (const Case& c : cases) {
     SCOPED_TRACE((c.left + "|" + c.right).toStdString());
     TfrmVistaDlg dlg;
-    dlg.Setup("Cap", "Top <b>message</b> & more", c.detail, c.icon, c.left, c.right,
-              "bottom line");
+    dlg.Setup("Cap", "Top <b>message</b> & more", c.detail, c.icon, c.left, c.right, "bottom line");
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), "Cap");
     EXPECT_EQ(dlg.lblTopMessage->text(), "Top <b>message</b> & more");
@@ -106,10 +105,12 @@ TEST(VistaDlg, ResultIsThePressedCaptionOrEmptyWhenClosed) {
   const Case cases[] = {
       {"left", [](TfrmVistaDlg* d) { Click(d->Button1); }, "Keep"},
       {"right", [](TfrmVistaDlg* d) { Click(d->Button2); }, "Dis&card"},
-      {"Enter on the focused Button2", [](TfrmVistaDlg* d) {
+      {"Enter on the focused Button2",
+       [](TfrmVistaDlg* d) {
          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
                          Qt::Key_Return);
-       }, "Dis&card"},
+       },
+       "Dis&card"},
       {"closed", [](TfrmVistaDlg* d) { d->close(); }, ""},
       {"Esc", [](TfrmVistaDlg* d) { QTest::keyClick(d, Qt::Key_Escape); }, ""},
   };
@@ -120,9 +121,9 @@ TEST(VistaDlg, ResultIsThePressedCaptionOrEmptyWhenClosed) {
       focusedOnButton2 = d->focusWidget() == d->Button2;
       c.act(d);
     });
-    EXPECT_EQ(ShowMessageDialog("Cap", "Message", "", TIconKind::Question, "Keep", "Dis&card",
-                                "bottom"),
-              c.expected);
+    EXPECT_EQ(
+        ShowMessageDialog("Cap", "Message", "", TIconKind::Question, "Keep", "Dis&card", "bottom"),
+        c.expected);
     EXPECT_TRUE(focusedOnButton2);
   }
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -173,8 +174,8 @@ TEST(VistaDlg, UserMessageKindsOpenTheDialogOrTheBar) {
     int kind;
     TIconKind icon;
   };
-  const Case cases[] = {{1, TIconKind::Warning}, {3, TIconKind::Warning},
-                        {4, TIconKind::Information}};
+  const Case cases[] = {
+      {1, TIconKind::Warning}, {3, TIconKind::Warning}, {4, TIconKind::Information}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     bool seen = false;
@@ -250,8 +251,9 @@ TEST(PasswordDialog, ResultAfterOkCancelOrClose) {
 
 TEST(PasswordDialog, LooksAndLimits) {
   TfrmPassword dlg;
-  dlg.SetMessage("Please enter a password or press Cancel to remove password protection. "
-                 "Passwords are case-sensitive.");
+  dlg.SetMessage(
+      "Please enter a password or press Cancel to remove password protection. "
+      "Passwords are case-sensitive.");
   dlg.show();
   EXPECT_EQ(dlg.windowTitle(), "Please enter password");
   EXPECT_EQ(dlg.btnOK->text(), "OK");

@@ -40,7 +40,8 @@ TEST(MarrowbyFolders, PortableAndInstalled) {
 
   // Installed under libexec/tillwick or beside tillwick in bin.
   Write(prefix.path() + "/share/tillwick/version.txt", "[version]\nTillwick=1.0.0.1\n");
-  Write(prefix.path() + "/share/tillwick/marrowby.ini", "[vendor]\nsite=https://installed.example/\n");
+  Write(prefix.path() + "/share/tillwick/marrowby.ini",
+        "[vendor]\nsite=https://installed.example/\n");
   for (const char* where : {"libexec/tillwick", "bin"}) {
     SCOPED_TRACE(where);
     QDir().mkpath(prefix.path() + "/" + where);

@@ -38,7 +38,7 @@ const QString kNoUpdateText = QStringLiteral("No new version update for Tillwick
 constexpr int kWaitMs = 15000;
 
 struct TShown {
-  QString kind;    // "information" or "warning"
+  QString kind;  // "information" or "warning"
   QString text;
   QString status;  // lblStatus at the moment the box came up
   bool operator==(const TShown&) const = default;
@@ -166,7 +166,7 @@ struct TFlowCase {
   std::optional<QByteArray> news;       // served news.txt, 404 when none
   bool update;
   QString oldLabel, newLabel;
-  QString newsShown;                    // empty: no news box
+  QString newsShown;  // empty: no news box
 };
 
 TEST_F(UpdaterTest, CheckReportsUpdateOrNoUpdateAndShowsTheNews) {
@@ -195,8 +195,8 @@ TEST_F(UpdaterTest, CheckReportsUpdateOrNoUpdateAndShowsTheNews) {
        QByteArray("[Version]\nTILLWICK=1.0.1.8\n"),
        QByteArray("[NEWS]\nTitle=Hello\nSUMMARY=World\n"), true, "Your version : 1.0.1.7",
        "New version : 1.0.1.8", "Hello\r\nWorld"},
-      {"version.txt missing", std::nullopt, VersionFile("9.9"), fullNews, false,
-       "Your version : *", "New version : *", ""},
+      {"version.txt missing", std::nullopt, VersionFile("9.9"), fullNews, false, "Your version : *",
+       "New version : *", ""},
   };
   for (const TFlowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +221,8 @@ TEST_F(UpdaterTest, CheckReportsUpdateOrNoUpdateAndShowsTheNews) {
               c.update && !c.news ? "Download failed - news.txt" : "Download finished.");
     if (c.update) {
       QList<TShown> expected{{"information", kUpdateText, "Download finished."}};
-      if (!c.newsShown.isEmpty()) expected.append({"information", c.newsShown, "Download finished."});
+      if (!c.newsShown.isEmpty())
+        expected.append({"information", c.newsShown, "Download finished."});
       EXPECT_EQ(messages.shown, expected);
       EXPECT_TRUE(frm->lblNewVersion->font().bold());
       EXPECT_FALSE(frm->lblStatus->isVisible());
@@ -292,9 +293,8 @@ TEST_F(UpdaterTest, CancelEndsAtOnceInEveryState) {
   server.Set("/versioncontrol/versioncontrol.txt", {200, {}, TTestHttpServer::Mode::Hold});
   TfrmMain* current = nullptr;
   server.onRequest = [&](const QByteArray&) {
-    QTimer::singleShot(0, current->btnCancel, [&] {
-      QTest::mouseClick(current->btnCancel, Qt::LeftButton);
-    });
+    QTimer::singleShot(0, current->btnCancel,
+                       [&] { QTest::mouseClick(current->btnCancel, Qt::LeftButton); });
   };
   auto frm = std::make_unique<TfrmMain>(folder, &messages);
   current = frm.get();
@@ -424,8 +424,8 @@ TEST_F(UpdaterTest, ReadOnlyVersionControlFileStopsTheCheck) {
   server.Serve("/versioncontrol/versioncontrol.txt", VersionFile("1.0.1.8"));
 
   auto frm = Run();
-  const QString warning = "The file " + folder +
-                          "versioncontrol.txt is set as read-only.\r\nCannot check for updates.";
+  const QString warning =
+      "The file " + folder + "versioncontrol.txt is set as read-only.\r\nCannot check for updates.";
   ASSERT_EQ(messages.shown.size(), 1);
   EXPECT_EQ(messages.shown[0].kind, "warning");
   EXPECT_EQ(messages.shown[0].text, warning);
@@ -441,8 +441,8 @@ TEST_F(UpdaterTest, ReadOnlyVersionControlFileStopsTheCheck) {
 // for the downloaded file, and the user is warned instead of told there is no
 // update. Checked as a user bound by permission bits (see TPlainUser).
 TEST_F(UpdaterTest, FolderTheUserCannotChangeGivesTheReadOnlyWarning) {
-  const QString warning = "The file " + folder +
-                          "versioncontrol.txt is set as read-only.\r\nCannot check for updates.";
+  const QString warning =
+      "The file " + folder + "versioncontrol.txt is set as read-only.\r\nCannot check for updates.";
   const bool root = ::geteuid() == 0;
   const struct {
     const char* what;
@@ -462,7 +462,8 @@ TEST_F(UpdaterTest, FolderTheUserCannotChangeGivesTheReadOnlyWarning) {
       WriteFile("versioncontrol.txt", VersionFile("9.9"));
       ASSERT_TRUE(QFile::setPermissions(folder + "versioncontrol.txt",
                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                            QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+                                            QFile::WriteGroup | QFile::ReadOther |
+                                            QFile::WriteOther));
     }
     server.requests.clear();
     server.Serve("/versioncontrol/versioncontrol.txt", VersionFile("1.0.1.7"));
@@ -545,17 +546,13 @@ TEST_F(UpdaterTest, CompareVersionsUsesPlainByteOrder) {
   };
   const TCase cases[] = {
       {"1.5.10", "1.5.2", true},  // '2' > '1' decides; numbers are not read
-      {"1.5.2", "1.5.10", false},
-      {"10.0", "2.0", true},
-      {"2.0", "10.0", false},
-      {"1.0.1.7", "1.0.1.8", true},
-      {"1.0", "1.0", false},      // equal: no update
-      {"1.0", "1.0.1", true},     // the longer of a prefix pair is greater
-      {"1.0.1", "1.0", false},
-      {"1.0", "", false},
-      {"1.0a", "1.0B", false},    // case-sensitive: 'B' < 'a'
-      {"1.0B", "1.0a", true},
-      {"1.0z", "1.0\xC3\xA9", true},  // unsigned bytes: 0xC3 > 'z'
+      {"1.5.2", "1.5.10", false}, {"10.0", "2.0", true},
+      {"2.0", "10.0", false},     {"1.0.1.7", "1.0.1.8", true},
+      {"1.0", "1.0", false},   // equal: no update
+      {"1.0", "1.0.1", true},  // the longer of a prefix pair is greater
+      {"1.0.1", "1.0", false},    {"1.0", "", false},
+      {"1.0a", "1.0B", false},                                    // case-sensitive: 'B' < 'a'
+      {"1.0B", "1.0a", true},     {"1.0z", "1.0\xC3\xA9", true},  // unsigned bytes: 0xC3 > 'z'
   };
   TfrmMain frm(folder, &messages);
   for (const TCase& c : cases) {
@@ -627,7 +624,8 @@ TEST_F(UpdaterTest, VendorSiteComesFromMarrowbyIniAndIsAlwaysAWebAddress) {
       {QByteArray("[vendor]\nsite=javascript:alert(1)\n"), fallback},
       {QByteArray("[vendor]\nsite=not a url\n"), fallback},
       // Without a site of its own, Marrowby takes Tillwick's from settings.ini.
-      {std::nullopt, "https://shared.example/", QByteArray("[vendor]\nsite=https://shared.example/\n")},
+      {std::nullopt, "https://shared.example/",
+       QByteArray("[vendor]\nsite=https://shared.example/\n")},
       {QByteArray("[vendor]\n"), "https://shared.example/",
        QByteArray("[defaults]\ndigits=2\n[Vendor]\nSITE = https://shared.example/\n")},
       {QByteArray("[vendor]\nsite=https://own.example/\n"), "https://own.example/",

@@ -16,10 +16,10 @@ class TTestHttpServer : public QObject {
   Q_OBJECT
  public:
   enum class Mode {
-    Serve,          // status line, headers and the whole body
+    Serve,             // status line, headers and the whole body
     DropBeforeAnswer,  // read the request, close without a word
-    DropMidBody,    // promise the body, send half of it, close
-    Hold,           // never answer (the test ends it)
+    DropMidBody,       // promise the body, send half of it, close
+    Hold,              // never answer (the test ends it)
   };
   struct Route {
     int status = 200;
@@ -30,10 +30,12 @@ class TTestHttpServer : public QObject {
   explicit TTestHttpServer(QObject* parent = nullptr);
   ~TTestHttpServer() override;
 
-  bool Start();                // any free port on 127.0.0.1
-  QString BaseUrl() const;     // "http://127.0.0.1:PORT/"
+  bool Start();             // any free port on 127.0.0.1
+  QString BaseUrl() const;  // "http://127.0.0.1:PORT/"
   void Set(const QByteArray& path, const Route& route) { FRoutes.insert(path, route); }
-  void Serve(const QByteArray& path, const QByteArray& body) { Set(path, {200, body, Mode::Serve}); }
+  void Serve(const QByteArray& path, const QByteArray& body) {
+    Set(path, {200, body, Mode::Serve});
+  }
 
   QList<QByteArray> requests;  // paths in the order asked
   std::function<void(const QByteArray& path)> onRequest;

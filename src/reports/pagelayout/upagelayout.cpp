@@ -59,7 +59,8 @@ struct TMeasure {
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(widthPx);
       QString piece = t.mid(line.textStart(), line.textLength());
-      while (!piece.isEmpty() && (piece.back().isSpace() || piece.back() == QChar::LineSeparator)) piece.chop(1);
+      while (!piece.isEmpty() && (piece.back().isSpace() || piece.back() == QChar::LineSeparator))
+        piece.chop(1);
       lines << piece;
     }
     layout.endLayout();
@@ -76,16 +77,28 @@ QFont MakeFont(const TReportLayout& l, TPlacedText::Font which) {
   QFont f(l.fontFamily);
   f.setStyleHint(QFont::SansSerif);
   switch (which) {
-    case TPlacedText::PageTitle: f.setPointSizeF(l.pageTitlePt); break;
-    case TPlacedText::Title: f.setPointSizeF(l.titlePt); break;
-    case TPlacedText::Heading: f.setPointSizeF(l.headingPt); break;
-    case TPlacedText::Detail: f.setPointSizeF(l.detailPt); break;
+    case TPlacedText::PageTitle:
+      f.setPointSizeF(l.pageTitlePt);
+      break;
+    case TPlacedText::Title:
+      f.setPointSizeF(l.titlePt);
+      break;
+    case TPlacedText::Heading:
+      f.setPointSizeF(l.headingPt);
+      break;
+    case TPlacedText::Detail:
+      f.setPointSizeF(l.detailPt);
+      break;
     case TPlacedText::DetailBold:
       f.setPointSizeF(l.detailPt);
       f.setBold(true);
       break;
-    case TPlacedText::PageNumber: f.setPointSizeF(l.pageNumberPt); break;
-    case TPlacedText::Footer: f.setPointSizeF(l.footerPt); break;
+    case TPlacedText::PageNumber:
+      f.setPointSizeF(l.pageNumberPt);
+      break;
+    case TPlacedText::Footer:
+      f.setPointSizeF(l.footerPt);
+      break;
   }
   return f;
 }
@@ -136,14 +149,16 @@ class TLayoutEngine {
     out.cells.assign(m_l.columns.size(), QStringList());
     out.pointSizes.assign(m_l.columns.size(), 0.0);
     for (size_t c = 0; c < m_l.columns.size(); ++c) {
-      const QString text = c < static_cast<size_t>(row.cells.size()) ? row.cells[static_cast<int>(c)] : QString();
+      const QString text =
+          c < static_cast<size_t>(row.cells.size()) ? row.cells[static_cast<int>(c)] : QString();
       if (text.isEmpty()) continue;
       const TReportColumn& col = m_l.columns[c];
       if (col.widthMm > 0 && !col.whole) {
         out.cells[c] = m.Lines(text, col.widthMm);
       } else {
         QString one = text;
-        one.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        one.replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
         if (col.whole && col.widthMm > 0) out.pointSizes[c] = FittingSize(m, one, col.widthMm);
         out.cells[c] = QStringList{one};
       }
@@ -249,17 +264,21 @@ std::vector<TReportDocument::TPageSpan> Paginate(const TReportLayout& l) {
 struct TDeviceScale {
   double x = 1;
   double y = 1;
-  QRectF Map(const QRectF& mm) const { return QRectF(mm.x() * x, mm.y() * y, mm.width() * x, mm.height() * y); }
+  QRectF Map(const QRectF& mm) const {
+    return QRectF(mm.x() * x, mm.y() * y, mm.width() * x, mm.height() * y);
+  }
 };
 
 }  // namespace
 
 QPageLayout TPageSetup::PageLayout() const {
-  return QPageLayout(QPageSize(size), orientation, QMarginsF(marginMm, marginMm, marginMm, marginMm),
-                     QPageLayout::Millimeter);
+  return QPageLayout(QPageSize(size), orientation,
+                     QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
 }
 
-QSizeF TPageSetup::PrintableMm() const { return PageLayout().paintRect(QPageLayout::Millimeter).size(); }
+QSizeF TPageSetup::PrintableMm() const {
+  return PageLayout().paintRect(QPageLayout::Millimeter).size();
+}
 
 TReportDocument::TReportDocument(TReportLayout layout)
     : m_layout(std::make_shared<const TReportLayout>(std::move(layout))),
@@ -295,7 +314,8 @@ void PaintReportPage(QPainter& painter, const TReportDocument& document, int pag
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setPen(Qt::black);
   std::array<QFont, 7> fonts;
-  for (int f = 0; f < 7; ++f) fonts[static_cast<size_t>(f)] = QFont(document.Font(static_cast<TPlacedText::Font>(f)), device);
+  for (int f = 0; f < 7; ++f)
+    fonts[static_cast<size_t>(f)] = QFont(document.Font(static_cast<TPlacedText::Font>(f)), device);
   int current = -1;
   for (const TPlacedText& t : page.texts) {
     if (t.pointSize > 0) {
@@ -308,8 +328,9 @@ void PaintReportPage(QPainter& painter, const TReportDocument& document, int pag
       current = t.font;
       painter.setFont(fonts[static_cast<size_t>(current)]);
     }
-    painter.drawText(s.Map(t.rectMm), static_cast<int>(t.align | Qt::AlignTop) | Qt::TextDontClip | Qt::TextSingleLine,
-                     t.text);
+    painter.drawText(
+        s.Map(t.rectMm),
+        static_cast<int>(t.align | Qt::AlignTop) | Qt::TextDontClip | Qt::TextSingleLine, t.text);
   }
   QPen rule(Qt::black);
   rule.setWidthF(kRulePenMm * s.x);
@@ -366,6 +387,7 @@ void DrawTextMm(QPainter& painter, const QRectF& rectMm, const QString& text, co
   painter.save();
   painter.resetTransform();
   painter.setFont(QFont(font, painter.device()));
-  painter.drawText(deviceRect, static_cast<int>(align) | Qt::TextDontClip | Qt::TextSingleLine, text);
+  painter.drawText(deviceRect, static_cast<int>(align) | Qt::TextDontClip | Qt::TextSingleLine,
+                   text);
   painter.restore();
 }

@@ -103,12 +103,12 @@ struct TReportLayout {
     return rowSource ? rowSource(index) : rows[static_cast<size_t>(index)];
   }
   double detailPt = 8;
-  double detailBandMm = 8.5;   // height of a one-line detail band
+  double detailBandMm = 8.5;  // height of a one-line detail band
   double detailTextTopMm = 1.5;
-  bool detailRule = true;      // a thin rule under each line's values
-  double ruleTopMm = 5.3;      // below the top of a one-line band
+  bool detailRule = true;  // a thin rule under each line's values
+  double ruleTopMm = 5.3;  // below the top of a one-line band
   double ruleLeftMm = 0;
-  double ruleWidthMm = -1;     // below zero: to the right margin
+  double ruleWidthMm = -1;  // below zero: to the right margin
 
   std::vector<TReportBand> summary;  // after the last detail line
 

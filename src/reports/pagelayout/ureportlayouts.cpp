@@ -14,10 +14,11 @@ TReportLayout Base(const QString& title, const QString& pageTitle, const QString
 
 TReportLayout ListingLayout(const QString& title, const QString& pageTitle, const QString& footer) {
   TReportLayout l = Base(title, pageTitle, footer);
-  l.headings = {{QStringLiteral("Number"), 6.4},   {QStringLiteral("Date"), 29.6},  {QStringLiteral("Payee"), 52.9},
-                {QStringLiteral("Category"), 97.4}, {QStringLiteral("Note"), 146.1}, {QStringLiteral("C"), 201.1},
-                {QStringLiteral("T"), 205.3},       {QStringLiteral("Pay -"), 220.7}, {QStringLiteral("Receive +"), 235.0},
-                {QStringLiteral("Balance"), 258.5}};
+  l.headings = {{QStringLiteral("Number"), 6.4},      {QStringLiteral("Date"), 29.6},
+                {QStringLiteral("Payee"), 52.9},      {QStringLiteral("Category"), 97.4},
+                {QStringLiteral("Note"), 146.1},      {QStringLiteral("C"), 201.1},
+                {QStringLiteral("T"), 205.3},         {QStringLiteral("Pay -"), 220.7},
+                {QStringLiteral("Receive +"), 235.0}, {QStringLiteral("Balance"), 258.5}};
   l.columns = {{6.4, 21.4, Qt::AlignLeft},          {29.6, 21.4, Qt::AlignLeft},
                {52.9, 42.6, Qt::AlignLeft},         {97.4, 46.8, Qt::AlignLeft},
                {146.1, 53.2, Qt::AlignLeft},        {201.1, 0, Qt::AlignLeft},
@@ -30,7 +31,9 @@ TReportLayout ListingLayout(const QString& title, const QString& pageTitle, cons
 
 TReportLayout TotalsLayout(const QString& title, const QString& pageTitle, const QString& footer) {
   TReportLayout l = Base(title, pageTitle, footer);
-  l.headings = {{QStringLiteral("Name"), 19.1}, {QStringLiteral("Pay -"), 121.2}, {QStringLiteral("Receive +"), 141.8}};
+  l.headings = {{QStringLiteral("Name"), 19.1},
+                {QStringLiteral("Pay -"), 121.2},
+                {QStringLiteral("Receive +"), 141.8}};
   l.columns = {{19.1, 82.8, Qt::AlignLeft},
                {105.8, 22.8, Qt::AlignRight, true},
                {131.2, 24.9, Qt::AlignRight, true}};

@@ -30,7 +30,8 @@ struct TPreviewOptions {
 class TReportPreview : public QDialog {
   Q_OBJECT
  public:
-  explicit TReportPreview(TReportDocument document, QWidget* parent = nullptr, TPreviewOptions options = {});
+  explicit TReportPreview(TReportDocument document, QWidget* parent = nullptr,
+                          TPreviewOptions options = {});
   ~TReportPreview() override;
 
   const TReportDocument& Document() const { return m_document; }
@@ -62,7 +63,8 @@ class TReportPreview : public QDialog {
 };
 
 // Shows the preview modally and returns when it is closed.
-void ShowReportPreview(const TReportDocument& document, QWidget* parent = nullptr, TPreviewOptions options = {});
+void ShowReportPreview(const TReportDocument& document, QWidget* parent = nullptr,
+                       TPreviewOptions options = {});
 // Shows the preview without blocking the windows behind it and returns it;
 // it frees itself when closed (its finished() signal comes first). It is a
 // window of its own, not held above `parent`, and goes when `parent` goes.

@@ -36,23 +36,26 @@ QString RunTool(const QString& program, const QStringList& args) {
 
 // The text of each page, columns kept on their lines.
 QStringList PdfPages(const QString& path) {
-  QStringList pages = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-                          .split(QLatin1Char('\f'));
+  QStringList pages =
+      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+          .split(QLatin1Char('\f'));
   if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
   return pages;
 }
 
 struct TWord {
   QString text;
-  int page = 0;  // from 1
+  int page = 0;                                   // from 1
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // points from the page's top-left corner
   double Height() const { return yMax - yMin; }
 };
 
 std::vector<TWord> PdfWords(const QString& path) {
-  const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+  const QString html =
+      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
   static const QRegularExpression word(
-      QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+      QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                     "yMax=\"([\\d.]+)\">([^<]*)</word>"));
   std::vector<TWord> words;
   int page = 0;
   for (const QString& line : html.split(QLatin1Char('\n'))) {
@@ -60,10 +63,12 @@ std::vector<TWord> PdfWords(const QString& path) {
     const auto m = word.match(line);
     if (!m.hasMatch()) continue;
     QString text = m.captured(5);
-    text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&amp;"), QLatin1String("&"));
-    words.push_back(TWord{text, page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                          m.captured(4).toDouble()});
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    words.push_back(TWord{text, page, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                          m.captured(3).toDouble(), m.captured(4).toDouble()});
   }
   return words;
 }
@@ -94,12 +99,13 @@ QString Number(int i) { return QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('
 
 // A listing row whose every cell is unique to it.
 TReportRow ListingRow(int i) {
-  return TReportRow{{Number(i), QDate(2024, 1, 1).addDays(i % 366).toString(QStringLiteral("dd/MM/yyyy")),
-                     QStringLiteral("Payee%1").arg(i), QStringLiteral("Cat%1").arg(i),
-                     i % 2 ? QStringLiteral("Note%1").arg(i) : QString(), QStringLiteral("C"),
-                     i % 5 ? QString() : QStringLiteral("T"), QStringLiteral("%1.25").arg(i),
-                     QString(), QStringLiteral("9,%1.50").arg(i, 3, 10, QLatin1Char('0'))},
-                    false};
+  return TReportRow{
+      {Number(i), QDate(2024, 1, 1).addDays(i % 366).toString(QStringLiteral("dd/MM/yyyy")),
+       QStringLiteral("Payee%1").arg(i), QStringLiteral("Cat%1").arg(i),
+       i % 2 ? QStringLiteral("Note%1").arg(i) : QString(), QStringLiteral("C"),
+       i % 5 ? QString() : QStringLiteral("T"), QStringLiteral("%1.25").arg(i), QString(),
+       QStringLiteral("9,%1.50").arg(i, 3, 10, QLatin1Char('0'))},
+      false};
 }
 
 class PageLayout : public ::testing::Test {
@@ -126,8 +132,9 @@ class PageLayout : public ::testing::Test {
 // the page number and the footer; the title on the first page only; every row
 // exactly once, whole on its line, in order.
 TEST_F(PageLayout, ListingOfTwoHundredRowsPrintsEveryRowOnceOverSeveralPages) {
-  TReportLayout l = ListingLayout(QStringLiteral("Cheque account"),
-                                  QStringLiteral("Cheque account transactions from 01/01/2024 to 31/12/2024"), kFooter);
+  TReportLayout l = ListingLayout(
+      QStringLiteral("Cheque account"),
+      QStringLiteral("Cheque account transactions from 01/01/2024 to 31/12/2024"), kFooter);
   for (int i = 1; i <= 200; ++i) l.rows.push_back(ListingRow(i));
   const TReportDocument doc(l);
   const QString path = Pdf(QStringLiteral("listing.pdf"));
@@ -140,12 +147,16 @@ TEST_F(PageLayout, ListingOfTwoHundredRowsPrintsEveryRowOnceOverSeveralPages) {
       QStringLiteral("Number +Date +Payee +Category +Note +C +T +Pay - +Receive \\+ +Balance"));
   for (int p = 0; p < pages.size(); ++p) {
     const QString& page = pages[p];
-    EXPECT_EQ(Occurrences(page, QStringLiteral("Cheque account transactions from 01/01/2024 to 31/12/2024")), 1) << p;
+    EXPECT_EQ(Occurrences(page, QStringLiteral(
+                                    "Cheque account transactions from 01/01/2024 to 31/12/2024")),
+              1)
+        << p;
     EXPECT_TRUE(headings.match(page).hasMatch()) << p;
     EXPECT_EQ(Occurrences(page, kFooter), 1) << p;
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Page %1\\s*$").arg(p + 1)))) << p;
     // "Cheque account" alone, as the title line, only on the first page.
-    const bool titled = page.contains(QRegularExpression(QStringLiteral("(^|\\n)\\s*Cheque account\\s*\\n")));
+    const bool titled =
+        page.contains(QRegularExpression(QStringLiteral("(^|\\n)\\s*Cheque account\\s*\\n")));
     EXPECT_EQ(titled, p == 0) << p;
   }
   const QString all = pages.join(QLatin1Char('\f'));
@@ -169,15 +180,21 @@ TEST_F(PageLayout, ListingOfTwoHundredRowsPrintsEveryRowOnceOverSeveralPages) {
 // A4 landscape, 12.7 mm margins, headings and labels at their millimetres,
 // amounts right-aligned on the label's right edge, fonts in their sizes.
 TEST_F(PageLayout, PageGeometryPositionsAndFontSizes) {
-  TReportLayout l = ListingLayout(QStringLiteral("Titleword"), QStringLiteral("Headerword"), QStringLiteral("Footerword"));
-  l.rows.push_back(TReportRow{{QStringLiteral("Row1"), QString(), QString(), QString(), QString(), QString(), QString(),
-                               QStringLiteral("1.00"), QString(), QStringLiteral("1,234,567.00")}, false});
-  l.rows.push_back(TReportRow{{QStringLiteral("Row2"), QString(), QString(), QString(), QString(), QString(), QString(),
-                               QStringLiteral("234,567.00"), QStringLiteral("3.50"), QStringLiteral("0.00")}, false});
+  TReportLayout l = ListingLayout(QStringLiteral("Titleword"), QStringLiteral("Headerword"),
+                                  QStringLiteral("Footerword"));
+  l.rows.push_back(
+      TReportRow{{QStringLiteral("Row1"), QString(), QString(), QString(), QString(), QString(),
+                  QString(), QStringLiteral("1.00"), QString(), QStringLiteral("1,234,567.00")},
+                 false});
+  l.rows.push_back(TReportRow{
+      {QStringLiteral("Row2"), QString(), QString(), QString(), QString(), QString(), QString(),
+       QStringLiteral("234,567.00"), QStringLiteral("3.50"), QStringLiteral("0.00")},
+      false});
   const QString path = Write(l, QStringLiteral("geometry.pdf"));
 
   const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
-  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size: +84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)"))))
+  EXPECT_TRUE(info.contains(QRegularExpression(
+      QStringLiteral("Page size: +84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)"))))
       << info.toStdString();
 
   const auto words = PdfWords(path);
@@ -192,14 +209,17 @@ TEST_F(PageLayout, PageGeometryPositionsAndFontSizes) {
   struct Heading {
     const char* text;
     double mm;
-  } headingsAt[] = {{"Number", 6.4}, {"Date", 29.6}, {"Payee", 52.9}, {"Category", 97.4}, {"Note", 146.1},
-                    {"Balance", 258.5}};
-  for (const auto& h : headingsAt) EXPECT_NEAR(one(h.text).xMin, (12.7 + h.mm) * kPtPerMm, 1.5) << h.text;
+  } headingsAt[] = {{"Number", 6.4},    {"Date", 29.6},  {"Payee", 52.9},
+                    {"Category", 97.4}, {"Note", 146.1}, {"Balance", 258.5}};
+  for (const auto& h : headingsAt)
+    EXPECT_NEAR(one(h.text).xMin, (12.7 + h.mm) * kPtPerMm, 1.5) << h.text;
 
-  // Right edges: "Pay -" ends at 209.6 + 18.5, "Receive +" at 230.7 + 18.5, "Balance" at 249.8 + 20.6.
+  // Right edges: "Pay -" ends at 209.6 + 18.5, "Receive +" at 230.7 + 18.5, "Balance" at 249.8
+  // + 20.6.
   const auto big = Find(words, QStringLiteral("1,234,567.00"));
   ASSERT_EQ(big.size(), 1u);
-  const double payRight = (12.7 + 209.6 + 18.5) * kPtPerMm, balanceRight = (12.7 + 249.8 + 20.6) * kPtPerMm;
+  const double payRight = (12.7 + 209.6 + 18.5) * kPtPerMm,
+               balanceRight = (12.7 + 249.8 + 20.6) * kPtPerMm;
   const double receiveRight = (12.7 + 230.7 + 18.5) * kPtPerMm;
   EXPECT_NEAR(one("1.00").xMax, payRight, 1.0);
   EXPECT_NEAR(one("234,567.00").xMax, payRight, 1.0);
@@ -223,8 +243,9 @@ TEST_F(PageLayout, PageGeometryPositionsAndFontSizes) {
   ASSERT_EQ(pageWords.size(), 1u);
   EXPECT_NEAR(one("Row1").xMin, (12.7 + 6.4) * kPtPerMm, 1.5);
   const auto numbers = Find(words, QStringLiteral("1"));
-  EXPECT_TRUE(std::any_of(numbers.begin(), numbers.end(),
-                          [](const TWord& w) { return std::abs(w.xMax - (297 - 12.7) * kPtPerMm) < 1.0; }));
+  EXPECT_TRUE(std::any_of(numbers.begin(), numbers.end(), [](const TWord& w) {
+    return std::abs(w.xMax - (297 - 12.7) * kPtPerMm) < 1.0;
+  }));
 }
 
 // Long texts wrap inside their label (at word boundaries, inside a word
@@ -238,7 +259,8 @@ TEST_F(PageLayout, LongTextsWrapAndGrowTheLine) {
   for (int i = 1; i <= 60; ++i) {
     TReportRow r = ListingRow(i);
     if (i % 3 == 0) {
-      r.cells[4] = QStringLiteral("start%1 ").arg(i) + longNote.join(QLatin1Char(' ')) + QStringLiteral(" end%1").arg(i);
+      r.cells[4] = QStringLiteral("start%1 ").arg(i) + longNote.join(QLatin1Char(' ')) +
+                   QStringLiteral(" end%1").arg(i);
       r.cells[2] = longWord;
       r.cells[5] = QStringLiteral("Reconciled kept");
       r.cells[6].clear();
@@ -265,8 +287,10 @@ TEST_F(PageLayout, LongTextsWrapAndGrowTheLine) {
     EXPECT_NEAR(start[0].yMin, marker[0].yMin, 0.5) << i;
     // Every note line stays inside the 53.2 mm label.
     for (const auto& w : words) {
-      const bool noteWord = w.text.startsWith(QLatin1Char('w')) || w.text.startsWith(QLatin1String("end"));
-      if (noteWord && w.page == marker[0].page && w.yMin >= marker[0].yMin - 0.5 && w.yMax <= end[0].yMax + 0.5) {
+      const bool noteWord =
+          w.text.startsWith(QLatin1Char('w')) || w.text.startsWith(QLatin1String("end"));
+      if (noteWord && w.page == marker[0].page && w.yMin >= marker[0].yMin - 0.5 &&
+          w.yMax <= end[0].yMax + 0.5) {
         EXPECT_LE(w.xMax, (12.7 + 146.1 + 53.2) * kPtPerMm + 0.5) << w.text.toStdString();
       }
     }
@@ -287,10 +311,12 @@ TEST_F(PageLayout, LongTextsWrapAndGrowTheLine) {
   // Every word of every note once, in order; the long word is all there, broken inside the label.
   const QStringList pages = PdfPages(path);
   const QString all = pages.join(QLatin1Char('\n'));
-  for (int w = 1; w <= 40; ++w) EXPECT_EQ(Occurrences(all, QStringLiteral(" w%1 ").arg(w)) +
-                                              Occurrences(all, QStringLiteral(" w%1\n").arg(w)) +
-                                              Occurrences(all, QStringLiteral("\nw%1 ").arg(w)),
-                                          20) << w;
+  for (int w = 1; w <= 40; ++w)
+    EXPECT_EQ(Occurrences(all, QStringLiteral(" w%1 ").arg(w)) +
+                  Occurrences(all, QStringLiteral(" w%1\n").arg(w)) +
+                  Occurrences(all, QStringLiteral("\nw%1 ").arg(w)),
+              20)
+        << w;
   QString xs;
   for (const auto& w : words)
     if (w.text.startsWith(QLatin1Char('X')) && w.page == 1) xs += w.text;
@@ -300,35 +326,44 @@ TEST_F(PageLayout, LongTextsWrapAndGrowTheLine) {
       EXPECT_LE(w.xMax, (12.7 + 52.9 + 42.6) * kPtPerMm + 0.5);
     }
   }
-  EXPECT_GT(doc.PageCount(), PdfPages(Write([] {
-                               TReportLayout plain = ListingLayout(QStringLiteral("T"), QStringLiteral("H"), kFooter);
-                               for (int i = 1; i <= 60; ++i) plain.rows.push_back(ListingRow(i));
-                               return plain;
-                             }(), QStringLiteral("plain.pdf"))).size());
+  EXPECT_GT(doc.PageCount(), PdfPages(Write(
+                                          [] {
+                                            TReportLayout plain = ListingLayout(
+                                                QStringLiteral("T"), QStringLiteral("H"), kFooter);
+                                            for (int i = 1; i <= 60; ++i)
+                                              plain.rows.push_back(ListingRow(i));
+                                            return plain;
+                                          }(),
+                                          QStringLiteral("plain.pdf")))
+                                 .size());
 }
 
 // The totals: headings and lines; bold summary lines; an empty report is one
 // page with its titles, headings and footer and no line.
 TEST_F(PageLayout, TotalsLinesBoldRowsAndTheEmptyReport) {
-  TReportLayout l = TotalsLayout(QStringLiteral("Payee transactions list (All accounts)"),
-                                 QStringLiteral("Payee transactions from 01/01/2024 to 31/12/2024"), kFooter);
-  l.rows = {TReportRow{{QStringLiteral("(Payee name not set)"), QStringLiteral("3.00"), QString()}, false},
+  TReportLayout l =
+      TotalsLayout(QStringLiteral("Payee transactions list (All accounts)"),
+                   QStringLiteral("Payee transactions from 01/01/2024 to 31/12/2024"), kFooter);
+  l.rows = {TReportRow{{QStringLiteral("(Payee name not set)"), QStringLiteral("3.00"), QString()},
+                       false},
             TReportRow{{QStringLiteral("Even"), QString(), QStringLiteral("(Settled)")}, false},
             TReportRow{{QStringLiteral("Rent"), QStringLiteral("45.50"), QString()}, false},
             TReportRow{{QString(), QStringLiteral("48.50"), QString()}, true}};
   const QString path = Write(l, QStringLiteral("totals.pdf"));
   const QStringList pages = PdfPages(path);
   ASSERT_EQ(pages.size(), 1);
-  for (const char* text : {"Payee transactions list (All accounts)", "Payee transactions from 01/01/2024 to 31/12/2024",
-                           "Page 1"})
+  for (const char* text : {"Payee transactions list (All accounts)",
+                           "Payee transactions from 01/01/2024 to 31/12/2024", "Page 1"})
     EXPECT_EQ(Occurrences(pages[0], QString::fromUtf8(text)), 1) << text;
   EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("Name +Pay - +Receive \\+"))));
-  EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("\\(Payee name not set\\) +3\\.00\\n"))));
+  EXPECT_TRUE(
+      pages[0].contains(QRegularExpression(QStringLiteral("\\(Payee name not set\\) +3\\.00\\n"))));
   EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("Even +\\(Settled\\)\\n"))));
   EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("Rent +45\\.50\\n"))));
   EXPECT_TRUE(RunTool(QStringLiteral("pdffonts"), {path}).contains(QLatin1String("Bold")));
   const auto words = PdfWords(path);
-  EXPECT_NEAR(Find(words, QStringLiteral("(Settled)")).at(0).xMax, (12.7 + 131.2 + 24.9) * kPtPerMm, 1.0);
+  EXPECT_NEAR(Find(words, QStringLiteral("(Settled)")).at(0).xMax, (12.7 + 131.2 + 24.9) * kPtPerMm,
+              1.0);
   EXPECT_NEAR(Find(words, QStringLiteral("Rent")).at(0).xMin, (12.7 + 19.1) * kPtPerMm, 1.5);
 
   l.rows.clear();
@@ -339,24 +374,26 @@ TEST_F(PageLayout, TotalsLinesBoldRowsAndTheEmptyReport) {
     if (!line.trimmed().isEmpty()) lines << line.simplified();
   EXPECT_EQ(lines, (QStringList{QStringLiteral("Payee transactions from 01/01/2024 to 31/12/2024"),
                                 QStringLiteral("Payee transactions list (All accounts)"),
-                                QStringLiteral("Name Pay - Receive +"), kFooter + QStringLiteral(" Page 1")}));
+                                QStringLiteral("Name Pay - Receive +"),
+                                kFooter + QStringLiteral(" Page 1")}));
 }
 
 // The chart reports' band: the callback paints in millimetres into its
 // rectangle; a band that does not fit under the lines goes to the next page.
 TEST_F(PageLayout, CustomBandPaintsInMillimetresAndMovesToANewPageWhenFull) {
   std::vector<QRectF> seen;
-  TReportLayout l = ChartLayout(QStringLiteral("All accounts"), QStringLiteral("Chart page"), kFooter,
-                                [&](QPainter& painter, const QRectF& chart) {
-                                  seen.push_back(chart);
-                                  painter.drawRect(chart);
-                                  QFont f(kReportFontFamily);
-                                  f.setPointSizeF(12);
-                                  DrawTextMm(painter, QRectF(chart.left() + 2, chart.top() + 2, 100, 10),
-                                             QStringLiteral("Chartmark"), f);
-                                  DrawTextMm(painter, QRectF(chart.right() - 102, chart.top() + 2, 100, 10),
-                                             QStringLiteral("Rightmark"), f, Qt::AlignRight | Qt::AlignTop);
-                                });
+  TReportLayout l =
+      ChartLayout(QStringLiteral("All accounts"), QStringLiteral("Chart page"), kFooter,
+                  [&](QPainter& painter, const QRectF& chart) {
+                    seen.push_back(chart);
+                    painter.drawRect(chart);
+                    QFont f(kReportFontFamily);
+                    f.setPointSizeF(12);
+                    DrawTextMm(painter, QRectF(chart.left() + 2, chart.top() + 2, 100, 10),
+                               QStringLiteral("Chartmark"), f);
+                    DrawTextMm(painter, QRectF(chart.right() - 102, chart.top() + 2, 100, 10),
+                               QStringLiteral("Rightmark"), f, Qt::AlignRight | Qt::AlignTop);
+                  });
   const QString path = Write(l, QStringLiteral("chart.pdf"));
   ASSERT_EQ(seen.size(), 1u);
   // Page header 6 mm and title 10 mm above the band.
@@ -366,7 +403,8 @@ TEST_F(PageLayout, CustomBandPaintsInMillimetresAndMovesToANewPageWhenFull) {
   ASSERT_EQ(mark.size(), 1u);
   EXPECT_NEAR(mark[0].xMin, (12.7 + 5.3 + 2) * kPtPerMm, 1.5);
   EXPECT_NEAR(mark[0].yMin, (12.7 + 16 + 2.6 + 2) * kPtPerMm, 2.5);
-  EXPECT_NEAR(Find(words, QStringLiteral("Rightmark")).at(0).xMax, (12.7 + 5.3 + 262.3 - 2) * kPtPerMm, 1.0);
+  EXPECT_NEAR(Find(words, QStringLiteral("Rightmark")).at(0).xMax,
+              (12.7 + 5.3 + 262.3 - 2) * kPtPerMm, 1.0);
   EXPECT_NEAR(Find(words, QStringLiteral("Chartmark")).at(0).Height(),
               Find(words, QStringLiteral("Tillwick")).at(0).Height() * 12 / 10, 1.0);
   EXPECT_EQ(PdfPages(path).size(), 1);
@@ -388,7 +426,8 @@ TEST_F(PageLayout, CustomBandPaintsInMillimetresAndMovesToANewPageWhenFull) {
 // cannot be written is reported, not passed over; a printer at another
 // resolution gets the same pages too.
 TEST_F(PageLayout, PreviewSavesThePdfAndPrintersGetTheSamePages) {
-  TReportLayout l = ListingLayout(QStringLiteral("Cheque account"), QStringLiteral("Cheque page"), kFooter);
+  TReportLayout l =
+      ListingLayout(QStringLiteral("Cheque account"), QStringLiteral("Cheque page"), kFooter);
   for (int i = 1; i <= 45; ++i) l.rows.push_back(ListingRow(i));
   l.rows[7].cells[4] = QStringLiteral("a long note ").repeated(12);
   const TReportDocument doc(l);
