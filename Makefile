@@ -3,6 +3,8 @@
 # twice: in the ordinary build (`make test-plain`) and in a build with the
 # address and undefined-behaviour sanitizers (`make test-asan`).
 # `make bench` runs the benchmarks (BENCH_RUN=echo lists what it would run).
+# `make format` formats every C++ source with .clang-format; `make test` checks
+# first that none has drifted from it (`make format-check`).
 # `make install` installs into PREFIX (default /usr/local; DESTDIR honoured);
 # `make package` builds the Debian package $(BUILD_DIR)/tillwick_<version>_amd64.deb.
 BUILD_DIR ?= build
@@ -16,7 +18,7 @@ PREFIX ?= /usr/local
 PROGRAM_TARGETS = tillwick Marrowby tillbase tillwick_help marrowby_version
 
 .PHONY: all deps deps-test configure configure-test build build-test run test test-plain \
-        test-asan bench install package clean
+        test-asan bench install package clean format format-check
 
 all: build
 
@@ -43,8 +45,19 @@ configure-test: deps-test
 build-test: configure-test
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The C++ sources the formatter owns: every one of them, whole files.
+FORMAT_SOURCES = find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0
+
+format: deps-test
+	$(FORMAT_SOURCES) | xargs -0 clang-format -i
+
+format-check: deps-test
+	@$(FORMAT_SOURCES) | xargs -0 clang-format --dry-run -Werror \
+	  || { echo "Sources differ from .clang-format: run make format." >&2; exit 1; }
+
 # One build after the other: each takes every core.
 test:
+	$(MAKE) format-check
 	$(MAKE) test-plain
 	$(MAKE) test-asan
 

@@ -40,6 +40,8 @@ TEST_PACKAGES=(
   dpkg-dev file binutils
   # The QIF parser's fuzz test: clang with libFuzzer and the sanitizer runtimes.
   clang libclang-rt-14-dev
+  # make format and the check make test runs first.
+  clang-format
 )
 if [ "$with_tests" -eq 1 ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
