@@ -13,12 +13,7 @@ namespace formparts {
 inline const QColor kCream(255, 251, 240);
 inline const QColor kCaptionGrey(160, 160, 164);
 
-template <typename W>
-W* Named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
+using tw::ui::Named;
 using tw::ui::NewLabel;
 
 inline void SetBold(QWidget* w) {

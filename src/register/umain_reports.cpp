@@ -11,6 +11,7 @@
 #include "reports/uaccountsummary.h"
 #include "reports/ureporting.h"
 #include "ui/uerrors.h"
+#include "ui/uwidgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,15 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-QAction* NamedAction(QMenu* menu, const QString& text, const char* name) {
-  QAction* a = menu->addAction(text);
-  a->setObjectName(QLatin1String(name));
-  return a;
-}
-
-}  // namespace
+using tw::ui::NamedAction;
 
 void TfrmMain::BuildReports() {
   // The drop-down and the Reports menu carry the same entries and separators.

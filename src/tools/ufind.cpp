@@ -1,6 +1,7 @@
 #include "tools/ufind.h"
 
 #include "store/uprompt.h"
+#include "ui/uwidgets.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -17,14 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-template <class W>
-W* Named(W* w, const char* name, const char* hint = nullptr) {
-  w->setObjectName(QLatin1String(name));
-  if (hint) w->setToolTip(QLatin1String(hint));
-  return w;
-}
-}  // namespace
+using tw::ui::Named;
 
 TFind::TFind(QTableView* grid, std::function<bool()> editing, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -31,13 +31,6 @@ namespace {
 
 const QString kProblem = QStringLiteral("Problem with import");
 
-template <class W>
-W* Named(W* w, const char* name, const char* hint = nullptr) {
-  w->setObjectName(QLatin1String(name));
-  if (hint) w->setToolTip(QLatin1String(hint));
-  return w;
-}
-
 void ShowProblem(const QString& message, const QString& detail) {
   ShowMessageDialog(kProblem, message, detail, TIconKind::Warning, QStringLiteral("OK"), QString(),
                     QString());

@@ -12,12 +12,19 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolTip>
+#include <QMenu>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
 
 namespace tw::ui {
+
+QAction* NamedAction(QMenu* menu, const QString& text, const char* name) {
+  QAction* a = menu->addAction(text);
+  a->setObjectName(QLatin1String(name));
+  return a;
+}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
                         const QString& hint) {

@@ -8,17 +8,31 @@
 #include <QStringList>
 #include <functional>
 
+class QAction;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
 namespace tw::ui {
+
+// Names a control (its objectName, which tests and the settings use) and
+// gives it its hint; returns it, so a control is made and named in one go.
+template <class W>
+W* Named(W* w, const char* name, const QString& hint = QString()) {
+  w->setObjectName(QLatin1String(name));
+  if (!hint.isEmpty()) w->setToolTip(hint);
+  return w;
+}
+
+// A menu entry with its objectName.
+QAction* NamedAction(QMenu* menu, const QString& text, const char* name);
 
 // A push button named `name` with its text and hint that never becomes the
 // default button by taking the focus.
