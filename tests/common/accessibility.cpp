@@ -1,0 +1,34 @@
+#include "common/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QAbstractScrollArea>
+#include <QWidget>
+
+namespace tw::test {
+
+QString AccessibleName(QWidget* w) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  return iface ? iface->text(QAccessible::Name).trimmed() : QString();
+}
+
+QStringList UnnamedControls(QWidget* window) {
+  QList<QWidget*> all = window->findChildren<QWidget*>();
+  all.prepend(window);
+  QStringList unnamed;
+  for (QWidget* w : all) {
+    if (w->focusPolicy() == Qt::NoFocus) continue;
+    // A scroll area's viewport and bars belong to the area, which is named.
+    if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) && w != window) {
+      auto* area = static_cast<QAbstractScrollArea*>(w->parentWidget());
+      if (w == area->viewport()) continue;
+    }
+    if (w->isWindow() && w != window) continue;  // another window, walked on its own
+    if (AccessibleName(w).isEmpty())
+      unnamed << QStringLiteral("%1 (%2)").arg(w->objectName(),
+                                               QLatin1String(w->metaObject()->className()));
+  }
+  return unnamed;
+}
+
+}  // namespace tw::test
