@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -63,6 +64,14 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
   m_firstBox = txtAccountDescription;
 
   FormCreate();
+
+  // Keyboard and reader: each label's mnemonic moves the focus to its box.
+  for (const auto& [box, caption] :
+       {std::pair<QWidget*, const char*>{txtAccountDescription, "Account &Name"},
+        {cmbAccountType, "&Type"},
+        {cmbAccountCurrency, "&Currency"}})
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(box)))
+      label->setText(QLatin1String(caption));
 }
 
 void TfrmAccountEdit::FormCreate() {

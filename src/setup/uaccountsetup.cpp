@@ -36,6 +36,8 @@ TfrmAccountSetup::TfrmAccountSetup(QWidget* parent)
          {&btnClose, "btnClose", QStringLiteral("Close"), QStringLiteral("Close this window"),
           [this] { btnCloseClick(); }, TGap::Stretch}},
         [this] { lstItemsDblClick(); });
+
+  SetUpListAccess(QStringLiteral("Accounts"));
 }
 
 void TfrmAccountSetup::Refresh() { RefreshAccountList(); }

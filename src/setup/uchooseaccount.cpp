@@ -41,6 +41,9 @@ TfrmChooseAccount::TfrmChooseAccount(QWidget* parent)
 
   connect(btnChoose, &QPushButton::clicked, this, &TfrmChooseAccount::btnChooseClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmChooseAccount::btnCancelClick);
+
+  // Keyboard and reader: the label's mnemonic moves the focus to the list.
+  Label1->setText(QStringLiteral("&Account"));
 }
 
 void TfrmChooseAccount::showEvent(QShowEvent* event) {

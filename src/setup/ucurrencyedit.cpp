@@ -42,6 +42,8 @@ TfrmCurrencyEdit::TfrmCurrencyEdit(QWidget* parent)
          {&btnClose, "btnClose", QStringLiteral("Close"), QStringLiteral("Close this window"),
           [this] { btnCloseClick(); }, TGap::Space}},
         [this] { lstItemsDblClick(); });
+
+  SetUpListAccess(QStringLiteral("Currencies"));
 }
 
 void TfrmCurrencyEdit::Refresh() { RefreshCurrencyList(); }

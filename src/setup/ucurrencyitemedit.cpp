@@ -2,6 +2,7 @@
 #include "ui/uerrors.h"
 
 #include "engine/umoney.h"
+#include "ui/ureadable.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
@@ -73,6 +74,18 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
   m_firstBox = txtCurrencySymbol;
   connect(txtIntCurrencySymbol, &QLineEdit::textChanged, this,
           &TfrmCurrencyItemEdit::txtIntCurrencySymbolChange);
+
+  // Keyboard and reader: each label's mnemonic moves the focus to its box;
+  // the grey date stays readable on the palette's background.
+  for (const auto& [box, caption] : {std::pair{txtCurrencySymbol, "&Symbol"},
+                                     {txtIntCurrencySymbol, "&International Symbol"},
+                                     {txtCurrencyRate, "&Rate"}})
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(box)))
+      label->setText(QLatin1String(caption));
+  grey.setColor(QPalette::WindowText,
+                ReadableOn(QColor(110, 110, 110), grey.color(QPalette::Window)));
+  lblLastUpdated->setPalette(grey);
+  lblLastUpdated->setAccessibleDescription(lblLastUpdated->toolTip());
 }
 
 void TfrmCurrencyItemEdit::btnSaveClick() {

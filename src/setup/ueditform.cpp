@@ -67,6 +67,9 @@ TfrmEditForm::TfrmEditForm(TItemKind kind, QWidget* parent)
          {&btnClose, "btnClose", QStringLiteral("Close"), QStringLiteral("Close this window"),
           [this] { btnCloseClick(); }, TGap::Space}},
         [this] { lstItemsDblClick(); });
+
+  SetUpListAccess(kind == TItemKind::Category ? QStringLiteral("Categories")
+                                              : QStringLiteral("Payees"));
 }
 
 void TfrmEditForm::Refresh() { FormActivate(); }

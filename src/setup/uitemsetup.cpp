@@ -98,6 +98,23 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
   ConnectReported(btnOK, this, &TfrmItemSetup::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmItemSetup::btnCancelClick);
   m_firstBox = edtName;
+
+  // Keyboard and reader: each label's mnemonic moves the focus to its box
+  // ("Type" to the radio buttons); the title and the amount box keep their
+  // backgrounds with dark text on them whatever the palette.
+  for (const auto& [box, caption] : {std::pair<QWidget*, const char*>{edtName, "&Description"},
+                                     {txtAmt, "Spending &Amount"},
+                                     {cmbFrequency, "Spending &Frequency"}})
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(box)))
+      label->setText(QLatin1String(caption));
+  if (auto* type = qobject_cast<QLabel*>(form->labelForField(typeRow))) {
+    type->setText(QStringLiteral("&Type"));
+    type->setBuddy(rbExpense);
+  }
+  titlePal.setColor(QPalette::WindowText, Qt::black);
+  lblTitle->setPalette(titlePal);
+  sky.setColor(QPalette::Text, Qt::black);
+  txtAmt->setPalette(sky);
 }
 
 void TfrmItemSetup::btnOKClick() {

@@ -65,6 +65,12 @@ TfrmMove::TfrmMove(TItemKind kind, std::int32_t sourceId, QWidget* parent)
 
   ConnectReported(btnMove, this, &TfrmMove::btnMoveClick);
   connect(btnClose, &QPushButton::clicked, this, &TfrmMove::btnCloseClick);
+
+  // Keyboard and reader: "To" moves the focus to its list; the item moved is
+  // read in the box colours it is shown in.
+  to->setText(QStringLiteral("&To"));
+  boxPal.setColor(QPalette::WindowText, boxPal.color(QPalette::Text));
+  lblMoveFrom->setPalette(boxPal);
 }
 
 void TfrmMove::showEvent(QShowEvent* event) {

@@ -177,6 +177,20 @@ TfrmOptions::TfrmOptions(QWidget* parent)
 
   connect(btnOK, &QPushButton::clicked, this, &TfrmOptions::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmOptions::btnCancelClick);
+
+  // Keyboard and reader: each caption's mnemonic moves the focus to its box,
+  // and the line beside a box describes it.
+  PageControl1->setAccessibleName(QStringLiteral("Options"));
+  const std::pair<QWidget*, const char*> captions[] = {{edtDecimalPlaces, "&Decimal Places"},
+                                                       {cmbAutoBackup, "&Auto backup"},
+                                                       {cmbAutoTransaction, "Auto &Transaction"}};
+  for (int row = 0; row < 3; ++row) {
+    const auto [box, caption] = captions[row];
+    if (auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget()))
+      label->setText(QLatin1String(caption));
+    if (auto* line = qobject_cast<QLabel*>(grid->itemAtPosition(row, 2)->widget()))
+      box->setAccessibleDescription(line->text().mid(2));
+  }
 }
 
 void TfrmOptions::showEvent(QShowEvent* event) {

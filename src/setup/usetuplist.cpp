@@ -57,6 +57,16 @@ void TSetupListWindow::Build(QWidget* host, std::initializer_list<TColumn> colum
   main->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TSetupListWindow::SetUpListAccess(const QString& listName) {
+  lstItems->setAccessibleName(listName);
+  // Connected after the commands, so it runs once they (and their dialogs) are done.
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b != btnClose)
+      connect(b, &QPushButton::clicked, this, [this] {
+        if (isVisible()) lstItems->setFocus(Qt::OtherFocusReason);
+      });
+}
+
 void TSetupListWindow::btnCloseClick() { accept(); }
 
 void TSetupListWindow::showEvent(QShowEvent* event) {

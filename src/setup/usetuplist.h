@@ -53,6 +53,10 @@ class TSetupListWindow : public QDialog {
   // in it); a double click on a row runs `doubleClick`.
   void Build(QWidget* host, std::initializer_list<TColumn> columns, QSize minimum,
              std::initializer_list<TButton> buttons, std::function<void()> doubleClick);
+  // Names the list for screen readers and brings the focus back to it after
+  // every button's command but Close (a dialog it opened has closed by then).
+  // Called at the end of the window's construction, after Build.
+  void SetUpListAccess(const QString& listName);
   // Fills the list (on every show).
   virtual void Refresh() = 0;
   // Centred over the opener instead of on the screen.

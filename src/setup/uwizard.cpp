@@ -175,6 +175,17 @@ TfrmWizard::TfrmWizard(QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, &TfrmWizard::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmWizard::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TfrmWizard::Button3Click);
+
+  // Keyboard and reader: the page tabs are named, and each tab's hint (which
+  // the reader gives as its description) is its page's text, which takes no
+  // focus of its own; the white header keeps dark text whatever the palette.
+  PageControl1->setAccessibleName(QStringLiteral("Wizard pages"));
+  for (int i = 0; i < PageControl1->count(); ++i)
+    if (const auto* memo = PageControl1->widget(i)->findChild<QPlainTextEdit*>())
+      PageControl1->setTabToolTip(i,
+                                  memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  white.setColor(QPalette::WindowText, Qt::black);
+  header->setPalette(white);
 }
 
 void TfrmWizard::showEvent(QShowEvent* event) {

@@ -23,7 +23,10 @@ QStringList UnnamedControls(QWidget* window) {
       auto* area = static_cast<QAbstractScrollArea*>(w->parentWidget());
       if (w == area->viewport()) continue;
     }
-    if (w->isWindow() && w != window) continue;  // another window, walked on its own
+    // Another window (a drop-down's popup too) is walked on its own.
+    if (w->window() != window) continue;
+    // The focus goes to the proxy (a date box's inner edit), which is walked itself.
+    if (w->focusProxy()) continue;
     if (AccessibleName(w).isEmpty())
       unnamed << QStringLiteral("%1 (%2)").arg(w->objectName(),
                                                QLatin1String(w->metaObject()->className()));

@@ -91,8 +91,9 @@ TEST_F(OptionsTest, WindowShowsTheStoredSettings) {
                              "- use automatic backups in Tillwick",
                              "- use automatic transaction for payees and categories"}) {
       bool found = false;
+      // The caption as shown: a mnemonic's "&" only underlines its letter.
       for (QLabel* l : w->findChildren<QLabel*>())
-        if (l->text() == QLatin1String(text) && l->isVisible()) found = true;
+        if (QString(l->text()).remove(u'&') == QLatin1String(text) && l->isVisible()) found = true;
       EXPECT_TRUE(found) << text;
     }
     Click(w->btnCancel);

@@ -1,0 +1,135 @@
+#pragma once
+// A window driven by the keyboard alone: the Tab chain as a user walks it, the
+// mnemonics a window shows, and the contrast of a control's text under a
+// given palette. Header-only (Qt and GoogleTest), for every test binary.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPalette>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+namespace tw::test {
+
+// Shows `window` and makes it the active one, so keys reach it as typed.
+inline bool ShowActive(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  return QTest::qWaitForWindowActive(window);
+}
+
+// A control's name in a Tab chain: its objectName, or for the buttons of an
+// exclusive group (one Tab stop, the arrows move within) all their names
+// joined with "|".
+inline QString TabStopName(QWidget* w) {
+  auto* b = qobject_cast<QAbstractButton*>(w);
+  if (!b) return w->objectName();
+  QList<QAbstractButton*> members;
+  if (b->group() && b->group()->exclusive())
+    members = b->group()->buttons();
+  else if (b->autoExclusive() && b->parentWidget())
+    for (QAbstractButton* s :
+         b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+      if (s->autoExclusive()) members << s;
+  if (members.size() < 2) return w->objectName();
+  QStringList names;
+  for (QAbstractButton* m : members) names << m->objectName();
+  return names.join(u'|');
+}
+
+// The objectNames of the controls Tab visits from `first`, in order, until the
+// focus comes back to `first` (or leaves the window, or 50 steps pass).
+inline QStringList TabChain(QWidget* window, QWidget* first) {
+  first->setFocus(Qt::TabFocusReason);
+  QStringList chain;
+  QWidget* at = window->focusWidget();
+  for (int i = 0; i < 50 && at; ++i) {
+    chain << TabStopName(at);
+    QTest::keyClick(at, Qt::Key_Tab);
+    at = window->focusWidget();
+    if (at == first) break;
+  }
+  return chain;
+}
+
+// The Tab stops of `window` (controls shown, enabled, taking the focus by
+// Tab; not proxies), sorted, named as TabStopName does, each group once.
+inline QStringList TabStops(QWidget* window) {
+  QStringList stops;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->window() != window || !w->isVisibleTo(window) || !w->isEnabled()) continue;
+    if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+    if (!stops.contains(TabStopName(w))) stops << TabStopName(w);
+  }
+  stops.sort();
+  return stops;
+}
+
+// Every mnemonic letter shown in `window` (labels, buttons, group boxes), as
+// "X: text"; a letter that appears twice is a clash.
+inline QStringList Mnemonics(QWidget* window) {
+  QStringList found;
+  const auto add = [&found](const QString& text) {
+    const QKeySequence key = QKeySequence::mnemonic(text);
+    if (!key.isEmpty()) found << key.toString() + QStringLiteral(": ") + text;
+  };
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->window() != window) continue;
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) add(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) add(g->title());
+  }
+  return found;
+}
+
+// The letters of Mnemonics() that appear more than once.
+inline QStringList MnemonicClashes(QWidget* window) {
+  QStringList keys, clashes;
+  for (const QString& m : Mnemonics(window)) {
+    const QString key = m.section(QStringLiteral(": "), 0, 0);
+    if (keys.contains(key)) clashes << m;
+    keys << key;
+  }
+  return clashes;
+}
+
+// A dark palette, as a desktop's dark theme gives one.
+inline QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(45, 45, 48), base(30, 30, 30), text(230, 230, 230);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, window);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::ToolTipBase, base);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+  p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  p.setColor(QPalette::HighlightedText, Qt::black);
+  p.setColor(QPalette::Link, QColor(110, 170, 255));
+  return p;
+}
+
+// Sets the application's palette for as long as it lives.
+class TAppPalette {
+ public:
+  explicit TAppPalette(const QPalette& palette) : m_old(QApplication::palette()) {
+    QApplication::setPalette(palette);
+  }
+  ~TAppPalette() { QApplication::setPalette(m_old); }
+  TAppPalette(const TAppPalette&) = delete;
+  TAppPalette& operator=(const TAppPalette&) = delete;
+
+ private:
+  QPalette m_old;
+};
+
+}  // namespace tw::test
