@@ -5,9 +5,11 @@
 #include "ui/ucombo.h"
 #include "store/udatamodule.h"
 #include "ui/uerrors.h"
+#include "ui/ureadable.h"
 #include "ui/uwidgets.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -77,6 +79,18 @@ TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
           [this] { ReportErrors([this] { cmbListsChange(); }); });
   connect(chkGroupByMonth, &QCheckBox::clicked, this,
           [this] { ReportErrors([this] { chkGroupByMonthClick(); }); });
+
+  // Keyboard and reader: mnemonics for the list and the tick box, Tab through
+  // the panel left to right before the buttons, and the warning in a red
+  // that reads on the palette's background.
+  lblSelect->setText(QStringLiteral("&Select"));
+  chkGroupByMonth->setText(QStringLiteral("Group by &Month"));
+  QWidget* order[] = {rdCategories, cmbLists, chkGroupByMonth, btnPrint, btnClose, Chart1};
+  for (int i = 1; i < 6; ++i) setTabOrder(order[i - 1], order[i]);
+  QPalette warning = lblBudgetNotSet->palette();
+  warning.setColor(QPalette::WindowText,
+                   tw::ui::ReadableOn(QColor(192, 0, 0), warning.color(QPalette::Window)));
+  lblBudgetNotSet->setPalette(warning);
 }
 
 TfrmGraphBudget::~TfrmGraphBudget() {

@@ -73,6 +73,12 @@ TfrmAccountSummary::TfrmAccountSummary(QWidget* parent)
   resize(420, 300);
 
   connect(btnOK, &QPushButton::clicked, this, &TfrmAccountSummary::btnOKClick);
+
+  // Keyboard and reader: the grid is named and takes the focus, so its cells
+  // can be read with the arrows; Tab leaves it.
+  StringGridAccounts->setAccessibleName(QStringLiteral("Account balances"));
+  StringGridAccounts->setFocusPolicy(Qt::StrongFocus);
+  StringGridAccounts->setTabKeyNavigation(false);
 }
 
 void TfrmAccountSummary::showEvent(QShowEvent* event) {
@@ -107,6 +113,7 @@ void TfrmAccountSummary::FormActivate() {
     const int row = g->rowCount();
     g->insertRow(row);
     g->setItem(row, 0, Cell(QString(), Qt::AlignLeft, true));
+    g->item(row, 0)->setData(Qt::AccessibleTextRole, QStringLiteral("Total"));
     g->setItem(row, 1, Cell(SummaryAmountText(summary.Total, digits), Qt::AlignRight, true));
     FitColumns();
   }

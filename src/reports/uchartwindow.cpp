@@ -2,6 +2,7 @@
 
 #include "reports/pagelayout/ubusycursor.h"
 #include "reports/uchartpack.h"
+#include "reports/ucalendarkey.h"
 #include "reports/udaterange.h"
 #include "store/udatamodule.h"
 #include "ui/uerrors.h"
@@ -95,6 +96,17 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   connect(btnPrint, &QPushButton::clicked, this,
           [this] { ReportErrors([this] { btnPrintClick(); }); });
   connect(btnClose, &QPushButton::clicked, this, &TChartWindow::btnCloseClick);
+
+  // Keyboard and reader: the labels' mnemonics move the focus to the pickers
+  // (whose calendars open by keys), the choices have their own; the chart is
+  // named (its hint describes it).
+  Label5->setText(QStringLiteral("&From"));
+  Label6->setText(QStringLiteral("&to"));
+  rdPayee->setText(QStringLiteral("&Payees"));
+  rdCategories->setText(QStringLiteral("&Categories"));
+  Chart1->setAccessibleName(QStringLiteral("Chart"));
+  new tw::reports::TCalendarKey(dtFrom);
+  new tw::reports::TCalendarKey(dtTo);
 }
 
 TChartWindow::~TChartWindow() {

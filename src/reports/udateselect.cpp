@@ -1,5 +1,6 @@
 #include "reports/udateselect.h"
 
+#include "reports/ucalendarkey.h"
 #include "ui/uwidgets.h"
 
 #include <QDateEdit>
@@ -49,6 +50,12 @@ TfrmDateSelect::TfrmDateSelect(QWidget* parent, QDate today)
   connect(btnPreview, &QPushButton::clicked, this, &TfrmDateSelect::btnPreviewClick);
   connect(btnClose, &QPushButton::clicked, this, &TfrmDateSelect::btnCloseClick);
   FormActivate();
+
+  // Keyboard and reader: each label's mnemonic moves the focus to its picker.
+  Label5->setText(QStringLiteral("&From"));
+  Label6->setText(QStringLiteral("&to"));
+  new tw::reports::TCalendarKey(dtFrom);
+  new tw::reports::TCalendarKey(dtTo);
 }
 
 TfrmDateSelect::~TfrmDateSelect() { DisconnectChildren(this); }

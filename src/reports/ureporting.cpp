@@ -4,6 +4,7 @@
 #include "engine/ureportqueries.h"
 #include "reports/pagelayout/ubusycursor.h"
 #include "reports/rpt_defaultreport.h"
+#include "reports/ucalendarkey.h"
 #include "reports/udaterange.h"
 #include "store/udatamodule.h"
 #include "tools/ucellhint.h"
@@ -222,6 +223,26 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
 
   resize(960, 600);
   FormResize();
+  SetUpKeyboardAndReader();
+}
+
+void TfrmReportCentre::SetUpKeyboardAndReader() {
+  // Each label's mnemonic moves the focus to its box; the letters leave
+  // "&Preview" and "&Close" theirs.
+  const std::pair<QLabel*, const char*> captions[] = {{Label5, "&From"},
+                                                      {Label6, "&to"},
+                                                      {Label1, "Choose a pa&yee"},
+                                                      {Label2, "Choose a cate&gory"},
+                                                      {Label9, "Choose an &account"},
+                                                      {Label3, "&Search Filter"},
+                                                      {Label8, "Search &in"}};
+  for (const auto& [label, caption] : captions) label->setText(QLatin1String(caption));
+  // The grid is one stop: Tab leaves it, the arrows move within it. The
+  // pickers' calendars open by keys.
+  strGridTransactions->setAccessibleName(QStringLiteral("Transactions"));
+  strGridTransactions->setTabKeyNavigation(false);
+  new tw::reports::TCalendarKey(dtFrom);
+  new tw::reports::TCalendarKey(dtTo);
 }
 
 Qt::Alignment TfrmReportCentre::strGridTransactionsGetAlignment(int column) {

@@ -82,6 +82,7 @@ class TfrmReportCentre : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void SetUpKeyboardAndReader();
   void FormResize();
   void FitColumns();
 

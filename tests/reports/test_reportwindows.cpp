@@ -181,8 +181,8 @@ TEST_F(ReportWindows, DateDialogDefaultsRangeRuleAndItsTwoEndings) {
   EXPECT_EQ(d.dtFrom->text(), "01/01/2024");
   EXPECT_EQ(d.dtTo->text(), "31/12/2024");
   EXPECT_EQ(d.Label7->text(), "Select the date range to generate the report from");
-  EXPECT_EQ(d.Label5->text(), "From");
-  EXPECT_EQ(d.Label6->text(), "to");
+  EXPECT_EQ(d.Label5->text(), "&From");  // shown "From", F underlined
+  EXPECT_EQ(d.Label6->text(), "&to");
   EXPECT_EQ(d.dtFrom->toolTip(), "Select from date");
   EXPECT_EQ(d.dtTo->toolTip(), "Select to date");
   EXPECT_EQ(d.btnPreview->text(), "&Preview");
