@@ -271,6 +271,26 @@ TReportPreview::TReportPreview(TReportDocument document, QWidget* parent, TPrevi
     m_view->FitWidth();
   UpdatePageLabel();
   m_view->setFocus();
+  SetUpKeys(bar);
+}
+
+void TReportPreview::SetUpKeys(QToolBar* bar) {
+  // Every command of the bar has a key (the bar's buttons take no focus), and
+  // each button's tool tip shows its key; the page view is named for readers.
+  const std::pair<const char*, QKeySequence> keys[] = {
+      {"actPreviousPage", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+      {"actNextPage", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+      {"actFitWidth", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)},
+      {"actFitPage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+      {"actSaveAsPdf", QKeySequence(QKeySequence::Save)},
+      {"actClose", QKeySequence(Qt::CTRL | Qt::Key_W)}};
+  for (const auto& [name, key] : keys)
+    if (auto* a = findChild<QAction*>(QLatin1String(name))) a->setShortcut(key);
+  for (QAction* a : bar->actions())
+    if (!a->shortcut().isEmpty())
+      a->setToolTip(a->toolTip() + QStringLiteral(" (") +
+                    a->shortcut().toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  m_view->setAccessibleName(QStringLiteral("Report pages"));
 }
 
 // The view paints from the document: it goes first.

@@ -12,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QToolBar;
 class TReportPageView;
 
 struct TPreviewOptions {
@@ -50,6 +51,7 @@ class TReportPreview : public QDialog {
   int PaintedPages() const;
 
  private:
+  void SetUpKeys(QToolBar* bar);
   void SaveAsPdfTriggered();
   void PrintTriggered();
   void UpdatePageLabel();
