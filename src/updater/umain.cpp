@@ -20,6 +20,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,6 +82,16 @@ void TClickLabel::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLabel::keyPressEvent(event);
+}
+
+void TClickLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  option.backgroundColor = palette().color(QPalette::Window);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 QPixmap ProductPicture() {
@@ -222,6 +234,21 @@ TfrmMain::TfrmMain(const TFolders& folders, TUpdaterMessages* messages, QWidget*
   connect(CloseTimer, &QTimer::timeout, this, &TfrmMain::CloseTimerTimer);
 
   setFixedSize(QSize(380, 300).expandedTo(sizeHint()));
+
+  // Keyboard and reader: the white window keeps black text whatever the
+  // palette (the link keeps its blue); the link and Cancel are the Tab stops.
+  pal.setColor(QPalette::WindowText, Qt::black);
+  pal.setColor(QPalette::Text, Qt::black);
+  setPalette(pal);
+  setTabOrder(lblLink, btnCancel);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    btnCancel->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 TfrmMain::~TfrmMain() = default;

@@ -30,6 +30,7 @@ class TClickLabel : public QLabel {
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;  // the focus, shown as a frame
 };
 
 class TfrmMain : public QWidget {
@@ -84,6 +85,7 @@ class TfrmMain : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;  // Escape: Cancel
 
  private:
   void FormShow();
