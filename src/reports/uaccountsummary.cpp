@@ -77,6 +77,8 @@ TfrmAccountSummary::TfrmAccountSummary(QWidget* parent)
   // Keyboard and reader: the grid is named and takes the focus, so its cells
   // can be read with the arrows; Tab leaves it.
   StringGridAccounts->setAccessibleName(QStringLiteral("Account balances"));
+  StringGridAccounts->setAccessibleDescription(StringGridAccounts->toolTip() +
+                                               QStringLiteral(". ") + Label1->text());
   StringGridAccounts->setFocusPolicy(Qt::StrongFocus);
   StringGridAccounts->setTabKeyNavigation(false);
 }

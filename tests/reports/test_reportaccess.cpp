@@ -89,6 +89,9 @@ TEST_F(ReportAccess, EveryControlNamedAndNoMnemonicTwice) {
   TfrmAccountSummary summary;
   ASSERT_TRUE(ShowActive(&summary));
   EXPECT_EQ(AccessibleName(summary.StringGridAccounts), "Account balances");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(summary.StringGridAccounts)
+                ->text(QAccessible::Description),
+            "A summary of your accounts in you local currency. Values are in local currency");
   // The total row's empty name cell is read as "Total".
   QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(summary.StringGridAccounts);
   ASSERT_TRUE(grid->tableInterface());

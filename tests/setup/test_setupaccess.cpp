@@ -217,6 +217,36 @@ TEST_F(SetupAccess, FocusReturnsToTheListAfterADialog) {
   EXPECT_EQ(accounts.focusWidget(), accounts.lstItems);
 }
 
+// A row edited with keys alone: the arrows pick it, Tab reaches Edit, Space
+// presses it, the dialog's boxes take typing, Enter saves.
+TEST_F(SetupAccess, ACurrencyEditedByKeysAlone) {
+  AddCurrency("B$", "BBB", 1.25);
+  TfrmCurrencyEdit w;
+  ASSERT_TRUE(ShowActive(&w));
+  w.lstItems->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(w.lstItems, Qt::Key_Down);  // the first row: the base currency
+  QTest::keyClick(w.lstItems, Qt::Key_Down);
+  ASSERT_EQ(w.lstItems->selectedItems().size(), 1);
+  EXPECT_EQ(w.lstItems->selectedItems()[0]->text(0), "B$");
+  for (int i = 0; i < 3; ++i) QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(w.focusWidget(), w.btnEdit);
+  bool edited = false;
+  WhenModal<TfrmCurrencyItemEdit>([&edited](TfrmCurrencyItemEdit* d) {
+    edited = true;
+    EXPECT_EQ(d->focusWidget(), d->txtCurrencySymbol);
+    EXPECT_TRUE(ShowActive(d));
+    QTest::keyClick(d, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(d->focusWidget(), d->txtCurrencyRate);
+    d->txtCurrencyRate->selectAll();
+    QTest::keyClicks(d->txtCurrencyRate, "2.5");
+    QTest::keyClick(d->txtCurrencyRate, Qt::Key_Return);  // Save is the default button
+  });
+  QTest::keyClick(w.btnEdit, Qt::Key_Space);
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(w.lstItems->findItems("B$", Qt::MatchExactly, 0).value(0)->text(2), "2.5");
+  EXPECT_EQ(w.focusWidget(), w.lstItems);
+}
+
 // The contrast measure itself, on colours whose ratios are known.
 TEST(ReadableColours, ContrastRatioAndTheReadableShade) {
   EXPECT_NEAR(tw::ui::ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
