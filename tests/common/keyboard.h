@@ -1,8 +1,13 @@
 #pragma once
-// A window driven by the keyboard alone: the Tab chain as a user walks it, the
-// mnemonics a window shows, and the contrast of a control's text under a
-// given palette. Header-only (Qt and GoogleTest), for every test binary.
+// A window driven by the keyboard alone and read by a screen reader: the Tab
+// chain as a user walks it, the mnemonics a window shows, what a reader would
+// miss, and a dark palette. Header-only (Qt and GoogleTest) over
+// accessibility.h, for every test binary that compiles accessibility.cpp in.
+#include "common/accessibility.h"
+
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -12,6 +17,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace tw::test {
 
@@ -96,6 +102,36 @@ inline QStringList MnemonicClashes(QWidget* window) {
     keys << key;
   }
   return clashes;
+}
+
+// What a screen reader would miss in `window`: controls without a name, names
+// holding a mnemonic's "&", combo boxes without a label (their name is their
+// value), mnemonic letters used twice. Empty when there is nothing.
+inline QStringList ReaderFaults(QWidget* window) {
+  QStringList faults;
+  for (const QString& c : UnnamedControls(window)) faults << QStringLiteral("no name: ") + c;
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    if (control->focusPolicy() == Qt::NoFocus || control->window() != window) continue;
+    if (AccessibleName(control).contains(u'&'))
+      faults << QStringLiteral("\"&\" in the name: ") + control->objectName();
+    if (qobject_cast<QComboBox*>(control) &&
+        QAccessible::queryAccessibleInterface(control)->relations(QAccessible::Label).isEmpty())
+      faults << QStringLiteral("no label: ") + control->objectName();
+  }
+  for (const QString& m : MnemonicClashes(window)) faults << QStringLiteral("twice: ") + m;
+  return faults;
+}
+
+// Tab from the first control of `chain` visits `chain` in order and comes
+// back, and `chain` holds every Tab stop of the window once.
+inline void ExpectTabChain(QWidget* window, const QStringList& chain) {
+  QWidget* first = window->findChild<QWidget*>(chain.value(0));
+  ASSERT_TRUE(first) << chain.value(0).toStdString();
+  const QStringList walked = TabChain(window, first);
+  EXPECT_EQ(walked, chain);
+  QStringList visited = walked;
+  visited.sort();
+  EXPECT_EQ(visited, TabStops(window));
 }
 
 // A dark palette, as a desktop's dark theme gives one.

@@ -73,16 +73,7 @@ TEST_F(ReportAccess, EveryControlNamedAndNoMnemonicTwice) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<QWidget> w(c.make());
     ASSERT_TRUE(ShowActive(w.get()));
-    EXPECT_EQ(UnnamedControls(w.get()), QStringList()) << c.what;
-    for (QWidget* control : w->findChildren<QWidget*>()) {
-      if (control->focusPolicy() == Qt::NoFocus || control->window() != w.get()) continue;
-      EXPECT_FALSE(AccessibleName(control).contains(u'&')) << control->objectName().toStdString();
-      if (qobject_cast<QComboBox*>(control))
-        EXPECT_FALSE(
-            QAccessible::queryAccessibleInterface(control)->relations(QAccessible::Label).isEmpty())
-            << control->objectName().toStdString();
-    }
-    EXPECT_EQ(MnemonicClashes(w.get()), QStringList()) << c.what;
+    EXPECT_EQ(ReaderFaults(w.get()), QStringList()) << c.what;
   }
   auto centre = Centre();
   EXPECT_EQ(AccessibleName(centre->strGridTransactions), "Transactions");
@@ -185,13 +176,7 @@ TEST_F(ReportAccess, TabVisitsEveryControlOnceAndLeavesTheGrids) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<QWidget> w(c.make());
     ASSERT_TRUE(ShowActive(w.get()));
-    QWidget* first = w->findChild<QWidget*>(c.chain.first());
-    ASSERT_TRUE(first);
-    const QStringList chain = TabChain(w.get(), first);
-    EXPECT_EQ(chain, c.chain);
-    QStringList visited = chain;
-    visited.sort();
-    EXPECT_EQ(visited, TabStops(w.get()));
+    ExpectTabChain(w.get(), c.chain);
   }
 }
 

@@ -64,17 +64,7 @@ TEST_F(SetupAccess, EveryControlNamedAndNoMnemonicTwice) {
   for (const TWindowCase& c : kWindows) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<QWidget> w(c.make());
-    EXPECT_EQ(UnnamedControls(w.get()), QStringList()) << c.what;
-    for (QWidget* control : w->findChildren<QWidget*>()) {
-      if (control->focusPolicy() == Qt::NoFocus) continue;
-      EXPECT_FALSE(AccessibleName(control).contains(u'&')) << control->objectName().toStdString();
-      if (qobject_cast<QComboBox*>(control)) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
-        EXPECT_FALSE(iface->relations(QAccessible::Label).isEmpty())
-            << control->objectName().toStdString();
-      }
-    }
-    EXPECT_EQ(MnemonicClashes(w.get()), QStringList()) << c.what;
+    EXPECT_EQ(ReaderFaults(w.get()), QStringList()) << c.what;
   }
   TfrmEditForm payees(TItemKind::Payee), categories(TItemKind::Category);
   EXPECT_EQ(AccessibleName(payees.lstItems), "Payees");
@@ -160,15 +150,7 @@ TEST_F(SetupAccess, TabVisitsEveryControlOnce) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<QWidget> w(c.make());
     ASSERT_TRUE(ShowActive(w.get()));
-    QWidget* first = w->findChild<QWidget*>(c.chain.first());
-    ASSERT_TRUE(first);
-    const QStringList chain = TabChain(w.get(), first);
-    EXPECT_EQ(chain, c.chain);
-    QStringList stops = TabStops(w.get());
-    stops.sort();
-    QStringList visited = chain;
-    visited.sort();
-    EXPECT_EQ(visited, stops);
+    ExpectTabChain(w.get(), c.chain);
   }
   // The wizard's Tab chain follows its page.
   TfrmWizard wizard;

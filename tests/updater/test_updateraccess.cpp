@@ -72,7 +72,7 @@ class UpdaterAccess : public ::testing::Test {
 
 TEST_F(UpdaterAccess, ControlsNamedAndEscapeCancels) {
   TfrmMain frm(folder, &messages);
-  EXPECT_EQ(UnnamedControls(&frm), QStringList());
+  EXPECT_EQ(ReaderFaults(&frm), QStringList());
   EXPECT_EQ(AccessibleName(frm.lblLink), frm.DownloadPage());
   EXPECT_EQ(AccessibleName(frm.btnCancel), "Cancel");
   QSignalSpy ended(&frm, &TfrmMain::ended);
@@ -83,9 +83,7 @@ TEST_F(UpdaterAccess, ControlsNamedAndEscapeCancels) {
 
 TEST_F(UpdaterAccess, TabVisitsTheLinkAndCancelAndTheLinkShowsItsFocus) {
   auto frm = Shown();
-  EXPECT_EQ(TabChain(frm.get(), frm->lblLink), QStringList({"lblLink", "btnCancel"}));
-  QStringList stops = TabStops(frm.get());
-  EXPECT_EQ(stops, QStringList({"btnCancel", "lblLink"}));
+  ExpectTabChain(frm.get(), {"lblLink", "btnCancel"});
   // Focused, the link is drawn with a focus frame.
   frm->btnCancel->setFocus();
   const QImage without = frm->lblLink->grab().toImage();

@@ -43,7 +43,7 @@ TReportDocument Listing(int rows) {
 
 TEST(PreviewKeys, EveryCommandHasItsOwnKeyShownInItsToolTip) {
   TReportPreview preview(Listing(120));
-  EXPECT_EQ(UnnamedControls(&preview), QStringList());
+  EXPECT_EQ(ReaderFaults(&preview), QStringList());
   auto* bar = preview.findChild<QToolBar*>(QStringLiteral("tbPreview"));
   ASSERT_TRUE(bar);
   QStringList keys;
