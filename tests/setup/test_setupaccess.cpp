@@ -170,7 +170,8 @@ TEST_F(SetupAccess, TabVisitsEveryControlOnce) {
 }
 
 // After a list's button has done its work (a dialog opened and closed, a
-// question answered), the focus is back on the list, not on the button.
+// question answered), the focus is back on the list, not on the button; a
+// wizard button keeps it.
 TEST_F(SetupAccess, FocusReturnsToTheListAfterADialog) {
   AddCurrency("B$", "BBB", 1.25);
   TfrmCurrencyEdit currencies;
@@ -190,6 +191,15 @@ TEST_F(SetupAccess, FocusReturnsToTheListAfterADialog) {
   payees.btnDelete->setFocus();
   QTest::keyClick(payees.btnDelete, Qt::Key_Space);
   EXPECT_EQ(payees.focusWidget(), payees.lstItems);
+
+  // The wizard's buttons: back on the button once the window it opened closes.
+  TfrmWizard wizard;
+  ASSERT_TRUE(ShowActive(&wizard));
+  wizard.PageControl1->setCurrentIndex(TfrmWizard::pgCurrency);
+  wizard.Button1->setFocus();
+  WhenModal<TfrmCurrencyEdit>([](TfrmCurrencyEdit* d) { Click(d->btnClose); });
+  QTest::keyClick(wizard.Button1, Qt::Key_Space);
+  EXPECT_EQ(wizard.focusWidget(), wizard.Button1);
 
   TfrmAccountSetup accounts;
   ASSERT_TRUE(ShowActive(&accounts));
