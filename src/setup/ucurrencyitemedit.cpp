@@ -85,7 +85,6 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
   grey.setColor(QPalette::WindowText,
                 ReadableOn(QColor(110, 110, 110), grey.color(QPalette::Window)));
   lblLastUpdated->setPalette(grey);
-  lblLastUpdated->setAccessibleDescription(lblLastUpdated->toolTip());
 }
 
 void TfrmCurrencyItemEdit::btnSaveClick() {
