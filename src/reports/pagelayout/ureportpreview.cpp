@@ -310,6 +310,8 @@ int TReportPreview::PaintedPages() const { return m_view->PaintedPages(); }
 
 void TReportPreview::UpdatePageLabel() {
   m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(CurrentPage()).arg(PageCount()));
+  // The reader hears the page it is on with the pages' name.
+  m_view->setAccessibleDescription(m_pageLabel->text());
 }
 
 bool TReportPreview::SaveAsPdf(const QString& path) {

@@ -6,6 +6,7 @@
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/pagelayout/ureportpreview.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QTest>
@@ -85,7 +86,13 @@ TEST(PreviewKeys, KeysDoTheirCommands) {
   };
   double fitWidth = 0;
   const Case cases[] = {
-      {"next page", Qt::CTRL | Qt::Key_PageDown, [&] { return preview.CurrentPage() == 2; }},
+      {"next page", Qt::CTRL | Qt::Key_PageDown,
+       [&] {
+         return preview.CurrentPage() == 2 &&
+                QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                        ->text(QAccessible::Description) ==
+                    QStringLiteral("Page 2 of %1").arg(last);
+       }},
       {"next page again", Qt::CTRL | Qt::Key_PageDown, [&] { return preview.CurrentPage() == 3; }},
       {"previous page", Qt::CTRL | Qt::Key_PageUp, [&] { return preview.CurrentPage() == 2; }},
       {"last page", Qt::CTRL | Qt::Key_End, [&] { return preview.CurrentPage() == last; }},
