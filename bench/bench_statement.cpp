@@ -15,6 +15,8 @@
 #include "store/ustore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <SQLiteCpp/Statement.h>
@@ -104,12 +106,21 @@ void GenerateFiles() {
 }
 
 // The whole import as the window runs it: read, account, states, process.
-TStatementImportResult Import(const QString& path) {
+// With `phases`, the time of each step is printed.
+TStatementImportResult Import(const QString& path, bool phases = false) {
   TStatementImport imp;
+  QElapsedTimer clock;
+  clock.start();
   if (!imp.LoadFile(path)) throw std::runtime_error(imp.Error().toStdString());
+  const qint64 read = clock.restart();
   imp.SetAccount(0, kAccount);
+  const qint64 states = clock.restart();
   const TStatementImportResult r = imp.Process();
   if (!r.Ok()) throw std::runtime_error(r.message.toStdString());
+  if (phases)
+    std::printf("%s: read %lld ms, account and states %lld ms, store %lld ms\n",
+                qPrintable(QFileInfo(path).fileName()), static_cast<long long>(read),
+                static_cast<long long>(states), static_cast<long long>(clock.elapsed()));
   return r;
 }
 
@@ -124,17 +135,22 @@ void CaptureImportedRows() {
   OpenFreshCopy("statement-scratch.tillwick");
   const auto maxT =
       DM().Db().execAndGet("SELECT max(TransactionId) FROM tbTransactions").getInt64();
-  const TStatementImportResult r = Import(OfxPath());
+  const TStatementImportResult r = Import(OfxPath(), true);
   std::printf("import: %d stored, %d payees made\n", r.imported, r.payeesCreated);
-  SQLite::Statement q(
-      DM().Db(),
-      "SELECT PayeeId, Amount, CategoryId, TransactionDate, strNote FROM tbTransactions "
-      "WHERE TransactionId>? ORDER BY TransactionId");
-  q.bind(1, static_cast<int64_t>(maxT));
-  while (q.executeStep())
-    g_rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
-                      q.getColumn(2).getInt64(), q.getColumn(3).getString(),
-                      q.getColumn(4).getString()});
+  {
+    SQLite::Statement q(
+        DM().Db(),
+        "SELECT PayeeId, Amount, CategoryId, TransactionDate, strNote FROM tbTransactions "
+        "WHERE TransactionId>? ORDER BY TransactionId");
+    q.bind(1, static_cast<int64_t>(maxT));
+    while (q.executeStep())
+      g_rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
+                        q.getColumn(2).getInt64(), q.getColumn(3).getString(),
+                        q.getColumn(4).getString()});
+  }
+  DM().CloseConnection();
+  OpenFreshCopy("statement-scratch.tillwick");
+  Import(CsvPath(), true);
   DM().CloseConnection();
 }
 

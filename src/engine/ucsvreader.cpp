@@ -190,8 +190,8 @@ std::string TCsvMapping::Missing() const {
   return {};
 }
 
-void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines,
-                      const TCsvRecordFn& fn) {
+void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines, const TCsvRecordFn& fn,
+                      const std::function<bool(size_t position)>& tick) {
   int line = 1;
   size_t pos = 0;
   for (; line <= skipLines && pos < text.size(); ++line) {
@@ -205,6 +205,10 @@ void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines,
   TSplitter s{&fn, {}, line, line, false};
   // Fed one line at a time, so each record knows its first line.
   while (pos < text.size() && !s.stop) {
+    if (tick && !tick(pos)) {
+      csv_free(&p);
+      return;
+    }
     const size_t nl = text.find('\n', pos);
     const size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
     csv_parse(&p, text.data() + pos, end - pos, &TSplitter::Field, &TSplitter::Record, &s);
@@ -499,8 +503,11 @@ std::string CsvHeaderText(std::string_view bytes, const TCsvMapping& mapping) {
   return t;
 }
 
-TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping, int currentYear) {
+TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping, int currentYear,
+                             const TReadProgress& progress) {
   TStatementReadResult r;
+  TReadTicker ticker(progress, 0, kReadProgressTotal);
+  if (!ticker.Report(0)) return TStatementReadResult::Cancelled();
   if (const std::string missing = mapping.Missing(); !missing.empty()) {
     r.error = "The mapping does not name " + missing + ".";
     return r;
@@ -511,10 +518,12 @@ TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping,
   file.statements.emplace_back();
   std::vector<TStatementRow>& rows = file.statements.back().rows;
   bool headerPending = mapping.header;
+  bool cancelled = false;
   std::string error;
   int errorLine = 0;
   ForEachCsvRecord(
-      text, mapping.delimiter, mapping.skipLines, [&](const std::vector<std::string>& f, int line) {
+      text, mapping.delimiter, mapping.skipLines,
+      [&](const std::vector<std::string>& f, int line) {
         if (headerPending) {
           headerPending = false;
           return true;
@@ -574,7 +583,13 @@ TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping,
         row.note = OneLine(field(mapping.noteColumn));
         rows.push_back(std::move(row));
         return true;
+      },
+      [&](size_t position) {
+        cancelled = !ticker.Tick(static_cast<double>(position) / static_cast<double>(text.size()));
+        return !cancelled;
       });
+  if (cancelled) return TStatementReadResult::Cancelled();
+  if (!ticker.Report(1)) return TStatementReadResult::Cancelled();
   if (!error.empty()) {
     r.error = error;
     r.errorLine = errorLine;

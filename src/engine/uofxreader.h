@@ -13,7 +13,9 @@
 // statements are counted and skipped. A file whose elements do not close
 // properly, or that libofx cannot read whole, is refused as damaged.
 // libofx's messages go to standard error only when TILLWICK_OFX_DEBUG is set.
-TStatementReadResult ReadOfx(std::string_view bytes);
+// `progress` hears from the reading at its start, after every 50 ms of work
+// and at its end; when it returns false the reading stops (cancelled).
+TStatementReadResult ReadOfx(std::string_view bytes, const TReadProgress& progress = {});
 
 // The structural reading alone, without libofx (the fuzz target's fast path).
 TStatementReadResult ScanOfx(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "engine/ustatement.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -172,4 +173,21 @@ std::string ShownText(std::string_view text) {
     ++chars;
   }
   return std::string(text.substr(0, end)) + (end < text.size() ? "..." : "");
+}
+
+TReadTicker::TReadTicker(const TReadProgress& progress, int from, int to)
+    : m_progress(progress), m_from(from), m_to(to), m_last(std::chrono::steady_clock::now()) {}
+
+bool TReadTicker::Tick(double fraction) {
+  if (!m_progress) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_last < std::chrono::milliseconds(50)) return true;
+  return Report(fraction);
+}
+
+bool TReadTicker::Report(double fraction) {
+  if (!m_progress) return true;
+  m_last = std::chrono::steady_clock::now();
+  const double f = std::clamp(fraction, 0.0, 1.0);
+  return m_progress(m_from + static_cast<int>((m_to - m_from) * f), kReadProgressTotal);
 }

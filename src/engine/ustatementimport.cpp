@@ -6,6 +6,7 @@
 #include "engine/utransaction.h"
 #include "store/udatamodule.h"
 #include "store/uschema.h"
+#include "store/uscopeguard.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -90,6 +91,7 @@ void TStatementImport::Clear() {
   m_fileName.clear();
   m_error.clear();
   m_errorLine = 0;
+  m_readCancelled = false;
   m_mapping = TCsvMapping();
   m_mappingName.clear();
   m_mappingGuessed = true;
@@ -97,7 +99,7 @@ void TStatementImport::Clear() {
   m_rows.clear();
 }
 
-bool TStatementImport::LoadFile(const QString& path) {
+bool TStatementImport::LoadFile(const QString& path, const TReadProgress& progress) {
   if (Busy()) return false;
   Clear();
   QFile f(path);
@@ -110,19 +112,22 @@ bool TStatementImport::LoadFile(const QString& path) {
     m_error = QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString());
     return false;
   }
-  return LoadBytes(bytes, path, QDate::currentDate().year());
+  return LoadBytes(bytes, path, QDate::currentDate().year(), progress);
 }
 
-bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileName,
-                                 int currentYear) {
+bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileName, int currentYear,
+                                 const TReadProgress& progress) {
   if (Busy()) return false;
   Clear();
+  // Nothing else may start while the progress lets the window answer.
+  const tw::TFlagScope running(m_running);
   m_fileName = fileName;
   m_currentYear = currentYear;
   const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
   m_format = StatementFormatOf(view);
   if (m_format == TStatementFormat::Ofx) {
-    TStatementReadResult r = ReadOfx(view);
+    TStatementReadResult r = ReadOfx(view, progress);
+    if (r.cancelled) return Cancelled();
     if (!r.file) {
       m_error = QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(), FromUtf8(r.error));
       m_errorLine = r.errorLine;
@@ -157,16 +162,28 @@ bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileNam
   } catch (const std::exception&) {
     // A file without the tables reads as having no mappings.
   }
-  return ReadCsvNow();
+  return ReadCsvNow(progress);
 }
 
-bool TStatementImport::ReadCsvNow() {
+bool TStatementImport::Cancelled() {
+  m_file.reset();
+  m_bytes.clear();
+  m_accounts.clear();
+  m_rows.clear();
+  m_readCancelled = true;
+  m_error =
+      QStringLiteral("The reading of %1 was cancelled.").arg(QFileInfo(m_fileName).fileName());
+  return false;
+}
+
+bool TStatementImport::ReadCsvNow(const TReadProgress& progress) {
   m_error.clear();
   m_errorLine = 0;
   m_file.reset();
   m_rows.clear();
   const std::string_view view(m_bytes.constData(), static_cast<size_t>(m_bytes.size()));
-  TStatementReadResult r = ReadCsv(view, m_mapping, m_currentYear);
+  TStatementReadResult r = ReadCsv(view, m_mapping, m_currentYear, progress);
+  if (r.cancelled) return Cancelled();
   if (!r.file) {
     m_error = FromUtf8(r.error);
     m_errorLine = r.errorLine;

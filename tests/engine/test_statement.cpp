@@ -3,6 +3,7 @@
 // file the tests read is also written to the statement fuzz target's seeds.
 #include "common/bookfixture.h"
 #include "common/tempfolder.h"
+#include "engine/uaccountstore.h"
 #include "engine/ucsvreader.h"
 #include "engine/uitemstore.h"
 #include "engine/ulookups.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <deque>
 #include <fcntl.h>
@@ -521,4 +523,49 @@ TEST(StatementReading, LibofxKeepsQuiet) {
   EXPECT_EQ(r.file->statements[0].rows[0].payee, "Shop");
   EXPECT_EQ(r.file->statements[0].rows[0].note, "Cheque 77");
   EXPECT_EQ(ReadAll(errPath), QByteArray());
+}
+
+// Deleting an account takes what imports kept for it along, in the same
+// store transaction; deleting a transaction keeps its id.
+TEST_F(StatementImport, DeletingAnAccountTakesItsImportRecordsAlong) {
+  ASSERT_TRUE(Load("two-accounts.ofx",
+                   Sgml(Stmt("111", Trn("A1", "20240105", "-1.00", "Shop") +
+                                        Trn("A2", "20240106", "-2.00", "Shop")) +
+                        Stmt("222", Trn("B1", "20240107", "-3.00", "Shop"), "-3.00", "999"))));
+  imp.SetAccount(0, checking);
+  imp.SetAccount(1, visa);
+  ASSERT_TRUE(imp.Process().Ok());
+  ASSERT_TRUE(Load("checking.csv", "Date,Payee,Amount\n2024-01-08,Tea,-2\n"));
+  imp.SetMappingName("Giro");
+  imp.SetAccount(0, checking);
+  ASSERT_TRUE(imp.Process().Ok());
+  const std::string where = "AccountId=" + std::to_string(checking);
+  ASSERT_EQ(Count("tbImportedRow", where.c_str()), 3);
+  ASSERT_EQ(Count("tbStatementLink", where.c_str()), 2);
+
+  TTransaction first;
+  ASSERT_TRUE(FetchTransaction(
+      DM().Db().execAndGet("SELECT min(TransactionId) FROM tbTransactions").getInt(), first));
+  DeleteTransaction(first);
+  EXPECT_EQ(Count("tbImportedRow", where.c_str()), 3);
+
+  // A refused account delete keeps every record.
+  DM().Exec(
+      "CREATE TEMP TRIGGER keep BEFORE DELETE ON tbAccount BEGIN SELECT RAISE(ABORT, 'no'); END");
+  EXPECT_ANY_THROW(DeleteAccount(checking));
+  DM().Exec("DROP TRIGGER keep");
+  EXPECT_EQ(Count("tbImportedRow", where.c_str()), 3);
+  EXPECT_EQ(Count("tbStatementLink", where.c_str()), 2);
+
+  DeleteAccount(checking);
+  DM().CloseConnection();
+  SQLite::Database file(bookPath.toStdString(), SQLite::OPEN_READONLY);
+  const auto count = [&](const std::string& sql) { return file.execAndGet(sql).getInt(); };
+  EXPECT_EQ(count("SELECT count(*) FROM tbImportedRow WHERE " + where), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM tbStatementLink WHERE " + where), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM tbImportedRow WHERE AccountId=" + std::to_string(visa)), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM tbStatementLink WHERE AccountId=" + std::to_string(visa)),
+            1);
+  EXPECT_EQ(count("SELECT count(*) FROM tbCsvMapping WHERE MappingName='Giro' AND AccountId=-1"),
+            1);
 }
