@@ -413,8 +413,8 @@ bool TfrmStatementImport::OpenFile(const QString& path) {
   // the window answers during the reading.
   m_import.Clear();
   FillStatements();
-  m_progress->Start(kReadProgressTotal);
   SetRunning(true);
+  m_progress->Start(kReadProgressTotal);
   const bool read = m_import.LoadFile(path, m_progress->Callback());
   SetRunning(false);
   btnMapping->setEnabled(m_import.CsvLoaded());
@@ -548,8 +548,8 @@ void TfrmStatementImport::SetRunning(bool running) {
 
 void TfrmStatementImport::btnImportClick() {
   if (Processing() || !m_import.Loaded()) return;
-  m_progress->Start(1);
   SetRunning(true);
+  m_progress->Start(1);
   const TStatementImportResult result = m_import.Process(m_progress->Callback());
   SetRunning(false);
   if (result.Ok()) {

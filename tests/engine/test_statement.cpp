@@ -569,3 +569,60 @@ TEST_F(StatementImport, DeletingAnAccountTakesItsImportRecordsAlong) {
   EXPECT_EQ(count("SELECT count(*) FROM tbCsvMapping WHERE MappingName='Giro' AND AccountId=-1"),
             1);
 }
+
+// libofx reads every row of a long file, a piece at a time: statements of
+// thousands of rows agree whole, and a row libofx reads differently far
+// beyond the first pieces is found. The reading reports its progress and
+// stops when asked.
+TEST(StatementReading, LibofxReadsLongStatementsWholeWithProgress) {
+  const auto rows = [](const char* prefix, int count, int odd = -1) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+      const QByteArray id = i == odd ? QByteArray(300, 'F') : prefix + QByteArray::number(i);
+      out += Trn(id.constData(), "20240105", "-1.00", i % 2 ? "Shop" : "Bakery",
+                 i % 3 ? nullptr : "memo");
+    }
+    return out;
+  };
+  const QByteArray whole =
+      Sgml(Stmt("111", rows("A", 1300)) + Stmt("222", "") + Stmt("333", rows("B", 1700)));
+  std::vector<int> seen;
+  const auto r = ReadOfx(Seed("long.ofx", whole).toStdString(), [&](int done, int total) {
+    EXPECT_EQ(total, kReadProgressTotal);
+    EXPECT_TRUE(seen.empty() || done >= seen.back());
+    seen.push_back(done);
+    return true;
+  });
+  ASSERT_TRUE(r.file) << r.error;
+  ASSERT_EQ(r.file->statements.size(), 3u);
+  EXPECT_EQ(r.file->statements[0].rows.size(), 1300u);
+  EXPECT_TRUE(r.file->statements[1].rows.empty());
+  ASSERT_EQ(r.file->statements[2].rows.size(), 1700u);
+  const TStatementRow& last = r.file->statements[2].rows.back();
+  EXPECT_EQ(last.fitId, "B1699");
+  EXPECT_EQ(last.payee, "Shop");
+  EXPECT_EQ(r.file->statements[2].rows[1698].note, "memo");
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_EQ(seen.back(), kReadProgressTotal);
+
+  // libofx cuts an id longer than OFX allows: row 1,500 of the second
+  // statement (2,800th of the file) disagrees.
+  const QByteArray odd =
+      Sgml(Stmt("111", rows("A", 1300)) + Stmt("222", "") + Stmt("333", rows("B", 1700, 1499)));
+  const auto bad = ReadOfx(odd.toStdString());
+  EXPECT_FALSE(bad.file);
+  EXPECT_NE(bad.error.find("is read differently by the OFX reader"), std::string::npos)
+      << bad.error;
+  EXPECT_EQ(bad.errorLine, odd.left(odd.indexOf(QByteArray(300, 'F'))).count('\n') + 1);
+
+  // Stopped at its first report, a reading gives nothing.
+  const auto stop = [](int, int) { return false; };
+  const auto stopped = ReadOfx(whole.toStdString(), stop);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_FALSE(stopped.file);
+  const auto csv = ReadCsv("Date,Payee,Amount\n2024-01-05,A,-1\n",
+                           GuessCsvMapping("Date,Payee,Amount\n2024-01-05,A,-1\n"), 2026, stop);
+  EXPECT_TRUE(csv.cancelled);
+  EXPECT_FALSE(csv.file);
+}
