@@ -22,6 +22,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -111,16 +112,24 @@ TStatementImportResult Import(const QString& path, bool phases = false) {
   TStatementImport imp;
   QElapsedTimer clock;
   clock.start();
+  std::clock_t cpu = std::clock();
+  const auto lap = [&] {
+    const double wall = static_cast<double>(clock.restart());
+    const std::clock_t now = std::clock();
+    const double used = 1000.0 * static_cast<double>(now - cpu) / CLOCKS_PER_SEC;
+    cpu = now;
+    return QStringLiteral("%1 ms (CPU %2 ms)").arg(wall).arg(used, 0, 'f', 0);
+  };
   if (!imp.LoadFile(path)) throw std::runtime_error(imp.Error().toStdString());
-  const qint64 read = clock.restart();
+  const QString read = lap();
   imp.SetAccount(0, kAccount);
-  const qint64 states = clock.restart();
+  const QString states = lap();
   const TStatementImportResult r = imp.Process();
   if (!r.Ok()) throw std::runtime_error(r.message.toStdString());
   if (phases)
-    std::printf("%s: read %lld ms, account and states %lld ms, store %lld ms\n",
-                qPrintable(QFileInfo(path).fileName()), static_cast<long long>(read),
-                static_cast<long long>(states), static_cast<long long>(clock.elapsed()));
+    std::printf("%s: read %s, account and states %s, store %s\n",
+                qPrintable(QFileInfo(path).fileName()), qPrintable(read), qPrintable(states),
+                qPrintable(lap()));
   return r;
 }
 
@@ -233,6 +242,15 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc > 2 && std::string(argv[1]) == "--memory")
     return MeasureMemory(QString::fromLocal8Bit(argv[2]));
+  if (argc > 2 && std::string(argv[1]) == "--phases") {
+    // Each step's time for one import of the file, on a fresh copy of the book.
+    TMyDataModule dm;
+    OpenFreshCopy("statement-scratch.tillwick");
+    Import(QString::fromLocal8Bit(argv[2]), true);
+    DM().CloseConnection();
+    QFile::remove(Work("statement-scratch.tillwick"));
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   {
     TMyDataModule dm;

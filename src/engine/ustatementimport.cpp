@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -23,6 +24,12 @@ QString FromUtf8(const std::string& s) {
 
 QDate DateOf(const TQifDate& d) { return QDate(d.year, d.month, d.day); }
 std::string IsoOf(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+// "2024-01-05", without a QDate and a QString for each of many rows.
+std::string IsoOf(const TQifDate& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
 
 const char* SourceOf(TStatementFormat f) { return f == TStatementFormat::Ofx ? "OFX" : "CSV"; }
 
@@ -302,7 +309,7 @@ void TStatementImport::StatesOf(int statement) {
     }
     for (size_t i = 0; i < s.rows.size(); ++i) {
       const TStatementRow& r = s.rows[i];
-      const std::string day = IsoOf(DateOf(r.date));
+      const std::string day = IsoOf(r.date);
       auto k = kept.find({RowKeyOf(m_format, r), day, r.amount.Ticks()});
       if (k != kept.end() && k->second > 0) {
         --k->second;
@@ -394,6 +401,8 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
     TStoreTransaction tx;
     const std::int32_t noCategory = EmptyItemId(TItemKind::Category);
     std::unordered_map<std::string, std::int32_t> payeeIds;  // by name key
+    // By the text as the file wrote it: the name key is worked out once per text.
+    std::unordered_map<std::string, std::int32_t> payeeIdsByText;
     QElapsedTimer clock;
     clock.start();
     int done = 0;
@@ -424,23 +433,27 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
         }
         TTransaction t;
         t.TransactionDate = DateOf(r.date);
-        const QString payee = PayeeNameOf(r);
-        const std::string key = NameKeyUtf8(payee);
-        auto found = payeeIds.find(key);
-        if (found == payeeIds.end()) {
-          std::int32_t id =
-              payee.isEmpty() ? EmptyItemId(TItemKind::Payee) : IdByName(NameTables::Payees, payee);
-          if (id < 0) {
-            const TSaveOutcome made = InsertItem(TItemKind::Payee, payee, QStringLiteral(" "),
-                                                 Money(), r.amount.Ticks() < 0);
-            (void)made;
-            id = IdByName(NameTables::Payees, payee);
-            if (id < 0) throw std::runtime_error("the payee could not be made");
-            ++result.payeesCreated;
+        auto byText = payeeIdsByText.find(r.payee);
+        if (byText == payeeIdsByText.end()) {
+          const QString payee = PayeeNameOf(r);
+          const std::string key = NameKeyUtf8(payee);
+          auto found = payeeIds.find(key);
+          if (found == payeeIds.end()) {
+            std::int32_t id = payee.isEmpty() ? EmptyItemId(TItemKind::Payee)
+                                              : IdByName(NameTables::Payees, payee);
+            if (id < 0) {
+              const TSaveOutcome made = InsertItem(TItemKind::Payee, payee, QStringLiteral(" "),
+                                                   Money(), r.amount.Ticks() < 0);
+              (void)made;
+              id = IdByName(NameTables::Payees, payee);
+              if (id < 0) throw std::runtime_error("the payee could not be made");
+              ++result.payeesCreated;
+            }
+            found = payeeIds.emplace(key, id).first;
           }
-          found = payeeIds.emplace(key, id).first;
+          byText = payeeIdsByText.emplace(r.payee, found->second).first;
         }
-        t.PayeeId = found->second;
+        t.PayeeId = byText->second;
         t.CategoryId = noCategory;
         t.strNote = FromUtf8(r.note);
         t.Amount = r.amount;
@@ -450,7 +463,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
         keep->bind(":AccountId", account);
         keep->bind(":Source", SourceOf(m_format));
         keep->bind(":RowKey", RowKeyOf(m_format, r));
-        keep->bind(":TransactionDate", IsoOf(t.TransactionDate));
+        keep->bind(":TransactionDate", IsoOf(r.date));
         keep->bind(":Amount", static_cast<int64_t>(r.amount.Ticks()));
         keep->bind(":TransactionId", id);
         keep->exec();
@@ -512,7 +525,11 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
     return Failure(QString::fromUtf8(e.what()));
   }
   result.outcome = TStatementImportResult::TOutcome::Done;
-  Refresh();
+  // What was stored is now kept as imported (a second Import stores nothing
+  // of it); the other rows keep their states.
+  for (auto& rows : m_rows)
+    for (TStatementPreviewRow& p : rows)
+      if (p.ticked) p = {TStatementRowState::AlreadyImported, false};
   return result;
 }
 
