@@ -1,5 +1,7 @@
 #include "engine/uofxreader.h"
 
+#include "engine/utextscan.h"
+
 #include <libofx/libofx.h>
 
 #include <algorithm>
@@ -25,15 +27,9 @@ namespace {
 // It is therefore given the file in pieces of this many rows.
 constexpr size_t kLibofxPieceRows = 800;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(TrimLineBlanks(s)); }
 
 std::string UpperText(std::string_view s) {
   std::string out(s);
@@ -89,8 +85,8 @@ std::optional<TQifDate> OfxDay(std::string_view text) {
   const std::string t = Trimmed(text);
   if (t.size() < 8) return std::nullopt;
   for (int i = 0; i < 8; ++i)
-    if (!IsDigit(t[static_cast<size_t>(i)])) return std::nullopt;
-  if (t.size() > 8 && IsDigit(t[8]) && t.size() < 12) return std::nullopt;
+    if (!IsAsciiDigit(t[static_cast<size_t>(i)])) return std::nullopt;
+  if (t.size() > 8 && IsAsciiDigit(t[8]) && t.size() < 12) return std::nullopt;
   const TQifDate d{std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 2)), std::stoi(t.substr(6, 2))};
   if (!IsRealDay(d.year, d.month, d.day)) return std::nullopt;
   return d;
@@ -228,7 +224,7 @@ class TOfxScanner {
       return Error("an element is written as <" + std::string(inside) + ">");
     if (inside.empty()) return Error("it holds an empty tag");
     for (const char c : inside)
-      if (!(IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '.' || c == '_' ||
+      if (!(IsAsciiDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '.' || c == '_' ||
             c == '-' || c == ':'))
         return Error("it holds a broken tag <" + ShownText(inside) + ">");
     name = (end ? "/" : "") + UpperText(inside);

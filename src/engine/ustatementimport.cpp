@@ -41,14 +41,7 @@ std::string RowKeyOf(TStatementFormat f, const TStatementRow& r) {
 }
 
 // The payee as it is stored: cut to the lists' length.
-QString PayeeNameOf(const TStatementRow& r) {
-  QString name = FromUtf8(r.payee).trimmed();
-  if (name.size() > kStatementPayeeLength) {
-    name.truncate(kStatementPayeeLength);
-    if (name.back().isHighSurrogate()) name.chop(1);
-  }
-  return name;
-}
+QString PayeeNameOf(const TStatementRow& r) { return ItemNameOf(r.payee); }
 
 std::string LinkKeyOf(TStatementFormat f, const TStatement& s, const QString& mappingName) {
   if (f == TStatementFormat::Ofx) return s.bankId + "/" + s.accountId;
@@ -400,9 +393,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
   try {
     TStoreTransaction tx;
     const std::int32_t noCategory = EmptyItemId(TItemKind::Category);
-    std::unordered_map<std::string, std::int32_t> payeeIds;  // by name key
-    // By the text as the file wrote it: the name key is worked out once per text.
-    std::unordered_map<std::string, std::int32_t> payeeIdsByText;
+    TItemFinder payees(TItemKind::Payee);
     QElapsedTimer clock;
     clock.start();
     int done = 0;
@@ -433,27 +424,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
         }
         TTransaction t;
         t.TransactionDate = DateOf(r.date);
-        auto byText = payeeIdsByText.find(r.payee);
-        if (byText == payeeIdsByText.end()) {
-          const QString payee = PayeeNameOf(r);
-          const std::string key = NameKeyUtf8(payee);
-          auto found = payeeIds.find(key);
-          if (found == payeeIds.end()) {
-            std::int32_t id = payee.isEmpty() ? EmptyItemId(TItemKind::Payee)
-                                              : IdByName(NameTables::Payees, payee);
-            if (id < 0) {
-              const TSaveOutcome made = InsertItem(TItemKind::Payee, payee, QStringLiteral(" "),
-                                                   Money(), r.amount.Ticks() < 0);
-              (void)made;
-              id = IdByName(NameTables::Payees, payee);
-              if (id < 0) throw std::runtime_error("the payee could not be made");
-              ++result.payeesCreated;
-            }
-            found = payeeIds.emplace(key, id).first;
-          }
-          byText = payeeIdsByText.emplace(r.payee, found->second).first;
-        }
-        t.PayeeId = byText->second;
+        t.PayeeId = payees.Id(r.payee, r.amount.Ticks() < 0);
         t.CategoryId = noCategory;
         t.strNote = FromUtf8(r.note);
         t.Amount = r.amount;
@@ -510,6 +481,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
       q->bind(":AccountId", Account(0));
       q->exec();
     }
+    result.payeesCreated = payees.Created();
     tx.Commit();
   } catch (const TCancelled&) {
     TStatementImportResult r;

@@ -16,9 +16,6 @@
 #include <optional>
 #include <vector>
 
-// Payee names are cut to the length the lists allow.
-inline constexpr int kStatementPayeeLength = 75;
-
 enum class TStatementRowState { New, AlreadyImported, PossibleDuplicate };
 
 // "New", "Already imported", "Possible duplicate".
