@@ -21,12 +21,6 @@ extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_DEBUG1_msg, ofx_DEBUG2_msg, ofx_DE
 
 namespace {
 
-// libofx keeps a file's transactions in one tree and walks the whole tree
-// for each one it adds, so its time grows with the square of the rows it is
-// given at once, while each call also reads its document type (about 8 ms).
-// It is therefore given the file in pieces of this many rows.
-constexpr size_t kLibofxPieceRows = 800;
-
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::string Trimmed(std::string_view s) { return std::string(TrimLineBlanks(s)); }

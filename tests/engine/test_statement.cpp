@@ -584,8 +584,11 @@ TEST(StatementReading, LibofxReadsLongStatementsWholeWithProgress) {
     }
     return out;
   };
+  // The pieces end one row before the first statement's end, and inside the third.
+  const int first = static_cast<int>(kLibofxPieceRows) + 1,
+            third = 2 * static_cast<int>(kLibofxPieceRows) + 101;
   const QByteArray whole =
-      Sgml(Stmt("111", rows("A", 1300)) + Stmt("222", "") + Stmt("333", rows("B", 1700)));
+      Sgml(Stmt("111", rows("A", first)) + Stmt("222", "") + Stmt("333", rows("B", third)));
   std::vector<int> seen;
   const auto r = ReadOfx(Seed("long.ofx", whole).toStdString(), [&](int done, int total) {
     EXPECT_EQ(total, kReadProgressTotal);
@@ -595,21 +598,21 @@ TEST(StatementReading, LibofxReadsLongStatementsWholeWithProgress) {
   });
   ASSERT_TRUE(r.file) << r.error;
   ASSERT_EQ(r.file->statements.size(), 3u);
-  EXPECT_EQ(r.file->statements[0].rows.size(), 1300u);
+  EXPECT_EQ(r.file->statements[0].rows.size(), static_cast<size_t>(first));
   EXPECT_TRUE(r.file->statements[1].rows.empty());
-  ASSERT_EQ(r.file->statements[2].rows.size(), 1700u);
+  ASSERT_EQ(r.file->statements[2].rows.size(), static_cast<size_t>(third));
   const TStatementRow& last = r.file->statements[2].rows.back();
-  EXPECT_EQ(last.fitId, "B1699");
-  EXPECT_EQ(last.payee, "Shop");
-  EXPECT_EQ(r.file->statements[2].rows[1698].note, "memo");
+  EXPECT_EQ(last.fitId, "B" + std::to_string(third - 1));
+  EXPECT_EQ(last.payee, (third - 1) % 2 ? "Shop" : "Bakery");
+  EXPECT_EQ(r.file->statements[2].rows[third - 2].note, (third - 2) % 3 ? "" : "memo");
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen.front(), 0);
   EXPECT_EQ(seen.back(), kReadProgressTotal);
 
-  // libofx cuts an id longer than OFX allows: row 1,500 of the second
-  // statement (2,800th of the file) disagrees.
+  // libofx cuts an id longer than OFX allows: row 1,500 of the last
+  // statement, in the file's third piece, disagrees.
   const QByteArray odd =
-      Sgml(Stmt("111", rows("A", 1300)) + Stmt("222", "") + Stmt("333", rows("B", 1700, 1499)));
+      Sgml(Stmt("111", rows("A", first)) + Stmt("222", "") + Stmt("333", rows("B", third, 1499)));
   const auto bad = ReadOfx(odd.toStdString());
   EXPECT_FALSE(bad.file);
   EXPECT_NE(bad.error.find("is read differently by the OFX reader"), std::string::npos)
