@@ -619,6 +619,25 @@ TEST(StatementReading, LibofxReadsLongStatementsWholeWithProgress) {
       << bad.error;
   EXPECT_EQ(bad.errorLine, odd.left(odd.indexOf(QByteArray(300, 'F'))).count('\n') + 1);
 
+  // An XML file closes every element: its pieces read alike.
+  QByteArray xmlRows;
+  for (int i = 0; i < first; ++i)
+    xmlRows +=
+        "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20240103</DTPOSTED><TRNAMT>-1.25</TRNAMT>"
+        "<FITID>X" +
+        QByteArray::number(i) + "</FITID><NAME>Shop</NAME></STMTTRN>\n";
+  const QByteArray xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\" "
+      "SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n<OFX><CREDITCARDMSGSRSV1>"
+      "<CCSTMTTRNRS><TRNUID>1</TRNUID><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+      "<CCSTMTRS><CURDEF>EUR</CURDEF><CCACCTFROM><ACCTID>4111</ACCTID></CCACCTFROM><BANKTRANLIST>"
+      "<DTSTART>20240101</DTSTART><DTEND>20240131</DTEND>\n" +
+      xmlRows + "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+  const auto x = ReadOfx(xml.toStdString());
+  ASSERT_TRUE(x.file) << x.error;
+  EXPECT_EQ(x.file->statements[0].rows.size(), static_cast<size_t>(first));
+  EXPECT_EQ(x.file->statements[0].rows.back().fitId, "X" + std::to_string(first - 1));
+
   // Stopped at its first report, a reading gives nothing.
   const auto stop = [](int, int) { return false; };
   const auto stopped = ReadOfx(whole.toStdString(), stop);
