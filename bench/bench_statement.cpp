@@ -15,11 +15,14 @@
 #include "store/ustore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -104,12 +107,29 @@ void GenerateFiles() {
 }
 
 // The whole import as the window runs it: read, account, states, process.
-TStatementImportResult Import(const QString& path) {
+// With `phases`, the time of each step is printed.
+TStatementImportResult Import(const QString& path, bool phases = false) {
   TStatementImport imp;
+  QElapsedTimer clock;
+  clock.start();
+  std::clock_t cpu = std::clock();
+  const auto lap = [&] {
+    const double wall = static_cast<double>(clock.restart());
+    const std::clock_t now = std::clock();
+    const double used = 1000.0 * static_cast<double>(now - cpu) / CLOCKS_PER_SEC;
+    cpu = now;
+    return QStringLiteral("%1 ms (CPU %2 ms)").arg(wall).arg(used, 0, 'f', 0);
+  };
   if (!imp.LoadFile(path)) throw std::runtime_error(imp.Error().toStdString());
+  const QString read = lap();
   imp.SetAccount(0, kAccount);
+  const QString states = lap();
   const TStatementImportResult r = imp.Process();
   if (!r.Ok()) throw std::runtime_error(r.message.toStdString());
+  if (phases)
+    std::printf("%s: read %s, account and states %s, store %s\n",
+                qPrintable(QFileInfo(path).fileName()), qPrintable(read), qPrintable(states),
+                qPrintable(lap()));
   return r;
 }
 
@@ -124,17 +144,22 @@ void CaptureImportedRows() {
   OpenFreshCopy("statement-scratch.tillwick");
   const auto maxT =
       DM().Db().execAndGet("SELECT max(TransactionId) FROM tbTransactions").getInt64();
-  const TStatementImportResult r = Import(OfxPath());
+  const TStatementImportResult r = Import(OfxPath(), true);
   std::printf("import: %d stored, %d payees made\n", r.imported, r.payeesCreated);
-  SQLite::Statement q(
-      DM().Db(),
-      "SELECT PayeeId, Amount, CategoryId, TransactionDate, strNote FROM tbTransactions "
-      "WHERE TransactionId>? ORDER BY TransactionId");
-  q.bind(1, static_cast<int64_t>(maxT));
-  while (q.executeStep())
-    g_rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
-                      q.getColumn(2).getInt64(), q.getColumn(3).getString(),
-                      q.getColumn(4).getString()});
+  {
+    SQLite::Statement q(
+        DM().Db(),
+        "SELECT PayeeId, Amount, CategoryId, TransactionDate, strNote FROM tbTransactions "
+        "WHERE TransactionId>? ORDER BY TransactionId");
+    q.bind(1, static_cast<int64_t>(maxT));
+    while (q.executeStep())
+      g_rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
+                        q.getColumn(2).getInt64(), q.getColumn(3).getString(),
+                        q.getColumn(4).getString()});
+  }
+  DM().CloseConnection();
+  OpenFreshCopy("statement-scratch.tillwick");
+  Import(CsvPath(), true);
   DM().CloseConnection();
 }
 
@@ -217,6 +242,15 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc > 2 && std::string(argv[1]) == "--memory")
     return MeasureMemory(QString::fromLocal8Bit(argv[2]));
+  if (argc > 2 && std::string(argv[1]) == "--phases") {
+    // Each step's time for one import of the file, on a fresh copy of the book.
+    TMyDataModule dm;
+    OpenFreshCopy("statement-scratch.tillwick");
+    Import(QString::fromLocal8Bit(argv[2]), true);
+    DM().CloseConnection();
+    QFile::remove(Work("statement-scratch.tillwick"));
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   {
     TMyDataModule dm;

@@ -102,6 +102,16 @@ void DeleteAccount(std::int32_t accountId) {
     q->bind(":AccountId", accountId);
     q->exec();
   }
+  // What statement imports kept for the account goes with it (a deleted
+  // transaction keeps its row; a deleted account keeps nothing). A saved CSV
+  // mapping stays, by its name, and no longer names the account.
+  for (const char* sql : {"DELETE FROM tbImportedRow WHERE AccountId=:AccountId",
+                          "DELETE FROM tbStatementLink WHERE AccountId=:AccountId",
+                          "UPDATE tbCsvMapping SET AccountId=-1 WHERE AccountId=:AccountId"}) {
+    TQuery q = DM().Query(sql);
+    q->bind(":AccountId", accountId);
+    q->exec();
+  }
   {
     TQuery q = DM().Query("DELETE FROM tbAccount WHERE AccountId=:AccountId");
     q->bind(":AccountId", accountId);

@@ -1,5 +1,7 @@
 #include "engine/ucsvreader.h"
 
+#include "engine/utextscan.h"
+
 #include <csv.h>
 
 #include <algorithm>
@@ -7,15 +9,6 @@
 #include <map>
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -28,8 +21,8 @@ std::string Lower(std::string_view s) {
 std::string OneLine(std::string_view s) {
   std::string out;
   bool blank = false;
-  for (const char c : Trim(s)) {
-    if (IsBlank(c)) {
+  for (const char c : TrimLineBlanks(s)) {
+    if (IsLineBlank(c)) {
       blank = true;
       continue;
     }
@@ -60,7 +53,7 @@ struct TSplitter {
   static void Record(int, void* data) {
     auto* self = static_cast<TSplitter*>(data);
     bool blank = true;
-    for (const std::string& f : self->fields) blank = blank && Trim(f).empty();
+    for (const std::string& f : self->fields) blank = blank && TrimLineBlanks(f).empty();
     if (!blank && !self->stop && !(*self->fn)(self->fields, self->recordLine)) self->stop = true;
     self->fields.clear();
   }
@@ -190,8 +183,8 @@ std::string TCsvMapping::Missing() const {
   return {};
 }
 
-void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines,
-                      const TCsvRecordFn& fn) {
+void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines, const TCsvRecordFn& fn,
+                      const std::function<bool(size_t position)>& tick) {
   int line = 1;
   size_t pos = 0;
   for (; line <= skipLines && pos < text.size(); ++line) {
@@ -205,6 +198,10 @@ void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines,
   TSplitter s{&fn, {}, line, line, false};
   // Fed one line at a time, so each record knows its first line.
   while (pos < text.size() && !s.stop) {
+    if (tick && !tick(pos)) {
+      csv_free(&p);
+      return;
+    }
     const size_t nl = text.find('\n', pos);
     const size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
     csv_parse(&p, text.data() + pos, end - pos, &TSplitter::Field, &TSplitter::Record, &s);
@@ -222,7 +219,7 @@ std::string CsvText(std::string_view bytes, TCsvEncoding encoding) {
 
 std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& format,
                                      int currentYear) {
-  std::string_view s = Trim(text);
+  std::string_view s = TrimLineBlanks(text);
   // A time after the date ("2024-01-05 10:00") is not part of it.
   if (const size_t blank = s.find_first_of(" T"); blank != std::string_view::npos && blank >= 6)
     s = s.substr(0, blank);
@@ -237,7 +234,7 @@ std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& f
     }
     const bool year = shape.order[static_cast<size_t>(k)] == 'y';
     const int most = shape.separator == 0 ? (year ? 4 : 2) : (year ? 4 : 2);
-    while (i < s.size() && IsDigit(s[i]) && digits[k] < most) {
+    while (i < s.size() && IsAsciiDigit(s[i]) && digits[k] < most) {
       parts[k] = parts[k] * 10 + (s[i] - '0');
       ++digits[k];
       ++i;
@@ -331,9 +328,9 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
     return false;
   };
   const auto isAmountAny = [](std::string_view v) {
-    return !Trim(v).empty() && (ParseStatementAmount(v, '.', ',').has_value() ||
-                                ParseStatementAmount(v, ',', '.').has_value() ||
-                                ParseStatementAmount(v, ',', ' ').has_value());
+    return !TrimLineBlanks(v).empty() && (ParseStatementAmount(v, '.', ',').has_value() ||
+                                          ParseStatementAmount(v, ',', '.').has_value() ||
+                                          ParseStatementAmount(v, ',', ' ').has_value());
   };
   const auto hasValue = [&](const std::vector<std::string>& r) {
     for (const std::string& f : r)
@@ -383,8 +380,9 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
   std::vector<double> length(static_cast<size_t>(width), 0);
   for (const auto& r : data) {
     for (int c = 0; c < width; ++c) {
-      const std::string_view v =
-          c < static_cast<int>(r.size()) ? Trim(r[static_cast<size_t>(c)]) : std::string_view();
+      const std::string_view v = c < static_cast<int>(r.size())
+                                     ? TrimLineBlanks(r[static_cast<size_t>(c)])
+                                     : std::string_view();
       const auto k = static_cast<size_t>(c);
       length[k] += static_cast<double>(v.size());
       if (v.empty()) {
@@ -401,7 +399,7 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
   // Columns by their header's words first, then by their contents.
   const auto named = [&](std::initializer_list<const char*> words) {
     for (size_t c = 0; c < names.size(); ++c) {
-      const std::string n = Lower(Trim(names[c]));
+      const std::string n = Lower(TrimLineBlanks(names[c]));
       for (const char* w : words)
         if (n == w || (std::string_view(w).size() > 3 && n.find(w) != std::string::npos))
           return static_cast<int>(c);
@@ -450,10 +448,11 @@ TCsvMapping GuessCsvMapping(std::string_view bytes) {
   std::vector<std::string_view> amounts, dates;
   for (const auto& r : data) {
     for (int c : {m.amountColumn, m.debitColumn, m.creditColumn})
-      if (c >= 0 && c < static_cast<int>(r.size()) && !Trim(r[static_cast<size_t>(c)]).empty())
-        amounts.push_back(Trim(r[static_cast<size_t>(c)]));
+      if (c >= 0 && c < static_cast<int>(r.size()) &&
+          !TrimLineBlanks(r[static_cast<size_t>(c)]).empty())
+        amounts.push_back(TrimLineBlanks(r[static_cast<size_t>(c)]));
     if (m.dateColumn >= 0 && m.dateColumn < static_cast<int>(r.size()))
-      dates.push_back(Trim(r[static_cast<size_t>(m.dateColumn)]));
+      dates.push_back(TrimLineBlanks(r[static_cast<size_t>(m.dateColumn)]));
   }
   bool comma = false, dotThousands = false, commaThousands = false, spaceThousands = false;
   for (std::string_view a : amounts) {
@@ -499,8 +498,11 @@ std::string CsvHeaderText(std::string_view bytes, const TCsvMapping& mapping) {
   return t;
 }
 
-TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping, int currentYear) {
+TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping, int currentYear,
+                             const TReadProgress& progress) {
   TStatementReadResult r;
+  TReadTicker ticker(progress, 0, kReadProgressTotal);
+  if (!ticker.Report(0)) return TStatementReadResult::Cancelled();
   if (const std::string missing = mapping.Missing(); !missing.empty()) {
     r.error = "The mapping does not name " + missing + ".";
     return r;
@@ -511,10 +513,12 @@ TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping,
   file.statements.emplace_back();
   std::vector<TStatementRow>& rows = file.statements.back().rows;
   bool headerPending = mapping.header;
+  bool cancelled = false;
   std::string error;
   int errorLine = 0;
   ForEachCsvRecord(
-      text, mapping.delimiter, mapping.skipLines, [&](const std::vector<std::string>& f, int line) {
+      text, mapping.delimiter, mapping.skipLines,
+      [&](const std::vector<std::string>& f, int line) {
         if (headerPending) {
           headerPending = false;
           return true;
@@ -525,8 +529,9 @@ TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping,
           return false;
         };
         const auto field = [&](int c) -> std::string_view {
-          return c >= 0 && c < static_cast<int>(f.size()) ? Trim(f[static_cast<size_t>(c)])
-                                                          : std::string_view();
+          return c >= 0 && c < static_cast<int>(f.size())
+                     ? TrimLineBlanks(f[static_cast<size_t>(c)])
+                     : std::string_view();
         };
         for (int c : {mapping.dateColumn, mapping.amountColumn, mapping.debitColumn,
                       mapping.creditColumn, mapping.payeeColumn, mapping.noteColumn})
@@ -574,7 +579,13 @@ TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping,
         row.note = OneLine(field(mapping.noteColumn));
         rows.push_back(std::move(row));
         return true;
+      },
+      [&](size_t position) {
+        cancelled = !ticker.Tick(static_cast<double>(position) / static_cast<double>(text.size()));
+        return !cancelled;
       });
+  if (cancelled) return TStatementReadResult::Cancelled();
+  if (!ticker.Report(1)) return TStatementReadResult::Cancelled();
   if (!error.empty()) {
     r.error = error;
     r.errorLine = errorLine;

@@ -44,8 +44,10 @@ struct TCsvMapping {
 // One record of the file: its fields and the line it starts on.
 using TCsvRecordFn = std::function<bool(const std::vector<std::string>& fields, int line)>;
 // Splits the text (already UTF-8) into records after skipping `skipLines`
-// lines; blank records are passed over. Stops when `fn` returns false.
-void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines, const TCsvRecordFn& fn);
+// lines; blank records are passed over. Stops when `fn` returns false, or
+// `tick` (told the position of each line before it is read) does.
+void ForEachCsvRecord(std::string_view text, char delimiter, int skipLines, const TCsvRecordFn& fn,
+                      const std::function<bool(size_t position)>& tick = {});
 
 // The file's text as UTF-8 under the mapping's encoding.
 std::string CsvText(std::string_view bytes, TCsvEncoding encoding);
@@ -63,7 +65,9 @@ std::string CsvHeaderText(std::string_view bytes, const TCsvMapping& mapping);
 
 // Reads every row; the first unreadable one refuses the file, naming its
 // line and text. Line breaks inside a payee or note become a blank.
-TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping, int currentYear);
+// `progress` as for ReadOfx.
+TStatementReadResult ReadCsv(std::string_view bytes, const TCsvMapping& mapping, int currentYear,
+                             const TReadProgress& progress = {});
 
 std::optional<TQifDate> ParseCsvDate(std::string_view text, const std::string& format,
                                      int currentYear);

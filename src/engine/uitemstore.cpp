@@ -285,3 +285,34 @@ std::vector<TItemRow> ItemRows(TItemKind kind) {
   const TItemTable t = ItemTable(kind);
   return ItemRows(t.table, t.nameColumn);
 }
+
+QString ItemNameOf(std::string_view text, bool* cut) {
+  QString name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (name.size() <= kItemNameLength) return name;
+  qsizetype n = kItemNameLength;
+  if (name[n - 1].isHighSurrogate()) --n;
+  if (cut) *cut = true;
+  return name.left(n);
+}
+
+std::int32_t TItemFinder::Id(std::string_view text, bool expense) {
+  const std::string key(text);
+  if (const auto it = m_ids.find(key); it != m_ids.end()) return it->second;
+  bool wasCut = false;
+  const QString name = ItemNameOf(text, &wasCut);
+  if (wasCut) ++m_cut;
+  std::int32_t id = -1;
+  if (name.isEmpty()) {
+    id = EmptyItemId(m_kind);
+  } else {
+    const TItemTable t = ItemTable(m_kind);
+    if (!ItemExists(t.table, t.nameColumn, name)) {
+      InsertItem(t.table, t.nameColumn, name, QString(), Money(), expense);
+      ++m_created;
+    }
+    id = IdByName(t.table, t.key, t.nameColumn, name);
+    if (id < 0) throw std::runtime_error("the item " + key + " could not be made");
+  }
+  m_ids.emplace(key, id);
+  return id;
+}

@@ -11,12 +11,36 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 enum class TItemKind { Payee, Category };
 
 // The longest payee or category name the lists take, in characters.
 inline constexpr int kItemNameLength = 75;
+
+// A name as the lists take it: UTF-8 text cut to kItemNameLength characters
+// (never inside a character); `cut` tells whether it was cut.
+QString ItemNameOf(std::string_view text, bool* cut = nullptr);
+
+// Finds or makes the payees or categories an import names, by the text the
+// file wrote: an item whose name matches (as the lists compare names) is
+// reused, otherwise it is made, Expense for money out and Income for money
+// in. An empty text is the empty item. Each text is looked up once.
+class TItemFinder {
+ public:
+  explicit TItemFinder(TItemKind kind) : m_kind(kind) {}
+  std::int32_t Id(std::string_view text, bool expense);
+  int Created() const { return m_created; }
+  int Cut() const { return m_cut; }  // names cut to the lists' length
+
+ private:
+  TItemKind m_kind;
+  std::unordered_map<std::string, std::int32_t> m_ids;
+  int m_created = 0, m_cut = 0;
+};
 
 struct TItemTable {
   QString table;       // tbPayee / tbCategory

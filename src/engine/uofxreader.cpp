@@ -1,10 +1,13 @@
 #include "engine/uofxreader.h"
 
+#include "engine/utextscan.h"
+
 #include <libofx/libofx.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,18 +21,9 @@ extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_DEBUG1_msg, ofx_DEBUG2_msg, ofx_DE
 
 namespace {
 
-// The rows of each statement libofx is given to read.
-constexpr size_t kLibofxRows = 500;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(TrimLineBlanks(s)); }
 
 std::string UpperText(std::string_view s) {
   std::string out(s);
@@ -85,8 +79,8 @@ std::optional<TQifDate> OfxDay(std::string_view text) {
   const std::string t = Trimmed(text);
   if (t.size() < 8) return std::nullopt;
   for (int i = 0; i < 8; ++i)
-    if (!IsDigit(t[static_cast<size_t>(i)])) return std::nullopt;
-  if (t.size() > 8 && IsDigit(t[8]) && t.size() < 12) return std::nullopt;
+    if (!IsAsciiDigit(t[static_cast<size_t>(i)])) return std::nullopt;
+  if (t.size() > 8 && IsAsciiDigit(t[8]) && t.size() < 12) return std::nullopt;
   const TQifDate d{std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 2)), std::stoi(t.substr(6, 2))};
   if (!IsRealDay(d.year, d.month, d.day)) return std::nullopt;
   return d;
@@ -125,27 +119,49 @@ struct TScanRow {
   std::string dateText, amountText, name, payeeName, memo, checkNumber;
 };
 
+// What is kept of each row for libofx's reading: its bytes, and whether the
+// file's text gave it a note.
+struct TRowSpan {
+  size_t begin = 0, end = 0;
+  bool textNote = false;
+};
+struct TByteRange {
+  size_t begin = 0, end = 0;
+};
+
 // Reads the element structure, keeping what the statements say.
 class TOfxScanner {
  public:
+  explicit TOfxScanner(TReadTicker* ticker = nullptr) : m_ticker(ticker) {}
+
   TStatementReadResult Run(std::string_view bytes) {
     // Read as bytes (the tags are ASCII), values decoded one by one, so the
     // rows' byte ranges are the file's.
     m_windows1252 = Windows1252(bytes);
-    m_text = std::string(bytes);
+    m_text = bytes;
     const size_t start = FindOfx();
     if (start == std::string::npos) return Fail(0, "it holds no <OFX> element");
     m_pos = start;
     m_line = 1 + static_cast<int>(
                      std::count(m_text.begin(), m_text.begin() + static_cast<long>(start), '\n'));
-    if (!Elements()) return Damaged();
+    if (!Elements()) {
+      if (m_cancelled) {
+        TStatementReadResult r;
+        r.cancelled = true;
+        return r;
+      }
+      return Damaged();
+    }
     TStatementReadResult r;
     r.file = std::move(m_file);
     r.file->format = TStatementFormat::Ofx;
     return r;
   }
 
-  const std::vector<std::vector<TScanRow>>& Rows() const { return m_rows; }
+  const std::vector<std::vector<TRowSpan>>& Rows() const { return m_rows; }
+  // The bytes of each bank statement element, and of each investment statement.
+  const std::vector<TByteRange>& Statements() const { return m_statementRanges; }
+  const std::vector<TByteRange>& Investments() const { return m_investmentRanges; }
 
  private:
   struct TOpen {
@@ -202,7 +218,7 @@ class TOfxScanner {
       return Error("an element is written as <" + std::string(inside) + ">");
     if (inside.empty()) return Error("it holds an empty tag");
     for (const char c : inside)
-      if (!(IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '.' || c == '_' ||
+      if (!(IsAsciiDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '.' || c == '_' ||
             c == '-' || c == ':'))
         return Error("it holds a broken tag <" + ShownText(inside) + ">");
     name = (end ? "/" : "") + UpperText(inside);
@@ -227,7 +243,12 @@ class TOfxScanner {
   bool Elements() {
     std::vector<TOpen> open;
     bool seenOfx = false;
-    while (true) {
+    for (unsigned step = 1;; ++step) {
+      if (m_ticker && step % 512 == 0 &&
+          !m_ticker->Tick(static_cast<double>(m_pos) / static_cast<double>(m_text.size()))) {
+        m_cancelled = true;
+        return false;
+      }
       // Text between tags: only blanks where no value is expected.
       const size_t lt = m_text.find('<', m_pos);
       const std::string_view between = std::string_view(m_text).substr(
@@ -307,12 +328,14 @@ class TOfxScanner {
     if (name == "INVSTMTRS") {
       m_investment = 1;
       ++m_file.skippedStatements;
+      m_investmentRanges.push_back({m_tagStart, m_tagStart});
       return true;
     }
     if (name == "STMTRS" || name == "CCSTMTRS") {
       if (m_statement) return Error("a statement begins inside another");
       m_file.statements.emplace_back();
       m_rows.emplace_back();
+      m_statementRanges.push_back({m_tagStart, m_tagStart});
       m_statement = &m_file.statements.back();
       if (name == "CCSTMTRS") m_statement->accountType = "Credit Card";
       return true;
@@ -329,11 +352,12 @@ class TOfxScanner {
   bool Close(const std::string& name, const std::vector<TOpen>& open) {
     (void)open;
     if (m_investment > 0) {
-      --m_investment;
+      if (--m_investment == 0) m_investmentRanges.back().end = m_pos;
       return true;
     }
     if (name == "STMTRS" || name == "CCSTMTRS") {
       m_statement = nullptr;
+      m_statementRanges.back().end = m_pos;
       return true;
     }
     if (name == "STMTTRN" && m_inRow) {
@@ -356,8 +380,9 @@ class TOfxScanner {
       if (!m_row.checkNumber.empty())
         m_row.row.note =
             "Cheque " + m_row.checkNumber + (m_row.memo.empty() ? "" : " " + m_row.memo);
-      m_statement->rows.push_back(m_row.row);
-      m_rows.back().push_back(m_row);
+      m_statement->rows.push_back(std::move(m_row.row));
+      m_rows.back().push_back(
+          {m_row.begin, m_row.end, !m_row.memo.empty() || !m_row.checkNumber.empty()});
     }
     return true;
   }
@@ -414,7 +439,9 @@ class TOfxScanner {
     return true;
   }
 
-  std::string m_text;
+  std::string_view m_text;
+  TReadTicker* m_ticker = nullptr;
+  bool m_cancelled = false;
   bool m_windows1252 = false;
   size_t m_tagStart = 0;
   size_t m_pos = 0;
@@ -422,7 +449,8 @@ class TOfxScanner {
   std::string m_error;
   int m_errorLine = 0;
   TStatementFile m_file;
-  std::vector<std::vector<TScanRow>> m_rows;
+  std::vector<std::vector<TRowSpan>> m_rows;
+  std::vector<TByteRange> m_statementRanges, m_investmentRanges;
   TStatement* m_statement = nullptr;
   TScanRow m_row;
   bool m_inRow = false;
@@ -439,13 +467,19 @@ struct TLibofxData {
   int statements = 0;
 };
 
+// A text field of libofx's record: its arrays are not always terminated.
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
 int OnTransaction(const OfxTransactionData d, void* data) {
   auto* out = static_cast<TLibofxData*>(data);
   TLibofxRow r;
-  if (d.fi_id_valid) r.fitId = d.fi_id;
-  if (d.name_valid) r.name = d.name;
-  if (d.memo_valid) r.memo = d.memo;
-  if (d.check_number_valid) r.checkNumber = d.check_number;
+  if (d.fi_id_valid) r.fitId = FieldText(d.fi_id);
+  if (d.name_valid) r.name = FieldText(d.name);
+  if (d.memo_valid) r.memo = FieldText(d.memo);
+  if (d.check_number_valid) r.checkNumber = FieldText(d.check_number);
   r.investment = d.invtransactiontype_valid ||
                  (d.account_ptr && d.account_ptr->account_type_valid &&
                   (d.account_ptr->account_type == OfxAccountData::OFX_INVESTMENT ||
@@ -472,44 +506,96 @@ std::string DtdFolder() {
   return {};
 }
 
-bool RunLibofx(std::string_view bytes, TLibofxData& data, std::string& error) {
-  const bool debug = std::getenv("TILLWICK_OFX_DEBUG") != nullptr;
-  const int level = debug ? 1 : 0;
-  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
-      ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
-          ofx_ERROR_msg = level;
-  const std::string dtd = DtdFolder();
-  if (dtd.empty()) {
-    error = "the OFX reader's document type files are missing (install libofx7)";
-    return false;
+// libofx reads files only: each piece goes through one private temporary file.
+class TLibofxRunner {
+ public:
+  TLibofxRunner() {
+    const bool debug = std::getenv("TILLWICK_OFX_DEBUG") != nullptr;
+    const int level = debug ? 1 : 0;
+    ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
+        ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
+            ofx_ERROR_msg = level;
+    m_dtd = DtdFolder();
+    if (m_dtd.empty()) {
+      m_error = "the OFX reader's document type files are missing (install libofx7)";
+      return;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    m_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tillwick-ofx-XXXXXX";
+    m_fd = mkstemp(m_path.data());
+    if (m_fd < 0) m_error = "a temporary copy for the OFX reader cannot be made";
   }
-  // libofx reads files only: a private copy.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tillwick-ofx-XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0) {
-    error = "a temporary copy for the OFX reader cannot be made";
-    return false;
+  ~TLibofxRunner() {
+    if (m_fd >= 0) {
+      close(m_fd);
+      unlink(m_path.c_str());
+    }
   }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  const bool ok = written == bytes.size() && close(fd) == 0;
-  if (ok) {
+  TLibofxRunner(const TLibofxRunner&) = delete;
+  TLibofxRunner& operator=(const TLibofxRunner&) = delete;
+
+  const std::string& Error() const { return m_error; }
+
+  // Adds what libofx reads of `bytes` to `data`.
+  bool Run(std::string_view bytes, TLibofxData& data) {
+    if (m_fd < 0) return false;
+    size_t written = 0;
+    bool ok = ftruncate(m_fd, 0) == 0;
+    while (ok && written < bytes.size()) {
+      const ssize_t n =
+          pwrite(m_fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+      if (n <= 0) break;
+      written += static_cast<size_t>(n);
+    }
+    if (!ok || written != bytes.size()) {
+      m_error = "a temporary copy for the OFX reader cannot be written";
+      return false;
+    }
     LibofxContextPtr ctx = libofx_get_new_context();
-    libofx_set_dtd_dir(ctx, dtd.c_str());
+    libofx_set_dtd_dir(ctx, m_dtd.c_str());
     ofx_set_transaction_cb(ctx, &OnTransaction, &data);
     ofx_set_statement_cb(ctx, &OnStatement, &data);
-    libofx_proc_file(ctx, path.c_str(), OFX);
+    libofx_proc_file(ctx, m_path.c_str(), OFX);
     libofx_free_context(ctx);
-  } else {
-    error = "a temporary copy for the OFX reader cannot be written";
+    return true;
   }
-  unlink(path.c_str());
-  return ok;
+
+ private:
+  std::string m_dtd, m_path, m_error;
+  int m_fd = -1;
+};
+
+// The file as libofx is given it for the bank rows [from, to) (counted over
+// all statements in file order): the statements with none of those rows and
+// every investment statement are left out, and so are the other rows of the
+// statements kept. Every piece keeps the file's header and envelope.
+std::string LibofxPiece(std::string_view bytes, const TOfxScanner& scan, size_t from, size_t to) {
+  std::vector<TByteRange> cut(scan.Investments());
+  size_t first = 0;  // the statement's first row, counted over the file
+  for (size_t si = 0; si < scan.Rows().size(); ++si) {
+    const std::vector<TRowSpan>& rows = scan.Rows()[si];
+    const size_t lo = std::clamp(from, first, first + rows.size()) - first;
+    const size_t hi = std::clamp(to, first, first + rows.size()) - first;
+    first += rows.size();
+    if (lo == hi) {
+      // A statement without rows stays in the first piece only.
+      if (!rows.empty() || from > 0) cut.push_back(scan.Statements()[si]);
+      continue;
+    }
+    if (lo > 0) cut.push_back({rows.front().begin, rows[lo].begin});
+    if (hi < rows.size()) cut.push_back({rows[hi - 1].end, rows.back().end});
+  }
+  std::sort(cut.begin(), cut.end(),
+            [](const TByteRange& a, const TByteRange& b) { return a.begin < b.begin; });
+  std::string piece;
+  size_t at = 0;
+  for (const TByteRange& c : cut) {
+    if (c.begin < at) continue;  // inside a range already cut
+    piece.append(bytes.substr(at, c.begin - at));
+    at = c.end;
+  }
+  piece.append(bytes.substr(at));
+  return piece;
 }
 
 }  // namespace
@@ -519,78 +605,76 @@ TStatementReadResult ScanOfx(std::string_view bytes) {
   return scanner.Run(bytes);
 }
 
-TStatementReadResult ReadOfx(std::string_view bytes) {
-  TOfxScanner scanner;
+TStatementReadResult ReadOfx(std::string_view bytes, const TReadProgress& progress) {
+  // The structural reading takes a fifth of the time, libofx the rest.
+  TReadTicker scanTicker(progress, 0, kReadProgressTotal / 5);
+  if (!scanTicker.Report(0)) return TStatementReadResult::Cancelled();
+  TOfxScanner scanner(&scanTicker);
   TStatementReadResult r = scanner.Run(bytes);
+  if (r.cancelled) return r;
   if (!r.file) {
     r.error = "The file is damaged: " + r.error + ".";
     return r;
   }
-  // libofx's time grows with the square of a statement's length (16,000
-  // rows take seconds, 100,000 minutes): it is given each statement with its
-  // first rows only, which must agree with the reading above.
-  std::string trimmed;
-  std::string_view forLibofx = bytes;
-  {
-    std::vector<std::pair<size_t, size_t>> cut;
-    for (const auto& rows : scanner.Rows())
-      if (rows.size() > kLibofxRows) cut.emplace_back(rows[kLibofxRows].begin, rows.back().end);
-    if (!cut.empty()) {
-      size_t at = 0;
-      for (const auto& [from, to] : cut) {
-        trimmed.append(bytes.substr(at, from - at));
-        at = to;
-      }
-      trimmed.append(bytes.substr(at));
-      forLibofx = trimmed;
-    }
-  }
-  TLibofxData data;
-  std::string error;
-  if (!RunLibofx(forLibofx, data, error)) {
-    r.file.reset();
-    r.error = "The file cannot be read: " + error + ".";
-    return r;
-  }
-  std::vector<const TLibofxRow*> bank;
-  for (const TLibofxRow& row : data.rows)
-    if (!row.investment) bank.push_back(&row);
-  size_t expected = 0;
-  for (const TStatement& s : r.file->statements) expected += std::min(s.rows.size(), kLibofxRows);
   const auto damaged = [&](const std::string& why, int line) {
     TStatementReadResult d;
     d.error = "The file is damaged: " + why + ".";
     d.errorLine = line;
     return d;
   };
-  if (bank.size() != expected)
-    return damaged("the OFX reader found " + std::to_string(bank.size()) +
-                       " transactions where the file holds " + std::to_string(expected),
-                   0);
-  size_t k = 0;
-  for (size_t si = 0; si < r.file->statements.size(); ++si) {
-    TStatement& s = r.file->statements[si];
-    for (size_t ri = 0; ri < std::min(s.rows.size(), kLibofxRows); ++ri, ++k) {
-      TStatementRow& row = s.rows[ri];
-      const TLibofxRow& lib = *bank[k];
+  size_t total = 0;
+  for (const TStatement& s : r.file->statements) total += s.rows.size();
+
+  // libofx reads every row once, a piece at a time, in file order.
+  TReadTicker ticker(progress, kReadProgressTotal / 5, kReadProgressTotal);
+  TLibofxRunner runner;
+  TLibofxData data;
+  data.rows.reserve(std::min<size_t>(total, kLibofxPieceRows));
+  size_t si = 0, ri = 0;  // the next row to compare
+  for (size_t from = 0; from == 0 || from < total; from += kLibofxPieceRows) {
+    const size_t to = std::min(total, from + kLibofxPieceRows);
+    if (!ticker.Tick(static_cast<double>(from) / static_cast<double>(std::max<size_t>(total, 1))))
+      return TStatementReadResult::Cancelled();
+    data.rows.clear();
+    if (!runner.Run(LibofxPiece(bytes, scanner, from, to), data)) {
+      TStatementReadResult f;
+      f.error = "The file cannot be read: " + runner.Error() + ".";
+      return f;
+    }
+    std::vector<const TLibofxRow*> bank;
+    for (const TLibofxRow& row : data.rows)
+      if (!row.investment) bank.push_back(&row);
+    if (bank.size() != to - from)
+      return damaged("the OFX reader found " + std::to_string(bank.size()) +
+                         " transactions where the file holds " + std::to_string(to - from) +
+                         (total > to - from ? " (rows " + std::to_string(from + 1) + " to " +
+                                                  std::to_string(to) + ")"
+                                            : std::string()),
+                     0);
+    for (const TLibofxRow* lib : bank) {
+      while (ri >= r.file->statements[si].rows.size()) {
+        ++si;
+        ri = 0;
+      }
+      TStatementRow& row = r.file->statements[si].rows[ri];
       const auto ascii = [](const std::string& t) {
         return std::all_of(t.begin(), t.end(),
                            [](char c) { return static_cast<unsigned char>(c) < 0x80; });
       };
-      if (!lib.fitId.empty() && !row.fitId.empty() && ascii(lib.fitId) && ascii(row.fitId) &&
-          lib.fitId != row.fitId)
+      if (!lib->fitId.empty() && !row.fitId.empty() && ascii(lib->fitId) && ascii(row.fitId) &&
+          lib->fitId != row.fitId)
         return damaged(
             "the transaction " + ShownText(row.fitId) + " is read differently by the OFX reader",
             row.line);
       // The file's own text, decoded here, is kept (libofx cuts names at 96
       // characters and mistakes the character set of a file that misnames
       // it); libofx's reading fills what the text left empty.
-      const TScanRow& scan = scanner.Rows()[si][ri];
-      if (row.payee.empty() && !lib.name.empty() && IsValidUtf8(lib.name)) row.payee = lib.name;
-      if (scan.memo.empty() && scan.checkNumber.empty() && !lib.memo.empty() &&
-          IsValidUtf8(lib.memo))
-        row.note = lib.memo;
+      if (row.payee.empty() && !lib->name.empty() && IsValidUtf8(lib->name)) row.payee = lib->name;
+      if (!scanner.Rows()[si][ri].textNote && !lib->memo.empty() && IsValidUtf8(lib->memo))
+        row.note = lib->memo;
+      ++ri;
     }
   }
+  if (!ticker.Report(1)) return TStatementReadResult::Cancelled();
   return r;
 }

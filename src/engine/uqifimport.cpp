@@ -89,43 +89,9 @@ struct TCancelled {};
 
 // A payee or category name as the lists take it: at most kItemNameLength
 // characters, never half a surrogate pair.
-QString ListName(std::string_view raw, bool* cut = nullptr) {
-  QString name = FromView(raw);
-  if (name.size() <= kItemNameLength) return name;
-  qsizetype n = kItemNameLength;
-  if (name[n - 1].isHighSurrogate()) --n;
-  if (cut) *cut = true;
-  return name.left(n);
-}
-
 struct TLinkedAccount {
   std::int32_t id = -1;
   TAccountCurrency currency;
-};
-
-struct TItemCache {
-  TItemKind kind;
-  std::unordered_map<std::string_view, std::int32_t> ids;
-  int created = 0;
-  int cut = 0;
-
-  // The item's id; the item is made ("Expense" for a negative amount,
-  // "Income" otherwise) when no item of that name exists.
-  std::int32_t Id(std::string_view raw, bool expense) {
-    const auto it = ids.find(raw);
-    if (it != ids.end()) return it->second;
-    const TItemTable t = ItemTable(kind);
-    bool wasCut = false;
-    const QString name = ListName(raw, &wasCut);
-    if (wasCut) ++cut;
-    if (!name.isEmpty() && !ItemExists(t.table, t.nameColumn, name)) {
-      InsertItem(t.table, t.nameColumn, name, QString(), Money(), expense);
-      ++created;
-    }
-    const std::int32_t id = IdByName(t.table, t.key, t.nameColumn, name);
-    ids.emplace(raw, id);
-    return id;
-  }
 };
 
 QString OrderWords(TQifDateOrder order) {
@@ -393,7 +359,7 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options,
       const TAccountDay ad{sectionAccount(i).id, days[i]};
       if (!heldDays.count(ad)) return false;
       const auto it = held.find({ad.account, ad.day, r.amount.Ticks(),
-                                 NameKeyUtf8(ListName(r.payee)), std::string(r.memo)});
+                                 NameKeyUtf8(ItemNameOf(r.payee)), std::string(r.memo)});
       if (it == held.end() || it->second == 0) return false;
       --it->second;  // one to one
       return true;
@@ -429,8 +395,8 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options,
     };
 
     std::unordered_map<TFlow, std::vector<TPendingTransfer>, TFlowHash> pending;
-    TItemCache payees{TItemKind::Payee, {}, 0};
-    TItemCache categories{TItemKind::Category, {}, 0};
+    TItemFinder payees(TItemKind::Payee);
+    TItemFinder categories(TItemKind::Category);
     // The fields every stored row takes from its record, transfer or not.
     const auto rowOf = [&](size_t i, const TQifRecord& r) {
       TTransaction t;
@@ -546,9 +512,9 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options,
       step(128);
     }
     recordLine = 0;
-    result.payeesCreated = payees.created;
-    result.categoriesCreated = categories.created;
-    result.namesCut = payees.cut + categories.cut;
+    result.payeesCreated = payees.Created();
+    result.categoriesCreated = categories.Created();
+    result.namesCut = payees.Cut() + categories.Cut();
     tx.Commit();
   } catch (const TCancelled&) {
     TQifImportResult r;

@@ -1,5 +1,7 @@
 #include "engine/uqifparser.h"
 
+#include "engine/utextscan.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -37,8 +39,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && StartsWithNoCase(a, b);
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
@@ -147,7 +147,7 @@ bool ReadNumber(std::string_view s, size_t& i, int maxDigits, int& value, int& d
   while (i < s.size() && IsBlank(s[i])) ++i;
   value = 0;
   digits = 0;
-  while (i < s.size() && IsDigit(s[i])) {
+  while (i < s.size() && IsAsciiDigit(s[i])) {
     if (++digits > maxDigits) return false;
     value = value * 10 + (s[i] - '0');
     ++i;
@@ -628,25 +628,31 @@ std::optional<Money> ParseQifAmount(std::string_view text) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  const size_t dot = s.find('.');
-  const std::string_view whole = s.substr(0, dot);
+  const auto m = ParseUnsignedAmount(s, '.', ',');
+  if (!m) return std::nullopt;
+  return negative ? -*m : *m;
+}
+
+std::optional<Money> ParseUnsignedAmount(std::string_view s, char decimal, char thousands) {
+  const size_t mark = s.find(decimal);
+  const std::string_view whole = s.substr(0, mark);
   const std::string_view fraction =
-      dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+      mark == std::string_view::npos ? std::string_view() : s.substr(mark + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
 
-  // The whole part: digits, with "," only between groups of three.
+  // The whole part: digits, with the separator only between groups of three.
   std::int64_t units = 0;
   int significant = 0, group = 0;
   bool grouped = false;
   for (size_t i = 0; i < whole.size(); ++i) {
     const char c = whole[i];
-    if (c == ',') {
+    if (thousands != 0 && c == thousands) {
       if (i == 0 || (grouped && group != 3) || (!grouped && group > 3)) return std::nullopt;
       grouped = true;
       group = 0;
       continue;
     }
-    if (!IsDigit(c)) return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
     ++group;
     if (units == 0 && c == '0') continue;
     if (++significant > 14) return std::nullopt;  // beyond what an amount can hold
@@ -658,9 +664,8 @@ std::optional<Money> ParseQifAmount(std::string_view text) {
   int kept = 0;
   int roundDigit = -1;
   bool beyondNonZero = false;
-  for (size_t i = 0; i < fraction.size(); ++i) {
-    const char c = fraction[i];
-    if (!IsDigit(c)) return std::nullopt;
+  for (const char c : fraction) {
+    if (!IsAsciiDigit(c)) return std::nullopt;
     if (kept < 4) {
       ticks = ticks * 10 + (c - '0');
       ++kept;
@@ -670,14 +675,11 @@ std::optional<Money> ParseQifAmount(std::string_view text) {
       beyondNonZero = true;
     }
   }
-  while (kept < 4) {
-    ticks *= 10;
-    ++kept;
-  }
+  for (; kept < 4; ++kept) ticks *= 10;
   // Nearest ten-thousandth, ties to even.
   if (roundDigit > 5 || (roundDigit == 5 && (beyondNonZero || (ticks % 2) == 1))) ++ticks;
   ticks += units * Money::kScale;
-  return Money::FromTicks(negative ? -ticks : ticks);
+  return Money::FromTicks(ticks);
 }
 
 std::optional<TQifDateParts> ParseQifDate(std::string_view text, int currentYear) {

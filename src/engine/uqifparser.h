@@ -112,6 +112,11 @@ TQifDateOrder GuessDateOrder(const TQifFile& file);
 // thousands separators only in groups of three; more than four decimals are
 // rounded to the nearest ten-thousandth, ties to even.
 std::optional<Money> ParseQifAmount(std::string_view text);
+// The one reader of an amount's digits, without sign or blanks: `decimal`
+// marks the fraction; `thousands` (0 for none) may stand only between groups
+// of three whole digits; at most 14 whole digits; beyond four decimals
+// rounded to the nearest ten-thousandth, ties to even.
+std::optional<Money> ParseUnsignedAmount(std::string_view digits, char decimal, char thousands);
 // Dates: "1/ 5'03", "12/31'2003", "1/5/03", "01/05/2003", "5.1.2003", "2003-01-05".
 std::optional<TQifDateParts> ParseQifDate(std::string_view text, int currentYear);
 // One code point appended as UTF-8; NUL, a surrogate or one past U+10FFFF

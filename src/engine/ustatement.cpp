@@ -1,17 +1,11 @@
 #include "engine/ustatement.h"
 
+#include "engine/utextscan.h"
+
+#include <algorithm>
 #include <cstdint>
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Removes a non-breaking space (U+00A0, U+202F) or a currency sign at either end.
 std::string_view DropSymbols(std::string_view s) {
@@ -19,7 +13,7 @@ std::string_view DropSymbols(std::string_view s) {
                                             "$",        "EUR",          "USD",          "GBP"};
   for (bool again = true; again;) {
     again = false;
-    s = Trim(s);
+    s = TrimLineBlanks(s);
     for (std::string_view sign : kSigns) {
       if (s.size() >= sign.size() && s.substr(0, sign.size()) == sign) {
         s.remove_prefix(sign.size());
@@ -54,7 +48,7 @@ std::string TStatement::MaskedAccountId() const {
 TStatementFormat StatementFormatOf(std::string_view bytes) {
   std::string_view head = bytes.substr(0, 4096);
   if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
-  head = Trim(head);
+  head = TrimLineBlanks(head);
   std::string upper(head);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -78,53 +72,13 @@ std::optional<Money> ParseStatementAmount(std::string_view text, char decimal, c
     negative = negative != (s.back() == '-');
     s = DropSymbols(s.substr(0, s.size() - 1));
   }
-  const size_t mark = s.find(decimal);
-  const std::string_view whole = s.substr(0, mark);
-  const std::string_view fraction =
-      mark == std::string_view::npos ? std::string_view() : s.substr(mark + 1);
-  if (whole.empty() && fraction.empty()) return std::nullopt;
-
-  std::int64_t units = 0;
-  int significant = 0, group = 0;
-  bool grouped = false;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    const char c = whole[i];
-    if (thousands != 0 && c == thousands) {
-      if (i == 0 || (grouped && group != 3) || (!grouped && group > 3)) return std::nullopt;
-      grouped = true;
-      group = 0;
-      continue;
-    }
-    if (!IsDigit(c)) return std::nullopt;
-    ++group;
-    if (units == 0 && c == '0') continue;
-    if (++significant > 14) return std::nullopt;
-    units = units * 10 + (c - '0');
-  }
-  if (grouped && group != 3) return std::nullopt;
-
-  std::int64_t ticks = 0;
-  int kept = 0, roundDigit = -1;
-  bool beyondNonZero = false;
-  for (const char c : fraction) {
-    if (!IsDigit(c)) return std::nullopt;
-    if (kept < 4) {
-      ticks = ticks * 10 + (c - '0');
-      ++kept;
-    } else if (roundDigit < 0) {
-      roundDigit = c - '0';
-    } else if (c != '0') {
-      beyondNonZero = true;
-    }
-  }
-  for (; kept < 4; ++kept) ticks *= 10;
-  if (roundDigit > 5 || (roundDigit == 5 && (beyondNonZero || ticks % 2 == 1))) ++ticks;
-  ticks += units * Money::kScale;
-  return Money::FromTicks(negative ? -ticks : ticks);
+  const auto m = ParseUnsignedAmount(s, decimal, thousands);
+  if (!m) return std::nullopt;
+  return negative ? -*m : *m;
 }
 
 std::optional<Money> ParseOfxAmount(std::string_view text) {
-  const std::string_view s = Trim(text);
+  const std::string_view s = TrimLineBlanks(text);
   const size_t dot = s.rfind('.'), comma = s.rfind(',');
   if (dot != std::string_view::npos && comma != std::string_view::npos)
     return dot > comma ? ParseStatementAmount(s, '.', ',') : ParseStatementAmount(s, ',', '.');
@@ -172,4 +126,21 @@ std::string ShownText(std::string_view text) {
     ++chars;
   }
   return std::string(text.substr(0, end)) + (end < text.size() ? "..." : "");
+}
+
+TReadTicker::TReadTicker(const TReadProgress& progress, int from, int to)
+    : m_progress(progress), m_from(from), m_to(to), m_last(std::chrono::steady_clock::now()) {}
+
+bool TReadTicker::Tick(double fraction) {
+  if (!m_progress) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_last < std::chrono::milliseconds(50)) return true;
+  return Report(fraction);
+}
+
+bool TReadTicker::Report(double fraction) {
+  if (!m_progress) return true;
+  m_last = std::chrono::steady_clock::now();
+  const double f = std::clamp(fraction, 0.0, 1.0);
+  return m_progress(m_from + static_cast<int>((m_to - m_from) * f), kReadProgressTotal);
 }

@@ -5,6 +5,8 @@
 #include "engine/umoney.h"
 #include "engine/uqifparser.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,32 @@ struct TStatementReadResult {
   std::optional<TStatementFile> file;
   std::string error;  // why the file was refused
   int errorLine = 0;
+  bool cancelled = false;  // the progress asked to stop
+
+  static TStatementReadResult Cancelled() {
+    TStatementReadResult r;
+    r.cancelled = true;
+    return r;
+  }
+};
+
+// A reading's progress: `done` of `total`; returning false stops the reading.
+using TReadProgress = std::function<bool(int done, int total)>;
+inline constexpr int kReadProgressTotal = 1000;
+
+// Reports the part [from, to] of a reading's progress (out of
+// kReadProgressTotal): Tick at most every 50 ms of work, Report at once.
+// Both return false once the reading is to stop.
+class TReadTicker {
+ public:
+  TReadTicker(const TReadProgress& progress, int from, int to);
+  bool Tick(double fraction);
+  bool Report(double fraction);
+
+ private:
+  const TReadProgress& m_progress;
+  int m_from, m_to;
+  std::chrono::steady_clock::time_point m_last;
 };
 
 // The kind of a file by its content: OFX when it starts with an OFX header

@@ -6,10 +6,12 @@
 #include "engine/utransaction.h"
 #include "store/udatamodule.h"
 #include "store/uschema.h"
+#include "store/uscopeguard.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -22,6 +24,12 @@ QString FromUtf8(const std::string& s) {
 
 QDate DateOf(const TQifDate& d) { return QDate(d.year, d.month, d.day); }
 std::string IsoOf(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+// "2024-01-05", without a QDate and a QString for each of many rows.
+std::string IsoOf(const TQifDate& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
 
 const char* SourceOf(TStatementFormat f) { return f == TStatementFormat::Ofx ? "OFX" : "CSV"; }
 
@@ -33,14 +41,7 @@ std::string RowKeyOf(TStatementFormat f, const TStatementRow& r) {
 }
 
 // The payee as it is stored: cut to the lists' length.
-QString PayeeNameOf(const TStatementRow& r) {
-  QString name = FromUtf8(r.payee).trimmed();
-  if (name.size() > kStatementPayeeLength) {
-    name.truncate(kStatementPayeeLength);
-    if (name.back().isHighSurrogate()) name.chop(1);
-  }
-  return name;
-}
+QString PayeeNameOf(const TStatementRow& r) { return ItemNameOf(r.payee); }
 
 std::string LinkKeyOf(TStatementFormat f, const TStatement& s, const QString& mappingName) {
   if (f == TStatementFormat::Ofx) return s.bankId + "/" + s.accountId;
@@ -90,6 +91,7 @@ void TStatementImport::Clear() {
   m_fileName.clear();
   m_error.clear();
   m_errorLine = 0;
+  m_readCancelled = false;
   m_mapping = TCsvMapping();
   m_mappingName.clear();
   m_mappingGuessed = true;
@@ -97,7 +99,7 @@ void TStatementImport::Clear() {
   m_rows.clear();
 }
 
-bool TStatementImport::LoadFile(const QString& path) {
+bool TStatementImport::LoadFile(const QString& path, const TReadProgress& progress) {
   if (Busy()) return false;
   Clear();
   QFile f(path);
@@ -110,19 +112,22 @@ bool TStatementImport::LoadFile(const QString& path) {
     m_error = QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString());
     return false;
   }
-  return LoadBytes(bytes, path, QDate::currentDate().year());
+  return LoadBytes(bytes, path, QDate::currentDate().year(), progress);
 }
 
-bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileName,
-                                 int currentYear) {
+bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileName, int currentYear,
+                                 const TReadProgress& progress) {
   if (Busy()) return false;
   Clear();
+  // Nothing else may start while the progress lets the window answer.
+  const tw::TFlagScope running(m_running);
   m_fileName = fileName;
   m_currentYear = currentYear;
   const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
   m_format = StatementFormatOf(view);
   if (m_format == TStatementFormat::Ofx) {
-    TStatementReadResult r = ReadOfx(view);
+    TStatementReadResult r = ReadOfx(view, progress);
+    if (r.cancelled) return Cancelled();
     if (!r.file) {
       m_error = QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(), FromUtf8(r.error));
       m_errorLine = r.errorLine;
@@ -157,16 +162,28 @@ bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileNam
   } catch (const std::exception&) {
     // A file without the tables reads as having no mappings.
   }
-  return ReadCsvNow();
+  return ReadCsvNow(progress);
 }
 
-bool TStatementImport::ReadCsvNow() {
+bool TStatementImport::Cancelled() {
+  m_file.reset();
+  m_bytes.clear();
+  m_accounts.clear();
+  m_rows.clear();
+  m_readCancelled = true;
+  m_error =
+      QStringLiteral("The reading of %1 was cancelled.").arg(QFileInfo(m_fileName).fileName());
+  return false;
+}
+
+bool TStatementImport::ReadCsvNow(const TReadProgress& progress) {
   m_error.clear();
   m_errorLine = 0;
   m_file.reset();
   m_rows.clear();
   const std::string_view view(m_bytes.constData(), static_cast<size_t>(m_bytes.size()));
-  TStatementReadResult r = ReadCsv(view, m_mapping, m_currentYear);
+  TStatementReadResult r = ReadCsv(view, m_mapping, m_currentYear, progress);
+  if (r.cancelled) return Cancelled();
   if (!r.file) {
     m_error = FromUtf8(r.error);
     m_errorLine = r.errorLine;
@@ -285,7 +302,7 @@ void TStatementImport::StatesOf(int statement) {
     }
     for (size_t i = 0; i < s.rows.size(); ++i) {
       const TStatementRow& r = s.rows[i];
-      const std::string day = IsoOf(DateOf(r.date));
+      const std::string day = IsoOf(r.date);
       auto k = kept.find({RowKeyOf(m_format, r), day, r.amount.Ticks()});
       if (k != kept.end() && k->second > 0) {
         --k->second;
@@ -376,7 +393,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
   try {
     TStoreTransaction tx;
     const std::int32_t noCategory = EmptyItemId(TItemKind::Category);
-    std::unordered_map<std::string, std::int32_t> payeeIds;  // by name key
+    TItemFinder payees(TItemKind::Payee);
     QElapsedTimer clock;
     clock.start();
     int done = 0;
@@ -407,23 +424,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
         }
         TTransaction t;
         t.TransactionDate = DateOf(r.date);
-        const QString payee = PayeeNameOf(r);
-        const std::string key = NameKeyUtf8(payee);
-        auto found = payeeIds.find(key);
-        if (found == payeeIds.end()) {
-          std::int32_t id =
-              payee.isEmpty() ? EmptyItemId(TItemKind::Payee) : IdByName(NameTables::Payees, payee);
-          if (id < 0) {
-            const TSaveOutcome made = InsertItem(TItemKind::Payee, payee, QStringLiteral(" "),
-                                                 Money(), r.amount.Ticks() < 0);
-            (void)made;
-            id = IdByName(NameTables::Payees, payee);
-            if (id < 0) throw std::runtime_error("the payee could not be made");
-            ++result.payeesCreated;
-          }
-          found = payeeIds.emplace(key, id).first;
-        }
-        t.PayeeId = found->second;
+        t.PayeeId = payees.Id(r.payee, r.amount.Ticks() < 0);
         t.CategoryId = noCategory;
         t.strNote = FromUtf8(r.note);
         t.Amount = r.amount;
@@ -433,7 +434,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
         keep->bind(":AccountId", account);
         keep->bind(":Source", SourceOf(m_format));
         keep->bind(":RowKey", RowKeyOf(m_format, r));
-        keep->bind(":TransactionDate", IsoOf(t.TransactionDate));
+        keep->bind(":TransactionDate", IsoOf(r.date));
         keep->bind(":Amount", static_cast<int64_t>(r.amount.Ticks()));
         keep->bind(":TransactionId", id);
         keep->exec();
@@ -480,6 +481,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
       q->bind(":AccountId", Account(0));
       q->exec();
     }
+    result.payeesCreated = payees.Created();
     tx.Commit();
   } catch (const TCancelled&) {
     TStatementImportResult r;
@@ -495,7 +497,11 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
     return Failure(QString::fromUtf8(e.what()));
   }
   result.outcome = TStatementImportResult::TOutcome::Done;
-  Refresh();
+  // What was stored is now kept as imported (a second Import stores nothing
+  // of it); the other rows keep their states.
+  for (auto& rows : m_rows)
+    for (TStatementPreviewRow& p : rows)
+      if (p.ticked) p = {TStatementRowState::AlreadyImported, false};
   return result;
 }
 

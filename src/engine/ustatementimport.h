@@ -16,9 +16,6 @@
 #include <optional>
 #include <vector>
 
-// Payee names are cut to the length the lists allow.
-inline constexpr int kStatementPayeeLength = 75;
-
 enum class TStatementRowState { New, AlreadyImported, PossibleDuplicate };
 
 // "New", "Already imported", "Possible duplicate".
@@ -61,9 +58,13 @@ class TStatementImport {
   // Reads a file; the kind is decided by content. False with Error() set
   // when it cannot be read (a damaged OFX file, a CSV row the guessed
   // mapping cannot read). A CSV file stays loaded (CsvLoaded()) even then, so
-  // the mapping can be changed.
-  bool LoadFile(const QString& path);
-  bool LoadBytes(const QByteArray& bytes, const QString& fileName, int currentYear);
+  // the mapping can be changed. `progress` hears from the reading as
+  // ReadOfx describes; when it stops the reading, nothing stays loaded and
+  // ReadCancelled() tells so.
+  bool LoadFile(const QString& path, const TReadProgress& progress = {});
+  bool LoadBytes(const QByteArray& bytes, const QString& fileName, int currentYear,
+                 const TReadProgress& progress = {});
+  bool ReadCancelled() const { return m_readCancelled; }
   void Clear();
   bool Running() const { return m_running; }
 
@@ -113,11 +114,14 @@ class TStatementImport {
 
  private:
   bool Busy();
-  bool ReadCsvNow();
+  bool ReadCsvNow(const TReadProgress& progress = {});
+  // Forgets the file whose reading was stopped; false.
+  bool Cancelled();
   void LoadLinks();
   void StatesOf(int statement);
 
   bool m_running = false;
+  bool m_readCancelled = false;
   TStatementFormat m_format = TStatementFormat::Ofx;
   QByteArray m_bytes;  // a CSV file's bytes, kept for a new mapping
   QString m_fileName;

@@ -6,7 +6,6 @@
 #include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -154,8 +153,8 @@ TfrmImport::TfrmImport(std::function<bool()> editing, std::function<void()> goTo
   on(btnImport, &QPushButton::clicked, &TfrmImport::btnImportClick);
   on(btnProcess, &QPushButton::clicked, &TfrmImport::btnProcessClick);
   on(btnClose, &QPushButton::clicked, &TfrmImport::btnCloseClick);
-  // Cancel only raises a flag read by the running Process.
-  connect(btnCancel, &QPushButton::clicked, this, &TfrmImport::btnCancelClick);
+  // Cancel only asks the running Process to stop.
+  m_progress = std::make_unique<TProgressCancel>(ProgressBar1, btnCancel);
   on(lstAccountList, &QTreeWidget::itemDoubleClicked, &TfrmImport::lstAccountListDblClick);
 }
 
@@ -268,20 +267,12 @@ void TfrmImport::btnProcessClick() {
   options.dateOrder = rdDayFirst->isChecked() ? TQifDateOrder::DayFirst : TQifDateOrder::MonthFirst;
   options.skipDuplicates = chkSkipDuplicates->isChecked();
 
-  m_cancelRequested = false;
   lblReady->setVisible(false);
   lblResult->setVisible(false);
-  ProgressBar1->setRange(0, std::max(1, m_import.RecordCount()));
-  ProgressBar1->setValue(0);
+  m_progress->Start(m_import.RecordCount());
   ProgressBar1->setVisible(true);
   SetRunning(true);
-  const TQifImportResult result = m_import.Process(options, [this](int done, int total) {
-    if (total > 0 && ProgressBar1->maximum() != total) ProgressBar1->setMaximum(total);
-    ProgressBar1->setValue(done);
-    // Repaints the window and lets Cancel be pressed.
-    QApplication::processEvents(QEventLoop::AllEvents);
-    return !m_cancelRequested;
-  });
+  const TQifImportResult result = m_import.Process(options, m_progress->Callback());
   ProgressBar1->setVisible(false);
   if (result.Ok()) {
     m_imported = true;
@@ -303,7 +294,7 @@ void TfrmImport::btnProcessClick() {
                 result.message);
 }
 
-void TfrmImport::btnCancelClick() { m_cancelRequested = true; }
+void TfrmImport::btnCancelClick() { m_progress->Cancel(); }
 
 void TfrmImport::btnCloseClick() {
   if (Processing()) return;
@@ -313,7 +304,7 @@ void TfrmImport::btnCloseClick() {
 void TfrmImport::reject() {
   // Escape while Process runs cancels it instead of closing under it.
   if (Processing()) {
-    m_cancelRequested = true;
+    m_progress->Cancel();
     return;
   }
   QDialog::reject();
@@ -321,7 +312,7 @@ void TfrmImport::reject() {
 
 void TfrmImport::closeEvent(QCloseEvent* event) {
   if (Processing()) {
-    m_cancelRequested = true;
+    m_progress->Cancel();
     event->ignore();
     return;
   }

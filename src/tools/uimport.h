@@ -5,9 +5,11 @@
 // the records in one store transaction while the progress bar moves; Cancel
 // during Process rolls everything back.
 #include "engine/uqifimport.h"
+#include "ui/uprogress.h"
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -79,7 +81,7 @@ class TfrmImport : public QDialog {
   TQifImport m_import;
   std::function<bool()> m_editing;
   std::function<void()> m_goToToday;
-  bool m_cancelRequested = false;
+  std::unique_ptr<tw::ui::TProgressCancel> m_progress;  // the bar and Cancel
   bool m_imported = false;
   QString m_importedAccount;
   bool m_processReady = false;  // Process may be pressed once the run ends

@@ -7,7 +7,6 @@
 #include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -359,7 +358,7 @@ TfrmStatementImport::TfrmStatementImport(std::function<bool()> editing,
   ConnectReported(btnMapping, this, &TfrmStatementImport::btnMappingClick);
   ConnectReported(btnImport, this, &TfrmStatementImport::btnImportClick);
   ConnectReported(btnClose, this, &TfrmStatementImport::btnCloseClick);
-  connect(btnCancel, &QPushButton::clicked, this, &TfrmStatementImport::btnCancelClick);
+  m_progress = std::make_unique<TProgressCancel>(ProgressBar1, btnCancel);
   connect(grdStatements, &QTableWidget::currentCellChanged, this,
           [this] { ReportErrors([this] { FillRows(); }); });
   connect(grdRows, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -410,9 +409,21 @@ bool TfrmStatementImport::OpenFile(const QString& path) {
   if (Processing()) return false;
   edtFile->setText(QDir::toNativeSeparators(path));
   lblResult->clear();
-  const bool read = m_import.LoadFile(path);
+  // The grids are emptied first: they show nothing of the earlier file while
+  // the window answers during the reading.
+  m_import.Clear();
+  FillStatements();
+  SetRunning(true);
+  m_progress->Start(kReadProgressTotal);
+  const bool read = m_import.LoadFile(path, m_progress->Callback());
+  SetRunning(false);
   btnMapping->setEnabled(m_import.CsvLoaded());
   FillStatements();
+  if (m_import.ReadCancelled()) {
+    lblResult->setText(m_import.Error());
+    ShowUserMessage(m_import.Error(), TMessageKind::Information);
+    return false;
+  }
   if (!read) {
     ShowProblem(QStringLiteral("The file cannot be imported."), m_import.Error());
     lblResult->setText(m_import.Error());
@@ -537,17 +548,9 @@ void TfrmStatementImport::SetRunning(bool running) {
 
 void TfrmStatementImport::btnImportClick() {
   if (Processing() || !m_import.Loaded()) return;
-  m_cancelRequested = false;
-  ProgressBar1->setRange(0, 1);
-  ProgressBar1->setValue(0);
   SetRunning(true);
-  const TStatementImportResult result = m_import.Process([this](int done, int total) {
-    ProgressBar1->setMaximum(std::max(1, total));
-    ProgressBar1->setValue(done);
-    // Repaints the window and lets Cancel be pressed.
-    QApplication::processEvents(QEventLoop::AllEvents);
-    return !m_cancelRequested;
-  });
+  m_progress->Start(1);
+  const TStatementImportResult result = m_import.Process(m_progress->Callback());
   SetRunning(false);
   if (result.Ok()) {
     m_imported = m_imported || result.imported > 0;
@@ -565,7 +568,7 @@ void TfrmStatementImport::btnImportClick() {
         result.message);
 }
 
-void TfrmStatementImport::btnCancelClick() { m_cancelRequested = true; }
+void TfrmStatementImport::btnCancelClick() { m_progress->Cancel(); }
 
 void TfrmStatementImport::btnCloseClick() {
   if (Processing()) return;
@@ -574,7 +577,7 @@ void TfrmStatementImport::btnCloseClick() {
 
 void TfrmStatementImport::reject() {
   if (Processing()) {
-    m_cancelRequested = true;
+    m_progress->Cancel();
     return;
   }
   QDialog::reject();
@@ -582,7 +585,7 @@ void TfrmStatementImport::reject() {
 
 void TfrmStatementImport::closeEvent(QCloseEvent* event) {
   if (Processing()) {
-    m_cancelRequested = true;
+    m_progress->Cancel();
     event->ignore();
     return;
   }

@@ -7,9 +7,11 @@
 // in one store transaction while the progress bar moves, Cancel rolls back.
 // TfrmCsvMapping: the CSV mapping with a live preview.
 #include "engine/ustatementimport.h"
+#include "ui/uprogress.h"
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -79,7 +81,8 @@ class TfrmStatementImport : public QDialog {
                       std::function<void(std::int32_t account, const QDate& date)> showMonth,
                       QWidget* parent);
 
-  // Reads a file as Browse does after the file dialog.
+  // Reads a file as Browse does after the file dialog: the progress bar
+  // moves and Cancel stops the reading.
   bool OpenFile(const QString& path);
 
   bool Imported() const { return m_imported; }
@@ -120,7 +123,7 @@ class TfrmStatementImport : public QDialog {
   TStatementImport m_import;
   std::function<bool()> m_editing;
   std::function<void(std::int32_t, const QDate&)> m_showMonth;
-  bool m_cancelRequested = false;
+  std::unique_ptr<tw::ui::TProgressCancel> m_progress;  // the bar and Cancel
   bool m_imported = false;
   bool m_filling = false;
 };

@@ -3,6 +3,7 @@
 // file the tests read is also written to the statement fuzz target's seeds.
 #include "common/bookfixture.h"
 #include "common/tempfolder.h"
+#include "engine/uaccountstore.h"
 #include "engine/ucsvreader.h"
 #include "engine/uitemstore.h"
 #include "engine/ulookups.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <deque>
 #include <fcntl.h>
@@ -521,4 +523,128 @@ TEST(StatementReading, LibofxKeepsQuiet) {
   EXPECT_EQ(r.file->statements[0].rows[0].payee, "Shop");
   EXPECT_EQ(r.file->statements[0].rows[0].note, "Cheque 77");
   EXPECT_EQ(ReadAll(errPath), QByteArray());
+}
+
+// Deleting an account takes what imports kept for it along, in the same
+// store transaction; deleting a transaction keeps its id.
+TEST_F(StatementImport, DeletingAnAccountTakesItsImportRecordsAlong) {
+  ASSERT_TRUE(Load("two-accounts.ofx",
+                   Sgml(Stmt("111", Trn("A1", "20240105", "-1.00", "Shop") +
+                                        Trn("A2", "20240106", "-2.00", "Shop")) +
+                        Stmt("222", Trn("B1", "20240107", "-3.00", "Shop"), "-3.00", "999"))));
+  imp.SetAccount(0, checking);
+  imp.SetAccount(1, visa);
+  ASSERT_TRUE(imp.Process().Ok());
+  ASSERT_TRUE(Load("checking.csv", "Date,Payee,Amount\n2024-01-08,Tea,-2\n"));
+  imp.SetMappingName("Giro");
+  imp.SetAccount(0, checking);
+  ASSERT_TRUE(imp.Process().Ok());
+  const std::string where = "AccountId=" + std::to_string(checking);
+  ASSERT_EQ(Count("tbImportedRow", where.c_str()), 3);
+  ASSERT_EQ(Count("tbStatementLink", where.c_str()), 2);
+
+  TTransaction first;
+  ASSERT_TRUE(FetchTransaction(
+      DM().Db().execAndGet("SELECT min(TransactionId) FROM tbTransactions").getInt(), first));
+  DeleteTransaction(first);
+  EXPECT_EQ(Count("tbImportedRow", where.c_str()), 3);
+
+  // A refused account delete keeps every record.
+  DM().Exec(
+      "CREATE TEMP TRIGGER keep BEFORE DELETE ON tbAccount BEGIN SELECT RAISE(ABORT, 'no'); END");
+  EXPECT_ANY_THROW(DeleteAccount(checking));
+  DM().Exec("DROP TRIGGER keep");
+  EXPECT_EQ(Count("tbImportedRow", where.c_str()), 3);
+  EXPECT_EQ(Count("tbStatementLink", where.c_str()), 2);
+
+  DeleteAccount(checking);
+  DM().CloseConnection();
+  SQLite::Database file(bookPath.toStdString(), SQLite::OPEN_READONLY);
+  const auto count = [&](const std::string& sql) { return file.execAndGet(sql).getInt(); };
+  EXPECT_EQ(count("SELECT count(*) FROM tbImportedRow WHERE " + where), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM tbStatementLink WHERE " + where), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM tbImportedRow WHERE AccountId=" + std::to_string(visa)), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM tbStatementLink WHERE AccountId=" + std::to_string(visa)),
+            1);
+  EXPECT_EQ(count("SELECT count(*) FROM tbCsvMapping WHERE MappingName='Giro' AND AccountId=-1"),
+            1);
+}
+
+// libofx reads every row of a long file, a piece at a time: statements of
+// thousands of rows agree whole, and a row libofx reads differently far
+// beyond the first pieces is found. The reading reports its progress and
+// stops when asked.
+TEST(StatementReading, LibofxReadsLongStatementsWholeWithProgress) {
+  const auto rows = [](const char* prefix, int count, int odd = -1) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+      const QByteArray id = i == odd ? QByteArray(300, 'F') : prefix + QByteArray::number(i);
+      out += Trn(id.constData(), "20240105", "-1.00", i % 2 ? "Shop" : "Bakery",
+                 i % 3 ? nullptr : "memo");
+    }
+    return out;
+  };
+  // The pieces end one row before the first statement's end, and inside the third.
+  const int first = static_cast<int>(kLibofxPieceRows) + 1,
+            third = 2 * static_cast<int>(kLibofxPieceRows) + 101;
+  const QByteArray whole =
+      Sgml(Stmt("111", rows("A", first)) + Stmt("222", "") + Stmt("333", rows("B", third)));
+  std::vector<int> seen;
+  const auto r = ReadOfx(Seed("long.ofx", whole).toStdString(), [&](int done, int total) {
+    EXPECT_EQ(total, kReadProgressTotal);
+    EXPECT_TRUE(seen.empty() || done >= seen.back());
+    seen.push_back(done);
+    return true;
+  });
+  ASSERT_TRUE(r.file) << r.error;
+  ASSERT_EQ(r.file->statements.size(), 3u);
+  EXPECT_EQ(r.file->statements[0].rows.size(), static_cast<size_t>(first));
+  EXPECT_TRUE(r.file->statements[1].rows.empty());
+  ASSERT_EQ(r.file->statements[2].rows.size(), static_cast<size_t>(third));
+  const TStatementRow& last = r.file->statements[2].rows.back();
+  EXPECT_EQ(last.fitId, "B" + std::to_string(third - 1));
+  EXPECT_EQ(last.payee, (third - 1) % 2 ? "Shop" : "Bakery");
+  EXPECT_EQ(r.file->statements[2].rows[third - 2].note, (third - 2) % 3 ? "" : "memo");
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_EQ(seen.back(), kReadProgressTotal);
+
+  // libofx cuts an id longer than OFX allows: row 1,500 of the last
+  // statement, in the file's third piece, disagrees.
+  const QByteArray odd =
+      Sgml(Stmt("111", rows("A", first)) + Stmt("222", "") + Stmt("333", rows("B", third, 1499)));
+  const auto bad = ReadOfx(odd.toStdString());
+  EXPECT_FALSE(bad.file);
+  EXPECT_NE(bad.error.find("is read differently by the OFX reader"), std::string::npos)
+      << bad.error;
+  EXPECT_EQ(bad.errorLine, odd.left(odd.indexOf(QByteArray(300, 'F'))).count('\n') + 1);
+
+  // An XML file closes every element: its pieces read alike.
+  QByteArray xmlRows;
+  for (int i = 0; i < first; ++i)
+    xmlRows +=
+        "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20240103</DTPOSTED><TRNAMT>-1.25</TRNAMT>"
+        "<FITID>X" +
+        QByteArray::number(i) + "</FITID><NAME>Shop</NAME></STMTTRN>\n";
+  const QByteArray xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\" "
+      "SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n<OFX><CREDITCARDMSGSRSV1>"
+      "<CCSTMTTRNRS><TRNUID>1</TRNUID><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+      "<CCSTMTRS><CURDEF>EUR</CURDEF><CCACCTFROM><ACCTID>4111</ACCTID></CCACCTFROM><BANKTRANLIST>"
+      "<DTSTART>20240101</DTSTART><DTEND>20240131</DTEND>\n" +
+      xmlRows + "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+  const auto x = ReadOfx(xml.toStdString());
+  ASSERT_TRUE(x.file) << x.error;
+  EXPECT_EQ(x.file->statements[0].rows.size(), static_cast<size_t>(first));
+  EXPECT_EQ(x.file->statements[0].rows.back().fitId, "X" + std::to_string(first - 1));
+
+  // Stopped at its first report, a reading gives nothing.
+  const auto stop = [](int, int) { return false; };
+  const auto stopped = ReadOfx(whole.toStdString(), stop);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_FALSE(stopped.file);
+  const auto csv = ReadCsv("Date,Payee,Amount\n2024-01-05,A,-1\n",
+                           GuessCsvMapping("Date,Payee,Amount\n2024-01-05,A,-1\n"), 2026, stop);
+  EXPECT_TRUE(csv.cancelled);
+  EXPECT_FALSE(csv.file);
 }

@@ -10,8 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST_F(TBookTest, CsvMappingWindowRefusesAnUnreadableRowAndSavesTheMapping) {
@@ -55,4 +57,69 @@ TEST_F(TBookTest, CsvMappingWindowRefusesAnUnreadableRowAndSavesTheMapping) {
   EXPECT_EQ(Count("tbTransactions"), 2);
   EXPECT_EQ(Count("tbCsvMapping", "MappingName='Giro'"), 1);
   EXPECT_TRUE(f.Imported());
+}
+
+// A statement long enough that libofx reads it in several pieces: the
+// window shows the reading's progress and answers while it runs; Cancel
+// stops the reading and leaves nothing read, and the data file as it was.
+TEST_F(TBookTest, LongStatementReadsWithProgressAndCancelStopsIt) {
+  QByteArray rows;
+  for (int i = 0; i < 4000; ++i)
+    rows += "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20240105<TRNAMT>-1.00<FITID>T" +
+            QByteArray::number(i) + "<NAME>Shop " + QByteArray::number(i % 50) + "</STMTTRN>\r\n";
+  const QString path = folder.File("long.ofx");
+  WriteAll(path,
+           "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>"
+           "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20240131"
+           "<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS>"
+           "<CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>1234"
+           "<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n<BANKTRANLIST><DTSTART>20240101<DTEND>20240131"
+           "\r\n" +
+               rows +
+               "</BANKTRANLIST><LEDGERBAL><BALAMT>0<DTASOF>20240131</LEDGERBAL></STMTRS>"
+               "</STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+  const QByteArray book = ReadAll(bookPath);
+  TfrmStatementImport f;
+  f.show();
+  std::vector<int> values;
+  QObject::connect(f.ProgressBar1, &QProgressBar::valueChanged, [&](int v) {
+    values.push_back(v);
+    EXPECT_TRUE(f.ProgressBar1->isVisible());
+    EXPECT_TRUE(f.btnCancel->isVisible());
+    EXPECT_FALSE(f.btnImport->isEnabled());
+    EXPECT_FALSE(f.btnBrowse->isEnabled());
+  });
+
+  // Cancel pressed while the file is being read: the click is handled at
+  // once (the window answers) and the reading stops.
+  bool clicked = false;
+  QTimer::singleShot(0, &f, [&] {
+    clicked = true;
+    Click(f.btnCancel);
+  });
+  prompt->openFiles.push_back(path);
+  Click(f.btnBrowse);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(f.lblResult->text(), "The reading of long.ofx was cancelled.");
+  EXPECT_TRUE(prompt->Saw("The reading of long.ofx was cancelled."));
+  EXPECT_FALSE(f.Importer().Loaded());
+  EXPECT_EQ(f.grdStatements->rowCount(), 0);
+  EXPECT_EQ(f.grdRows->rowCount(), 0);
+  EXPECT_FALSE(f.btnImport->isEnabled());
+  EXPECT_FALSE(f.ProgressBar1->isVisible());
+  EXPECT_FALSE(values.empty());
+  EXPECT_LT(values.back(), kReadProgressTotal);
+  EXPECT_EQ(ReadAll(bookPath), book);
+
+  // Read again to the end: the bar moves forward to its end, then the rows show.
+  values.clear();
+  prompt->openFiles.push_back(path);
+  Click(f.btnBrowse);
+  ASSERT_TRUE(f.Importer().Loaded()) << f.Importer().Error().toStdString();
+  EXPECT_EQ(f.grdRows->rowCount(), 4000);
+  EXPECT_TRUE(f.btnImport->isEnabled());
+  ASSERT_GE(values.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_EQ(values.back(), kReadProgressTotal);
+  EXPECT_EQ(ReadAll(bookPath), book);
 }
