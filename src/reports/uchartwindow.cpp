@@ -28,7 +28,7 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_today(today) {
-  setObjectName(QLatin1String(name));
+  tw::ui::Named(this, name);
   setWindowTitle(caption);
   setModal(true);
   setMinimumSize(640, 420);

@@ -37,9 +37,7 @@ namespace {
 using tw::ui::NewLabel;
 
 QComboBox* NewList(QWidget* parent, const char* name, const QString& hint) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QLatin1String(name));
-  c->setToolTip(hint);
+  auto* c = tw::ui::Named(new QComboBox(parent), name, hint);
   c->setEditable(false);
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(14);
