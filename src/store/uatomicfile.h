@@ -45,8 +45,6 @@ class TAtomicFile : public QIODevice {
 
   // The first failure (empty when none). A write after a failure writes nothing.
   QString Error() const { return m_error; }
-  // The file that is replaced: the absolute path, links followed.
-  QString Target() const { return m_target; }
 
   bool isSequential() const override { return true; }
 
