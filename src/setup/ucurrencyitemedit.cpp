@@ -4,7 +4,6 @@
 #include "engine/umoney.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
-#include "store/usettings.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
-#include "store/usettings.h"
+#include "engine/umoney.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

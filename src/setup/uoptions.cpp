@@ -4,7 +4,7 @@
 #include "ui/uwidgets.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
-#include "store/usettings.h"
+#include "engine/umoney.h"
 #include "store/ustore.h"
 
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "tools/ugridexport.h"
 
+#include "engine/umoney.h"
 #include "engine/utextencoding.h"
 #include "store/uatomicfile.h"
 #include "store/uclock.h"
