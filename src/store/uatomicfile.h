@@ -68,6 +68,11 @@ class TAtomicFile : public QIODevice {
   unsigned m_uid = 0, m_gid = 0;
 };
 
+// Writes all `size` bytes to the descriptor, a short write or EINTR
+// continued; false, errno set, when a write fails. The writer's own loop, for
+// work files that others (libzip, SQLite) open by name.
+bool WriteFully(int fd, const char* data, qint64 size);
+
 // Writes `bytes` as the whole of the file at `path` through a TAtomicFile.
 TWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes,
                                  TAtomicFile::TFallback fallback = TAtomicFile::TFallback::None);
