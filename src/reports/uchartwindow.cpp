@@ -60,8 +60,6 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   btnPrint = tw::ui::MakeButton(Panel2, "btnPrint", QStringLiteral("Print"), hints.print);
   btnClose = tw::ui::MakeButton(Panel2, "btnClose", QStringLiteral("Close"),
                                 QStringLiteral("Close this window"));
-  btnPrint->setAutoDefault(false);
-  btnClose->setAutoDefault(false);
 
   QHBoxLayout* dates = DateRangeRow(Label5, dtFrom, Label6, dtTo);
   dates->addSpacing(16);

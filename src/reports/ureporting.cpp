@@ -38,8 +38,7 @@ namespace {
 using tw::ui::NewLabel;
 
 QComboBox* NewList(QWidget* parent, const char* name, const QString& hint) {
-  auto* c = tw::ui::Named(new QComboBox(parent), name, hint);
-  c->setEditable(false);
+  auto* c = tw::ui::NewDropDown(parent, name, hint);
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(14);
   return c;

@@ -68,9 +68,7 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
   txtAmt->installEventFilter(new TNumberKeyFilter(txtAmt));
   txtAmt->setValidator(new TNumberValidator(txtAmt));
 
-  cmbFrequency = new QComboBox(this);
-  cmbFrequency->setObjectName(QStringLiteral("cmbFrequency"));
-  cmbFrequency->setEditable(false);
+  cmbFrequency = tw::ui::NewDropDown(this, "cmbFrequency");
   cmbFrequency->addItems(BudgetFrequencies());
   cmbFrequency->setCurrentIndex(-1);
   cmbFrequency->setToolTip(

@@ -182,6 +182,12 @@ QLabel* NewEmptyGridNotice(const QString& text, QWidget* parent, const char* nam
   return l;
 }
 
+QComboBox* NewDropDown(QWidget* parent, const char* name, const QString& hint) {
+  auto* c = Named(new QComboBox(parent), name, hint);
+  c->setEditable(false);
+  return c;
+}
+
 QLabel* NewLabel(const QString& text, QWidget* parent, const char* name) {
   auto* l = new QLabel(text, parent);
   return name ? Named(l, name) : l;
