@@ -1,6 +1,7 @@
 #include "common/userhand.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QProcess>
 #include <QTableView>
 #include <QTest>
@@ -29,6 +30,18 @@ void TypeInto(QWidget* box, const QString& text) {
 void ClickRow(QTableView* grid, int row) {
   const QRect r = grid->visualRect(grid->model()->index(row, 1));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+QString ShotsFolder() {
+  const QString folder = qEnvironmentVariable("TW_SHOTS");
+  if (!folder.isEmpty()) QDir().mkpath(folder);
+  return folder;
+}
+
+bool SaveShot(QWidget* window, const QString& name) {
+  const QString folder = ShotsFolder();
+  return !folder.isEmpty() &&
+         window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 QStringList PdfPages(const QString& path) {

@@ -20,6 +20,13 @@ void TypeInto(QWidget* box, const QString& text);
 // Clicks the cell of column 1 of `row` of a grid.
 void ClickRow(QTableView* grid, int row);
 
+// The one switch for pictures of windows for a person to look at: TW_SHOTS
+// names the folder (made when missing); empty when it is not set.
+QString ShotsFolder();
+// Saves a picture of `window` as NAME.png in ShotsFolder(); false when the
+// switch is off or the picture was not saved.
+bool SaveShot(QWidget* window, const QString& name);
+
 // The text of each page of a PDF (poppler's pdftotext), runs of blanks made
 // one, empty lines dropped.
 QStringList PdfPages(const QString& path);

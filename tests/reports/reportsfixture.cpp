@@ -14,11 +14,9 @@ std::int32_t TReportsTest::Add(const QString& account, const QDate& date, const 
 }
 
 void TReportsTest::Shot(QWidget* window, const QString& name) {
-  const QString shots = qEnvironmentVariable("TW_SHOTS");
-  if (shots.isEmpty()) return;
-  QDir().mkpath(shots);
+  if (userhand::ShotsFolder().isEmpty()) return;
   QApplication::processEvents();
-  window->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+  userhand::SaveShot(window, name);
 }
 
 void StepYear(QDateEdit* picker, int steps) {
