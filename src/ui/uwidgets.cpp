@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolTip>
+#include <QComboBox>
 #include <QMenu>
 #include <QScreen>
 #include <QTreeWidget>
