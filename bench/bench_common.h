@@ -1,10 +1,14 @@
 #pragma once
-// Pieces every benchmark program shares: the cached books and the ratio table
-// printed after the Google Benchmark output.
+// Pieces every benchmark program shares: the cached books, the ratio table
+// printed after the Google Benchmark output, and the run around them.
+#include "store/udatamodule.h"
+
 #include <QString>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -18,6 +22,11 @@ void EnsureBenchBook(long long rows);
 // The cached version-1 book of `rows` rows (book-v1-ROWS.tillwick), made
 // when missing.
 QString EnsureVersion1BenchBook(long long rows);
+
+// A file of the benchmarks' data folder beside the build.
+inline QString BenchDataPath(const char* name) {
+  return QStringLiteral(TW_BENCH_DATA) + QLatin1Char('/') + QLatin1String(name);
+}
 
 // Makes every cached book of these sizes that is missing (needs a live
 // TMyDataModule); false after saying on stderr why one could not be made.
@@ -77,3 +86,24 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   bool m_fastest;
   std::map<std::string, double> m_ns;
 };
+
+// The run the benchmark programs share, after benchmark::Initialize: a live
+// data module, `prepare` (false after saying why, or a throw: nothing runs and
+// the result is 1), every benchmark, then `ratios` with the times collected
+// (each benchmark's fastest repetition when `fastestOfRepetitions`). The data
+// module ends before the function returns.
+inline int RunOnDataModule(bool fastestOfRepetitions, const std::function<bool()>& prepare,
+                           const std::function<void(const TRatioReporter&)>& ratios) {
+  TMyDataModule dm;
+  try {
+    if (!prepare()) return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cannot prepare: %s\n", e.what());
+    return 1;
+  }
+  TRatioReporter reporter(fastestOfRepetitions);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nRatios\n");
+  ratios(reporter);
+  return 0;
+}

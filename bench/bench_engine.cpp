@@ -202,18 +202,20 @@ BENCHMARK(BM_BareInsert100k)->Iterations(3)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  TMyDataModule dm;
-  if (!PrepareBenchBooks({10000, 1000000})) return 1;
-  TRatioReporter reporter(false);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios\n");
-  reporter.PrintRatio("month load, 1M book: engine / bare SQLite", "BM_EngineMonthLoad/1000000",
-                      "BM_BareMonthLoad/1000000", 2.0);
-  reporter.PrintRatio("month load, engine: 1M book / 10k book", "BM_EngineMonthLoad/1000000",
-                      "BM_EngineMonthLoad/10000", 1.5);
-  reporter.PrintRatio("insert 100k: InsertTransaction / bare prepared insert",
-                      "BM_EngineInsert100k/iterations:3", "BM_BareInsert100k/iterations:3", 3.0);
-  reporter.PrintRatio("open: 1M book / 10k book", "BM_OpenDataFile/1000000",
-                      "BM_OpenDataFile/10000", 1.5);
-  return 0;
+  return RunOnDataModule(
+      false,
+      [] {
+        return PrepareBenchBooks({10000, 1000000});
+      },
+      [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("month load, 1M book: engine / bare SQLite",
+                            "BM_EngineMonthLoad/1000000", "BM_BareMonthLoad/1000000", 2.0);
+        reporter.PrintRatio("month load, engine: 1M book / 10k book", "BM_EngineMonthLoad/1000000",
+                            "BM_EngineMonthLoad/10000", 1.5);
+        reporter.PrintRatio("insert 100k: InsertTransaction / bare prepared insert",
+                            "BM_EngineInsert100k/iterations:3", "BM_BareInsert100k/iterations:3",
+                            3.0);
+        reporter.PrintRatio("open: 1M book / 10k book", "BM_OpenDataFile/1000000",
+                            "BM_OpenDataFile/10000", 1.5);
+      });
 }

@@ -36,15 +36,12 @@ namespace {
 constexpr int kRecords = 100000;
 const int kAccounts[3] = {1, 2, 6};
 
-QString Work(const char* name) {
-  return QStringLiteral(TW_BENCH_DATA) + QLatin1Char('/') + QLatin1String(name);
-}
-QString QifPath() { return Work("import-100k.qif"); }
+QString QifPath() { return BenchDataPath("import-100k.qif"); }
 
 // A fresh copy of the million-row book at `name`, opened.
 void OpenFreshCopy(const char* name) {
   if (DM().Connected()) DM().CloseConnection();
-  const QString work = Work(name);
+  const QString work = BenchDataPath(name);
   QFile::remove(work);
   if (!QFile::copy(BenchBookPath(1000000), work)) throw std::runtime_error("cannot copy the book");
   if (!OpenDataFile(work)) throw std::runtime_error("cannot open the copy");
@@ -293,26 +290,23 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--memory") return MeasureMemory();
   benchmark::Initialize(&argc, argv);
-  {
-    TMyDataModule dm;
-    try {
-      EnsureBenchBook(1000000);
-      if (!QFile::exists(QifPath())) {
-        OpenFreshCopy("import-scratch.tillwick");
-        GenerateQif(QifPath());
-        DM().CloseConnection();
-      }
-      CaptureImportedRows();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "cannot prepare: %s\n", e.what());
-      return 1;
-    }
-    TRatioReporter reporter(true);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios\n");
-    reporter.PrintRatio("QIF import 100k records (parse included) / bare prepared inserts",
-                        "BM_QifImport100k", "BM_BareInsertImportRows", 2.0);
-  }
+  const int prepared = RunOnDataModule(
+      true,
+      [] {
+        EnsureBenchBook(1000000);
+        if (!QFile::exists(QifPath())) {
+          OpenFreshCopy("import-scratch.tillwick");
+          GenerateQif(QifPath());
+          DM().CloseConnection();
+        }
+        CaptureImportedRows();
+        return true;
+      },
+      [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("QIF import 100k records (parse included) / bare prepared inserts",
+                            "BM_QifImport100k", "BM_BareInsertImportRows", 2.0);
+      });
+  if (prepared != 0) return prepared;
   QProcess child;
   child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory")});
   child.waitForFinished(-1);
@@ -331,6 +325,6 @@ int main(int argc, char** argv) {
   }
   for (const char* f : {"import-work.tillwick", "import-bare.tillwick", "import-scratch.tillwick",
                         "import-memory.tillwick"})
-    QFile::remove(Work(f));
+    QFile::remove(BenchDataPath(f));
   return 0;
 }

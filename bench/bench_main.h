@@ -4,10 +4,7 @@
 // when missing, every benchmark run, then the ratios of their fastest runs.
 #include "bench_common.h"
 
-#include "store/udatamodule.h"
-
 #include <QApplication>
-#include <cstdio>
 #include <functional>
 #include <initializer_list>
 
@@ -16,11 +13,6 @@ inline int RunBookBenchmarks(int argc, char** argv, std::initializer_list<long l
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  TMyDataModule dm;
-  if (!PrepareBenchBooks(books)) return 1;
-  TRatioReporter reporter(true);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios (fastest run of each)\n");
-  printRatios(reporter);
-  return 0;
+  return RunOnDataModule(
+      true, [books] { return PrepareBenchBooks(books); }, printRatios);
 }

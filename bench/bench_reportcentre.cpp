@@ -145,23 +145,22 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  TMyDataModule dm;
-  try {
-    EnsureBenchBook(kBookRows);
-    Open();
-    g_choice = Busiest();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cannot prepare the book: %s\n", e.what());
-    return 1;
-  }
-  std::printf("busiest account: %s (id %d), year %d: %lld rows\n", qPrintable(g_choice.accountName),
-              g_choice.accountId, g_choice.year, g_choice.rows);
-  TRatioReporter reporter(true);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios (fastest run of each)\n");
-  reporter.PrintRatio("report centre, busiest account, one year, 1M book: PopulateReport / bare",
-                      "BM_ReportCentreYear", "BM_BareReportCentreYear", 1.5);
-  reporter.PrintRatio("  the same against the bare rows alone (no opening balance)",
-                      "BM_ReportCentreYear", "BM_BareRowsOnly", 1.5);
-  return 0;
+  return RunOnDataModule(
+      true,
+      [] {
+        EnsureBenchBook(kBookRows);
+        Open();
+        g_choice = Busiest();
+        std::printf("busiest account: %s (id %d), year %d: %lld rows\n",
+                    qPrintable(g_choice.accountName), g_choice.accountId, g_choice.year,
+                    g_choice.rows);
+        return true;
+      },
+      [](const TRatioReporter& reporter) {
+        reporter.PrintRatio(
+            "report centre, busiest account, one year, 1M book: PopulateReport / bare",
+            "BM_ReportCentreYear", "BM_BareReportCentreYear", 1.5);
+        reporter.PrintRatio("  the same against the bare rows alone (no opening balance)",
+                            "BM_ReportCentreYear", "BM_BareRowsOnly", 1.5);
+      });
 }

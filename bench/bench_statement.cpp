@@ -33,15 +33,12 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kAccount = 1;
 
-QString Work(const char* name) {
-  return QStringLiteral(TW_BENCH_DATA) + QLatin1Char('/') + QLatin1String(name);
-}
-QString OfxPath() { return Work("statement-100k.ofx"); }
-QString CsvPath() { return Work("statement-100k.csv"); }
+QString OfxPath() { return BenchDataPath("statement-100k.ofx"); }
+QString CsvPath() { return BenchDataPath("statement-100k.csv"); }
 
 void OpenFreshCopy(const char* name) {
   if (DM().Connected()) DM().CloseConnection();
-  const QString work = Work(name);
+  const QString work = BenchDataPath(name);
   QFile::remove(work);
   if (!QFile::copy(BenchBookPath(1000000), work)) throw std::runtime_error("cannot copy the book");
   if (!OpenDataFile(work)) throw std::runtime_error("cannot open the copy");
@@ -252,24 +249,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   benchmark::Initialize(&argc, argv);
-  {
-    TMyDataModule dm;
-    try {
-      EnsureBenchBook(1000000);
-      if (!QFile::exists(OfxPath()) || !QFile::exists(CsvPath())) GenerateFiles();
-      CaptureImportedRows();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "cannot prepare: %s\n", e.what());
-      return 1;
-    }
-    TRatioReporter reporter(true);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios\n");
-    reporter.PrintRatio("OFX statement import 100k rows / bare prepared inserts",
-                        "BM_OfxImport100k", "BM_BareInsertStatementRows", 2.0);
-    reporter.PrintRatio("CSV statement import 100k rows / bare prepared inserts",
-                        "BM_CsvImport100k", "BM_BareInsertStatementRows", 2.0);
-  }
+  const int prepared = RunOnDataModule(
+      true,
+      [] {
+        EnsureBenchBook(1000000);
+        if (!QFile::exists(OfxPath()) || !QFile::exists(CsvPath())) GenerateFiles();
+        CaptureImportedRows();
+        return true;
+      },
+      [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("OFX statement import 100k rows / bare prepared inserts",
+                            "BM_OfxImport100k", "BM_BareInsertStatementRows", 2.0);
+        reporter.PrintRatio("CSV statement import 100k rows / bare prepared inserts",
+                            "BM_CsvImport100k", "BM_BareInsertStatementRows", 2.0);
+      });
+  if (prepared != 0) return prepared;
   for (const QString& path : {OfxPath(), CsvPath()}) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), path});
@@ -288,6 +282,6 @@ int main(int argc, char** argv) {
   }
   for (const char* f : {"statement-work.tillwick", "statement-bare.tillwick",
                         "statement-scratch.tillwick", "statement-memory.tillwick"})
-    QFile::remove(Work(f));
+    QFile::remove(BenchDataPath(f));
   return 0;
 }

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -191,46 +192,44 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  TMyDataModule dm;
   QString work;
-  try {
-    EnsureBenchBook(1000000);
-    if (!PrepareInstallation(&work)) {
-      std::fprintf(stderr, "cannot prepare the working copy of the book\n");
-      return 1;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cannot make the book: %s\n", e.what());
-    return 1;
-  }
-
-  TfrmMain w;
-  w.resize(1000, 700);
-  w.show();
-  QElapsedTimer clock;
-  clock.start();
-  while (!w.FirstShowDone() && clock.elapsed() < 120000)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  if (!w.FirstShowDone() || w.EndRequested() || w.CurrentDataFile() != work) {
-    std::fprintf(stderr, "the main window did not open the book\n");
-    return 1;
-  }
-  g_main = &w;
-  g_account = BookAccountName(1);
-  w.cmbAccounts->setCurrentIndex(w.cmbAccounts->findText(g_account));
-  g_accountId = IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
-                         QStringLiteral("AccountDescription"), g_account);
-
-  TRatioReporter reporter(true);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios\n");
-  reporter.PrintRatio("save, 1M book: window / (insert + month load)", "BM_WindowSave",
-                      "BM_EngineInsertAndMonthLoad", 2.0);
-  reporter.PrintRatio("month change, 1M book: window / month load", "BM_WindowMonthChange",
-                      "BM_EngineMonthLoad", 2.0);
-  g_main = nullptr;
-  // The working copy goes; the cached book stays for the next run.
-  DM().CloseConnection();
-  QFile::remove(work);
-  return 0;
+  std::unique_ptr<TfrmMain> w;  // ends before the data module
+  return RunOnDataModule(
+      true,
+      [&] {
+        EnsureBenchBook(1000000);
+        if (!PrepareInstallation(&work)) {
+          std::fprintf(stderr, "cannot prepare the working copy of the book\n");
+          return false;
+        }
+        w = std::make_unique<TfrmMain>();
+        w->resize(1000, 700);
+        w->show();
+        QElapsedTimer clock;
+        clock.start();
+        while (!w->FirstShowDone() && clock.elapsed() < 120000)
+          QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!w->FirstShowDone() || w->EndRequested() || w->CurrentDataFile() != work) {
+          std::fprintf(stderr, "the main window did not open the book\n");
+          w.reset();
+          return false;
+        }
+        g_main = w.get();
+        g_account = BookAccountName(1);
+        w->cmbAccounts->setCurrentIndex(w->cmbAccounts->findText(g_account));
+        g_accountId = IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
+                               QStringLiteral("AccountDescription"), g_account);
+        return true;
+      },
+      [&](const TRatioReporter& reporter) {
+        reporter.PrintRatio("save, 1M book: window / (insert + month load)", "BM_WindowSave",
+                            "BM_EngineInsertAndMonthLoad", 2.0);
+        reporter.PrintRatio("month change, 1M book: window / month load", "BM_WindowMonthChange",
+                            "BM_EngineMonthLoad", 2.0);
+        g_main = nullptr;
+        // The working copy goes; the cached book stays for the next run.
+        DM().CloseConnection();
+        QFile::remove(work);
+        w.reset();
+      });
 }

@@ -20,13 +20,9 @@ namespace {
 
 QString g_book;  // the cached version-1 book
 
-QString Work(const char* name) {
-  return QStringLiteral(TW_BENCH_DATA) + QLatin1Char('/') + QLatin1String(name);
-}
-
 // A fresh copy of the version-1 book, without an earlier upgrade's backup.
 QString FreshCopy() {
-  const QString work = Work("upgrade-work.tillwick");
+  const QString work = BenchDataPath("upgrade-work.tillwick");
   DM().CloseConnection();
   QFile::remove(work);
   QFile::remove(work + QStringLiteral(".before_upgrade.zip"));
@@ -60,7 +56,7 @@ void BM_OpenUpgradesVersion1Book(benchmark::State& state) {
 
 // The floor: SQLite rewriting the same file into a new one.
 void BM_VacuumIntoVersion1Book(benchmark::State& state) {
-  const QString target = Work("vacuum-work.tillwick");
+  const QString target = BenchDataPath("vacuum-work.tillwick");
   for (auto _ : state) {
     state.PauseTiming();
     QFile::remove(target);
@@ -75,7 +71,7 @@ void BM_VacuumIntoVersion1Book(benchmark::State& state) {
 
 // The backup's share of the upgrade: zipping the file as it is.
 void BM_ZipVersion1Book(benchmark::State& state) {
-  const QString archive = Work("zip-work.zip");
+  const QString archive = BenchDataPath("zip-work.zip");
   for (auto _ : state) {
     state.PauseTiming();
     QFile::remove(archive);
@@ -101,22 +97,19 @@ TW_ONCE_EACH(BM_ZipVersion1Book);
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  TMyDataModule dm;
-  try {
-    g_book = EnsureVersion1BenchBook(1000000);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cannot make the book: %s\n", e.what());
-    return 1;
-  }
-  TRatioReporter reporter(true);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  DM().CloseConnection();
-  QFile::remove(Work("upgrade-work.tillwick"));
-  QFile::remove(Work("upgrade-work.tillwick.before_upgrade.zip"));
-  std::printf("\nRatios\n");
-  reporter.PrintRatio("upgrade of the 1M version-1 book / VACUUM INTO of it",
-                      "BM_OpenUpgradesVersion1Book", "BM_VacuumIntoVersion1Book", 3.0);
-  reporter.PrintRatio("  of which the zip backup / VACUUM INTO", "BM_ZipVersion1Book",
-                      "BM_VacuumIntoVersion1Book", 3.0);
-  return 0;
+  return RunOnDataModule(
+      true,
+      [] {
+        g_book = EnsureVersion1BenchBook(1000000);
+        return true;
+      },
+      [](const TRatioReporter& reporter) {
+        DM().CloseConnection();
+        QFile::remove(BenchDataPath("upgrade-work.tillwick"));
+        QFile::remove(BenchDataPath("upgrade-work.tillwick.before_upgrade.zip"));
+        reporter.PrintRatio("upgrade of the 1M version-1 book / VACUUM INTO of it",
+                            "BM_OpenUpgradesVersion1Book", "BM_VacuumIntoVersion1Book", 3.0);
+        reporter.PrintRatio("  of which the zip backup / VACUUM INTO", "BM_ZipVersion1Book",
+                            "BM_VacuumIntoVersion1Book", 3.0);
+      });
 }

@@ -3,7 +3,7 @@
 #include "store/uclock.h"
 #include "store/udatamodule.h"
 #include "store/ustore.h"
-#include "store/usettings.h"
+#include "engine/umoney.h"
 #include "store/uschema.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "engine/umoney.h"
 
+#include <QRegularExpression>
 #include <SQLiteCpp/Column.h>
 #include <cfenv>
 #include <cmath>
@@ -75,8 +76,6 @@ Money FromScaled(long double scaled) {
   return Money::FromTicks(static_cast<std::int64_t>(std::nearbyintl(scaled)));
 }
 }  // namespace
-
-Money Money::FromDouble(long double value) { return FromScaled(value * kScale); }
 
 Money Money::Parse(const QString& input) {
   const QString text = input.trimmed();
@@ -175,4 +174,10 @@ Money ColumnMoney(const SQLite::Column& column) {
   if (!column.isInteger())
     throw EConvertError(std::string("'") + column.getText() + "' is not a stored amount");
   return Money::FromTicks(column.getInt64());
+}
+
+bool IsNumber(const QString& text) {
+  static const QRegularExpression re(
+      QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+  return !text.isEmpty() && re.match(text).hasMatch();
 }

@@ -27,8 +27,6 @@ class Money {
     return m;
   }
   static constexpr Money FromUnits(std::int64_t units) { return FromTicks(units * kScale); }
-  // Nearest ten-thousandth, ties to even. Throws EConvertError when out of range or not finite.
-  static Money FromDouble(long double value);
   // Reads "12.5", "-0.0001", "+3", "1e3", " 7 " (surrounding blanks allowed).
   // Digits beyond the fourth decimal are rounded (ties to even). Throws
   // EConvertError for anything else (empty, ".", "1-2", "1,000").
@@ -95,6 +93,11 @@ class Money {
 inline constexpr Money MaxStoredAmount = Money::FromUnits(100'000'000'000);
 // The bound as messages name it (code that links nothing but this header).
 inline constexpr const char* kMaxStoredAmountText = "100,000,000,000.00";
+
+// Not empty and the whole text reads as a decimal number: optional sign,
+// digits with "." as decimal point, optional exponent. No blanks around it,
+// unlike Money::Parse: the save path's check of what was typed.
+bool IsNumber(const QString& text);
 
 // Whether the amount lies within MaxStoredAmount either way.
 // (On the ticks: code that links nothing but this header may use it.)

@@ -5,6 +5,7 @@
 #include "engine/utransaction.h"
 #include "store/udatamodule.h"
 #include "store/uschema.h"
+#include "store/uscopeguard.h"
 
 #include <QDate>
 #include <QFile>
@@ -252,11 +253,7 @@ TQifImportResult TQifImport::Process(const TQifImportOptions& options,
                                      const TQifProgress& progress) {
   if (m_running)
     return Failure(QStringLiteral("An import is being processed: wait until it ends."));
-  struct TRunning {
-    bool& flag;
-    explicit TRunning(bool& f) : flag(f) { flag = true; }
-    ~TRunning() { flag = false; }
-  } running(m_running);
+  const tw::TFlagScope running(m_running);
   if (!m_file)
     return Failure(m_error.isEmpty() ? QStringLiteral("No file has been read.") : m_error,
                    m_errorLine);

@@ -3,6 +3,7 @@
 // with the line numbers it came from. Plain C++ without Qt widgets or the
 // data file, so it can be tested and fuzzed alone. Text fields are UTF-8.
 #include "engine/umoney.h"
+#include "engine/utextencoding.h"
 
 #include <cstdint>
 #include <memory>
@@ -119,10 +120,3 @@ std::optional<Money> ParseQifAmount(std::string_view text);
 std::optional<Money> ParseUnsignedAmount(std::string_view digits, char decimal, char thousands);
 // Dates: "1/ 5'03", "12/31'2003", "1/5/03", "01/05/2003", "5.1.2003", "2003-01-05".
 std::optional<TQifDateParts> ParseQifDate(std::string_view text, int currentYear);
-// One code point appended as UTF-8; NUL, a surrogate or one past U+10FFFF
-// becomes U+FFFD.
-void AppendUtf8(std::string& out, char32_t cp);
-// Windows-1252 bytes as UTF-8.
-std::string DecodeWindows1252(std::string_view bytes);
-// Whole UTF-8 check (no overlong forms, no surrogates, at most U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);

@@ -3,7 +3,7 @@
 #include "engine/ulookups.h"
 #include "engine/uitemstore.h"
 #include "store/udatamodule.h"
-#include "store/usettings.h"
+#include "engine/umoney.h"
 
 #include <optional>
 

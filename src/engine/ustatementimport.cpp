@@ -339,11 +339,7 @@ TStatementBalance TStatementImport::Balance(int statement) const {
 TStatementImportResult TStatementImport::Process(const TStatementProgress& progress) {
   if (m_running)
     return Failure(QStringLiteral("An import is being processed: wait until it ends."));
-  struct TRunning {
-    bool& flag;
-    explicit TRunning(bool& f) : flag(f) { flag = true; }
-    ~TRunning() { flag = false; }
-  } running(m_running);
+  const tw::TFlagScope running(m_running);
   if (!m_file)
     return Failure(m_error.isEmpty() ? QStringLiteral("No statement has been read.") : m_error,
                    m_errorLine);

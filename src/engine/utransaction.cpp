@@ -122,15 +122,6 @@ void ResolveTransactionIds(TTransaction& t) {
                          QStringLiteral("AccountDescription"), t.AccountDescription);
 }
 
-void ResolveTransactionNames(TTransaction& t) {
-  t.PayeeName =
-      NameById(kPayeeTable, QStringLiteral("PayeeName"), QStringLiteral("PayeeId"), t.PayeeId);
-  t.CategoryDescription = NameById(kCategoryTable, QStringLiteral("CategoryDescription"),
-                                   QStringLiteral("CategoryId"), t.CategoryId);
-  t.AccountDescription = NameById(kAccountTable, QStringLiteral("AccountDescription"),
-                                  QStringLiteral("AccountId"), t.AccountId);
-}
-
 TAccountCurrency AccountCurrencyOf(std::int32_t accountId) { return CurrencyOf(accountId); }
 
 std::int32_t InsertTransaction(TTransaction t) {

@@ -40,8 +40,6 @@ struct TTransaction {
 // Sets PayeeId, CategoryId and AccountId from the three names (-1 when a name
 // matches nothing; an empty name matches the row whose name is null).
 void ResolveTransactionIds(TTransaction& t);
-// Sets the three names from the stored ids (empty when an id matches nothing).
-void ResolveTransactionNames(TTransaction& t);
 
 // The currency of an account and that currency's present rate, as every
 // write copies them into the row (currency 1 and rate 1 when not found).

@@ -29,7 +29,7 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_today(today) {
-  setObjectName(QLatin1String(name));
+  tw::ui::Named(this, name);
   setWindowTitle(caption);
   setModal(true);
   setMinimumSize(640, 420);
@@ -61,8 +61,6 @@ TChartWindow::TChartWindow(QWidget* parent, QDate today, const char* name, const
   btnPrint = tw::ui::MakeButton(Panel2, "btnPrint", QStringLiteral("Print"), hints.print);
   btnClose = tw::ui::MakeButton(Panel2, "btnClose", QStringLiteral("Close"),
                                 QStringLiteral("Close this window"));
-  btnPrint->setAutoDefault(false);
-  btnClose->setAutoDefault(false);
 
   QHBoxLayout* dates = DateRangeRow(Label5, dtFrom, Label6, dtTo);
   dates->addSpacing(16);

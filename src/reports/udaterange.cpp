@@ -43,11 +43,9 @@ class TRangeDateBox : public tw::ui::TDateBox {
 }  // namespace
 
 QDateEdit* NewReportDatePicker(QWidget* parent, const char* name, const QString& hint) {
-  QDateEdit* d = new TRangeDateBox(parent);
-  d->setObjectName(QLatin1String(name));
+  QDateEdit* d = tw::ui::Named(new TRangeDateBox(parent), name, hint);
   d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   d->setCalendarPopup(true);
-  d->setToolTip(hint);
   d->setMinimumDate(QDate(1753, 1, 1));
   // Typed digits wait for Enter or for the focus to leave; the arrows and the
   // calendar give whole dates at once.

@@ -7,6 +7,7 @@
 #include "reports/ucalendarkey.h"
 #include "reports/udaterange.h"
 #include "store/udatamodule.h"
+#include "store/uscopeguard.h"
 #include "tools/ucellhint.h"
 #include "tools/ugridexport.h"
 #include "ui/ucombo.h"
@@ -38,10 +39,7 @@ namespace {
 using tw::ui::NewLabel;
 
 QComboBox* NewList(QWidget* parent, const char* name, const QString& hint) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QLatin1String(name));
-  c->setToolTip(hint);
-  c->setEditable(false);
+  auto* c = tw::ui::NewDropDown(parent, name, hint);
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(14);
   return c;
@@ -270,9 +268,10 @@ void TfrmReportCentre::FormActivate() {
   // The defaults belong to the opening: closing the preview (which activates
   // the window again) keeps the user's filters.
   if (m_activated) return;
-  m_activated = true;
-  m_filling = true;
   {
+    // Cleared however the fill ends: a fill that throws leaves the lists
+    // answering, and the next activation fills them again.
+    const tw::TFlagScope filling(m_filling);
     const QSignalBlocker b3(cmbPayee), b4(cmbCategory), b5(cmbAccount);
     m_dates->SetYear(m_today.year());
     FillWithAll(cmbPayee, NameTables::Payees);
@@ -282,7 +281,7 @@ void TfrmReportCentre::FormActivate() {
     if (start.isEmpty() && m_startId >= 0) start = NameById(NameTables::Accounts, m_startId);
     SelectComboName(cmbAccount, start);
   }
-  m_filling = false;
+  m_activated = true;
   PopulateReport();
 }
 

@@ -32,15 +32,11 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent)
   txtAccountDescription->setMaxLength(kNameLength);
   txtAccountDescription->setToolTip(QStringLiteral("Enter an account name"));
 
-  cmbAccountType = new QComboBox(GroupBox1);
-  cmbAccountType->setObjectName(QStringLiteral("cmbAccountType"));
-  cmbAccountType->setEditable(false);
-  cmbAccountType->setToolTip(QStringLiteral("Choose the type of the account"));
+  cmbAccountType = tw::ui::NewDropDown(GroupBox1, "cmbAccountType",
+                                       QStringLiteral("Choose the type of the account"));
 
-  cmbAccountCurrency = new QComboBox(GroupBox1);
-  cmbAccountCurrency->setObjectName(QStringLiteral("cmbAccountCurrency"));
-  cmbAccountCurrency->setEditable(false);
-  cmbAccountCurrency->setToolTip(QStringLiteral("Choose a currency for the account"));
+  cmbAccountCurrency = tw::ui::NewDropDown(GroupBox1, "cmbAccountCurrency",
+                                           QStringLiteral("Choose a currency for the account"));
 
   auto* form = new QFormLayout(GroupBox1);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);

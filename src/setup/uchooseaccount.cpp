@@ -21,10 +21,8 @@ TfrmChooseAccount::TfrmChooseAccount(QWidget* parent)
 
   Label1 = new QLabel(QStringLiteral("Account"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  cmbAccounts = new QComboBox(this);
-  cmbAccounts->setObjectName(QStringLiteral("cmbAccounts"));
-  cmbAccounts->setEditable(false);
-  cmbAccounts->setToolTip(QStringLiteral("Choose an account from the drop down list"));
+  cmbAccounts = tw::ui::NewDropDown(this, "cmbAccounts",
+                                    QStringLiteral("Choose an account from the drop down list"));
   cmbAccounts->setMinimumWidth(240);
   Label1->setBuddy(cmbAccounts);
 

@@ -5,7 +5,6 @@
 #include "ui/ureadable.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
-#include "store/usettings.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,10 +18,8 @@ using namespace tw::ui;
 
 namespace {
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int length, const char* hint) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(name));
+  auto* e = Named(new QLineEdit(parent), name, QString::fromUtf8(hint));
   e->setMaxLength(length);
-  e->setToolTip(QString::fromUtf8(hint));
   return e;
 }
 }  // namespace

@@ -6,7 +6,7 @@
 TDetailsDialog::TDetailsDialog(QWidget* parent, Qt::WindowFlags flags, const char* objectName,
                                const QString& title, bool cancelledAtStart)
     : QDialog(parent, flags), Cancelled(cancelledAtStart) {
-  setObjectName(QLatin1String(objectName));
+  tw::ui::Named(this, objectName);
   if (!title.isEmpty()) setWindowTitle(title);
 }
 

@@ -4,7 +4,7 @@
 #include "ui/uerrors.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
-#include "store/usettings.h"
+#include "engine/umoney.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -68,9 +68,7 @@ TfrmItemSetup::TfrmItemSetup(QWidget* parent)
   txtAmt->installEventFilter(new TNumberKeyFilter(txtAmt));
   txtAmt->setValidator(new TNumberValidator(txtAmt));
 
-  cmbFrequency = new QComboBox(this);
-  cmbFrequency->setObjectName(QStringLiteral("cmbFrequency"));
-  cmbFrequency->setEditable(false);
+  cmbFrequency = tw::ui::NewDropDown(this, "cmbFrequency");
   cmbFrequency->addItems(BudgetFrequencies());
   cmbFrequency->setCurrentIndex(-1);
   cmbFrequency->setToolTip(

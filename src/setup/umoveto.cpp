@@ -44,10 +44,8 @@ TfrmMove::TfrmMove(TItemKind kind, std::int32_t sourceId, QWidget* parent)
   lblMoveFrom->setPalette(boxPal);
   auto* to = new QLabel(QStringLiteral("To"), GroupBox1);
   to->setObjectName(QStringLiteral("Label2"));
-  cmbMoveTo = new QComboBox(GroupBox1);
-  cmbMoveTo->setObjectName(QStringLiteral("cmbMoveTo"));
-  cmbMoveTo->setEditable(false);
-  cmbMoveTo->setToolTip(QStringLiteral("Where do you want to move the item to..."));
+  cmbMoveTo = tw::ui::NewDropDown(GroupBox1, "cmbMoveTo",
+                                  QStringLiteral("Where do you want to move the item to..."));
   to->setBuddy(cmbMoveTo);
 
   auto* grid = new QGridLayout(GroupBox1);

@@ -4,7 +4,7 @@
 #include "ui/uwidgets.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
-#include "store/usettings.h"
+#include "engine/umoney.h"
 #include "store/ustore.h"
 
 #include <QComboBox>
@@ -73,8 +73,7 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 
 QComboBox* YesNoList(QWidget* parent, const char* name) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QLatin1String(name));
+  auto* c = tw::ui::Named(new QComboBox(parent), name);
   c->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
   return c;
 }

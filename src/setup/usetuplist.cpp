@@ -14,7 +14,7 @@ using namespace tw::ui;
 TSetupListWindow::TSetupListWindow(QWidget* parent, Qt::WindowFlags flags, const char* objectName,
                                    const QString& title)
     : QDialog(parent, flags) {
-  setObjectName(QLatin1String(objectName));
+  Named(this, objectName);
   setWindowTitle(title);
 }
 

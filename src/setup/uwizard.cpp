@@ -22,8 +22,7 @@
 namespace {
 
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QStringList& lines) {
-  auto* m = new QPlainTextEdit(parent);
-  m->setObjectName(QLatin1String(name));
+  auto* m = tw::ui::Named(new QPlainTextEdit(parent), name);
   m->setReadOnly(true);
   m->setFrameShape(QFrame::NoFrame);
   m->setFocusPolicy(Qt::NoFocus);
@@ -49,8 +48,7 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QStringList& lines
 
 QWidget* Page(QTabWidget* tabs, const char* name, const QString& caption, QPlainTextEdit** memo,
               const char* memoName, const QStringList& lines, QPushButton* button = nullptr) {
-  auto* page = new QWidget(tabs);
-  page->setObjectName(QLatin1String(name));
+  auto* page = tw::ui::Named(new QWidget(tabs), name);
   *memo = Memo(page, memoName, lines);
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(12, 12, 12, 12);

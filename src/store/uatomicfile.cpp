@@ -236,6 +236,8 @@ void TAtomicFile::Discard() {
   m_inPlace.clear();
 }
 
+bool WriteFully(int fd, const char* data, qint64 size) { return WriteAll(fd, data, size); }
+
 TWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes,
                                  TAtomicFile::TFallback fallback) {
   TAtomicFile file(path, fallback);

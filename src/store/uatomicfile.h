@@ -45,8 +45,6 @@ class TAtomicFile : public QIODevice {
 
   // The first failure (empty when none). A write after a failure writes nothing.
   QString Error() const { return m_error; }
-  // The file that is replaced: the absolute path, links followed.
-  QString Target() const { return m_target; }
 
   bool isSequential() const override { return true; }
 
@@ -69,6 +67,11 @@ class TAtomicFile : public QIODevice {
   bool m_hasOwner = false;
   unsigned m_uid = 0, m_gid = 0;
 };
+
+// Writes all `size` bytes to the descriptor, a short write or EINTR
+// continued; false, errno set, when a write fails. The writer's own loop, for
+// work files that others (libzip, SQLite) open by name.
+bool WriteFully(int fd, const char* data, qint64 size);
 
 // Writes `bytes` as the whole of the file at `path` through a TAtomicFile.
 TWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes,

@@ -1,5 +1,6 @@
 #include "store/ubackup.h"
 
+#include "store/uatomicfile.h"
 #include "store/udatamodule.h"
 #include "store/ufilelock.h"
 
@@ -71,19 +72,6 @@ bool SyncPath(const QString& path) {
 }
 
 void SyncFolderOf(const QString& path) { SyncPath(QFileInfo(path).absolutePath()); }
-
-bool WriteFully(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // A file made with a fresh unique name beside `near` (same folder, so a rename
 // onto the real name is atomic). Removed when the object ends unless Keep().
@@ -242,7 +230,7 @@ void ExtractEntry(zip_t* za, const TPlannedEntry& e, TTempFile& tmp) {
       Fail(QStringLiteral("The archive is damaged: %1 is longer than the archive says.")
                .arg(e.target));
     }
-    if (!WriteFully(tmp.Fd(), buf.data(), static_cast<size_t>(n))) {
+    if (!WriteFully(tmp.Fd(), buf.data(), n)) {
       const int err = errno;
       zip_fclose(zf);
       Fail(QStringLiteral("Cannot write %1: %2").arg(e.target, SystemError(err)));
@@ -462,7 +450,7 @@ bool ZipAddFile(const QString& shownArchive, const QString& file,
       const ssize_t n = ::read(in, buf.data(), buf.size());
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) break;
-      if (n < 0 || !WriteFully(tmp.Fd(), buf.data(), static_cast<size_t>(n))) {
+      if (n < 0 || !WriteFully(tmp.Fd(), buf.data(), n)) {
         err = errno;
         break;
       }

@@ -153,16 +153,14 @@ QString SupportEmail() {
   return v.isEmpty() ? QStringLiteral("support@tillwick.example") : v;
 }
 
-bool IsNumber(const QString& text) {
-  static const QRegularExpression re(
-      QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-  return !text.isEmpty() && re.match(text).hasMatch();
-}
-
 std::optional<int> DigitsFromSetting(const QString& text) {
-  if (!IsNumber(text)) return std::nullopt;
+  // The number grammar of IsNumber (src/engine, beside Money), which the store
+  // cannot reach: a whole number, or another number (2), or none.
   static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-  if (!whole.match(text).hasMatch()) return 2;
+  static const QRegularExpression number(
+      QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+  if (!whole.match(text).hasMatch())
+    return number.match(text).hasMatch() ? std::optional(2) : std::nullopt;
   bool ok = false;
   const qlonglong n = text.toLongLong(&ok);
   return ok && n >= 1 && n <= 4 ? static_cast<int>(n) : 2;

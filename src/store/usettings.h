@@ -34,10 +34,6 @@ QString BackupFolder();
 QString VendorSite();    // key "site", default https://tillwick.example/
 QString SupportEmail();  // key "support_email", default support@tillwick.example
 
-// Not empty and the whole text reads as a decimal number: optional sign,
-// digits with "." as decimal point, optional exponent.
-bool IsNumber(const QString& text);
-
 // Decimal places from a settings text (settings.ini `digits`, the file's
 // DefaultDigits): none when the text is not a number (the digits in use
 // stay); a whole number from 1 to 4 as it is; any other number 2.

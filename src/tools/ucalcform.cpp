@@ -2,6 +2,7 @@
 
 #include "engine/ulookups.h"
 #include "engine/umoney.h"
+#include "ui/uwidgets.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,12 +28,10 @@ TCalcForm::TCalcForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
 QPushButton* TCalcForm::MakeButton(const char* name, const char* caption, int left, int top,
                                    int width) {
-  auto* b = new QPushButton(QLatin1String(caption), this);
-  b->setObjectName(QLatin1String(name));
+  auto* b = tw::ui::MakeButton(this, name, QLatin1String(caption));
   b->setGeometry(left, top, width, 25);
   // The display keeps the keyboard: a clicked button never takes the focus.
   b->setFocusPolicy(Qt::NoFocus);
-  b->setAutoDefault(false);
   return b;
 }
 

@@ -37,8 +37,7 @@ TFind::TFind(QTableView* grid, std::function<bool()> editing, QWidget* parent)
   rdDown = Named(new QRadioButton(QStringLiteral("Down"), GroupBox1), "rdDown", "Search forward");
   lblSearchIn = Named(new QLabel(QStringLiteral("Search in"), GroupBox1), "lblSearchIn");
   cmbColNames =
-      Named(new QComboBox(GroupBox1), "cmbColNames", "Which field do you wish to search in?");
-  cmbColNames->setEditable(false);
+      tw::ui::NewDropDown(GroupBox1, "cmbColNames", "Which field do you wish to search in?");
   lblSearchIn->setBuddy(cmbColNames);
   btnFindNext = Named(new QPushButton(QStringLiteral("&Find Next"), this), "btnFindNext",
                       "Find the next item");

@@ -1,5 +1,7 @@
 #include "tools/ugridexport.h"
 
+#include "engine/umoney.h"
+#include "engine/utextencoding.h"
 #include "store/uatomicfile.h"
 #include "store/uclock.h"
 #include "store/uprompt.h"
@@ -20,19 +22,6 @@
 #include <limits>
 
 namespace {
-
-// Windows-1252's bytes 0x80 to 0x9F; 0 where the code page has no character.
-constexpr char16_t kHighHalf[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char Windows1252Byte(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (int i = 0; i < 32; ++i)
-    if (kHighHalf[i] != 0 && kHighHalf[i] == c) return static_cast<char>(0x80 + i);
-  return '?';  // C1 controls included: their bytes stand for other characters here
-}
 
 void PutWord(char* at, int value) {
   at[0] = static_cast<char>(value & 0xFF);

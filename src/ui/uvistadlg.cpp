@@ -1,5 +1,7 @@
 #include "ui/uvistadlg.h"
 
+#include "ui/uwidgets.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,8 +17,7 @@ constexpr int kCollapsedMinHeight = 150;
 constexpr int kPictureSize = 48;
 
 QLabel* MakePicture(QWidget* parent, const char* name, QStyle::StandardPixmap which) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QLatin1String(name));
+  auto* l = tw::ui::Named(new QLabel(parent), name);
   l->setPixmap(parent->style()->standardIcon(which).pixmap(kPictureSize, kPictureSize));
   l->setFixedSize(kPictureSize, kPictureSize);
   l->setAlignment(Qt::AlignCenter);
@@ -25,8 +26,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, QStyle::StandardPixmap wh
 }
 
 QLabel* MakeText(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QLatin1String(name));
+  auto* l = tw::ui::Named(new QLabel(parent), name);
   l->setTextFormat(Qt::PlainText);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return l;

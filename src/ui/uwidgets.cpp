@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolTip>
+#include <QComboBox>
 #include <QMenu>
 #include <QScreen>
 #include <QTreeWidget>
@@ -21,16 +22,12 @@
 namespace tw::ui {
 
 QAction* NamedAction(QMenu* menu, const QString& text, const char* name) {
-  QAction* a = menu->addAction(text);
-  a->setObjectName(QLatin1String(name));
-  return a;
+  return Named(menu->addAction(text), name);
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
                         const QString& hint) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QLatin1String(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
+  auto* b = Named(new QPushButton(text, parent), name, hint);
   b->setAutoDefault(false);
   return b;
 }
@@ -176,8 +173,7 @@ void CentreOver(QWidget* window, QWidget* owner) {
 }
 
 QLabel* NewEmptyGridNotice(const QString& text, QWidget* parent, const char* name) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
+  auto* l = Named(new QLabel(text, parent), name);
   l->setAlignment(Qt::AlignCenter);
   l->setWordWrap(true);
   QFont big = l->font();
@@ -187,10 +183,15 @@ QLabel* NewEmptyGridNotice(const QString& text, QWidget* parent, const char* nam
   return l;
 }
 
+QComboBox* NewDropDown(QWidget* parent, const char* name, const QString& hint) {
+  auto* c = Named(new QComboBox(parent), name, hint);
+  c->setEditable(false);
+  return c;
+}
+
 QLabel* NewLabel(const QString& text, QWidget* parent, const char* name) {
   auto* l = new QLabel(text, parent);
-  if (name) l->setObjectName(QLatin1String(name));
-  return l;
+  return name ? Named(l, name) : l;
 }
 
 }  // namespace tw::ui

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
@@ -107,9 +108,10 @@ void SetLimitedText(QLineEdit* box, const QString& text, int limit);
 void CentreOnScreen(QWidget* window);
 // Centres a window over `owner` (falls back to the screen).
 void CentreOver(QWidget* window, QWidget* owner);
-// The large, bold, centred line a grid shows in its place when it has no rows.
 // A label with its objectName (none when `name` is null).
 QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullptr);
+// A drop-down list to choose from (not editable), named, with its hint.
+QComboBox* NewDropDown(QWidget* parent, const char* name, const QString& hint = QString());
 
 // A date box that is one stop for Tab: the key leaves the box instead of
 // walking through day, month and year (the arrow keys and the mouse pick the part).
@@ -121,6 +123,7 @@ class TDateBox : public QDateEdit {
   bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
+// The large, bold, centred line a grid shows in its place when it has no rows.
 QLabel* NewEmptyGridNotice(const QString& text, QWidget* parent, const char* name);
 
 }  // namespace tw::ui

@@ -76,6 +76,22 @@ TTransaction TBookTest::Transfer(const QString& from, std::int32_t toAccountId, 
   return t;
 }
 
+void TBookTest::AddPayee(const QString& name, const QString& type) {
+  TQuery q =
+      DM().Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
+  q->bind(1, name.toStdString());
+  q->bind(2, type.toStdString());
+  q->exec();
+}
+
+void TBookTest::AddCategory(const QString& name, const QString& type) {
+  TQuery q = DM().Query(
+      "INSERT INTO tbCategory (CategoryDescription, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
+  q->bind(1, name.toStdString());
+  q->bind(2, type.toStdString());
+  q->exec();
+}
+
 int TBookTest::Count(const char* table, const char* where) {
   std::string sql = std::string("SELECT count(*) FROM ") + table;
   if (where) sql += std::string(" WHERE ") + where;

@@ -22,6 +22,9 @@ class TBookTest : public ::testing::Test {
   std::int32_t AddCurrency(const QString& symbol, const QString& international, double rate,
                            bool base = false);
   std::int32_t AddAccount(const QString& name, std::int32_t currencyId);
+  // A payee or category of `type` ("Expense", "Income"), no budget amount.
+  void AddPayee(const QString& name, const QString& type = QStringLiteral("Expense"));
+  void AddCategory(const QString& name, const QString& type = QStringLiteral("Expense"));
   // A plain transaction record for `account` (no store access).
   static TTransaction Entry(const QString& account, const QDate& date, const char* amount,
                             const QString& payee = QString(), const QString& category = QString());

@@ -56,3 +56,10 @@ TEST(Money, ConversionRoundsToNearestTiesToEven) {
   EXPECT_EQ(Money::Parse("100").DividedBy(7), Money::Parse("14.2857"));
   EXPECT_THROW(Money::Parse("1").Converted(0, 1), EConvertError);
 }
+
+TEST(IsNumber, Table) {
+  for (const char* yes : {"0", "12", "-3.5", "+.5", "7.", "1e3", "1.5E-2"})
+    EXPECT_TRUE(IsNumber(yes)) << yes;
+  for (const char* no : {"", ".", "-", "1-2", "1,0", " 1", "1 ", "e3", "abc", "1e"})
+    EXPECT_FALSE(IsNumber(no)) << no;
+}

@@ -1,8 +1,9 @@
 #pragma once
-// A book with payees and categories for the report windows, PDF read-back
-// with poppler's pdftotext, and the user's hand on lists and pickers.
+// A book with transactions for the report windows, and the user's hand on
+// the date pickers.
 #include "common/bookfixture.h"
 #include "common/modal.h"
+#include "common/userhand.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,10 +15,11 @@
 #include <QTimer>
 #include <memory>
 
+using userhand::Choose;
+using userhand::PdfPages;
+
 class TReportsTest : public TBookTest {
  protected:
-  void AddPayee(const QString& name, const QString& type = QStringLiteral("Expense"));
-  void AddCategory(const QString& name, const QString& type = QStringLiteral("Expense"));
   std::int32_t Add(const QString& account, const QDate& date, const char* amount,
                    const QString& payee = QString(), const QString& category = QString(),
                    const QString& note = QString());
@@ -27,9 +29,6 @@ class TReportsTest : public TBookTest {
 
   QTemporaryDir pdfDir;
 };
-
-// The text of each page of a PDF, runs of blanks made one, empty lines dropped.
-QStringList PdfPages(const QString& path);
 
 // Runs `act` on the first visible top-level window of type W, polling for it
 // (the window may come after other work that hands events on).
@@ -55,7 +54,5 @@ void WhenShown(std::function<void(W*)> act, int ms = 20000) {
   timer->start();
 }
 
-// Chooses the entry `text` of a drop-down list with the keyboard.
-void Choose(QComboBox* combo, const QString& text);
 // Steps a picker's year up (+1) or down (-1) with the arrow keys.
 void StepYear(QDateEdit* picker, int steps);

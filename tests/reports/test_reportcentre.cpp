@@ -171,6 +171,27 @@ TEST_F(ReportCentre, APayeeFilterRunsFromTheAccountsOpeningBalanceOnTheDayBefore
   EXPECT_EQ(Column(*w, TRegisterModel::colBalance), QStringList{"-400.00"});
 }
 
+TEST_F(ReportCentre, AnOpeningFillThatFailsLeavesTheCentreToFillAgain) {
+  Add("Cash", QDate(2024, 2, 3), "-5", "Grocer", "Food");
+  Add("Cash", QDate(2024, 2, 4), "-7", "Rent Co", "Housing");
+  TfrmReportCentre w(nullptr, kToday);
+  w.SetStartingAccount(IdByName(NameTables::Accounts, QStringLiteral("Cash")),
+                       QStringLiteral("Cash"));
+  // The category list cannot be read: the fill throws halfway.
+  DM().Exec("ALTER TABLE tbCategory RENAME TO tbCategoryAway");
+  EXPECT_ANY_THROW(w.FormActivate());
+  DM().Exec("ALTER TABLE tbCategoryAway RENAME TO tbCategory");
+
+  // The next activation fills the lists, and each change refills the grid.
+  w.show();
+  QApplication::processEvents();
+  EXPECT_EQ(w.cmbCategory->currentText(), "<ALL>");
+  EXPECT_EQ(w.cmbAccount->currentText(), "Cash");
+  EXPECT_EQ(Column(w, TRegisterModel::colPayee), (QStringList{"Grocer", "Rent Co"}));
+  Choose(w.cmbPayee, QStringLiteral("Rent Co"));
+  EXPECT_EQ(Column(w, TRegisterModel::colPayee), QStringList{"Rent Co"});
+}
+
 TEST_F(ReportCentre, ThePickersKeepTheRangeOrderedAndEachChangeRefillsTheGrid) {
   Add("Cash", QDate(2024, 1, 1), "1", "", "", "jan");
   Add("Cash", QDate(2024, 12, 31), "2", "", "", "dec");

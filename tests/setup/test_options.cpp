@@ -3,6 +3,7 @@
 #include "common/modal.h"
 #include "common/bookfixture.h"
 #include "common/qtprint.h"
+#include "common/userhand.h"
 #include "engine/umoney.h"
 #include "ui/uqtprompt.h"
 #include "setup/uaccountsetup.h"
@@ -34,11 +35,7 @@
 
 namespace {
 
-void SelectEntry(QComboBox* c, const QString& text) {
-  const int i = c->findText(text);
-  ASSERT_GE(i, 0) << text.toStdString();
-  c->setCurrentIndex(i);
-}
+using userhand::Choose;
 
 const QString kPasswordLabel = QStringLiteral(
     "Please enter a password or press Cancel to remove password protection. Passwords are "
@@ -153,8 +150,8 @@ TEST_F(OptionsTest, ThreeDecimalsSavedAndInForceAtOnce) {
   RunOptions([](TfrmOptions* w) {
     Click(w->UpDown1->btnUp);
     EXPECT_EQ(w->edtDecimalPlaces->text(), "3");
-    SelectEntry(w->cmbAutoBackup, "No");
-    SelectEntry(w->cmbAutoTransaction, "No");
+    Choose(w->cmbAutoBackup, "No");
+    Choose(w->cmbAutoTransaction, "No");
     Click(w->btnOK);
   });
   EXPECT_EQ(prompt->Texts(), (QStringList{"Are you sure you want to save new settings?",
@@ -176,8 +173,8 @@ TEST_F(OptionsTest, ThreeDecimalsSavedAndInForceAtOnce) {
   prompt->AnswerYes();
   RunOptions([](TfrmOptions* w) {
     Click(w->UpDown1->btnDown);
-    SelectEntry(w->cmbAutoBackup, "Yes");
-    SelectEntry(w->cmbAutoTransaction, "Yes");
+    Choose(w->cmbAutoBackup, "Yes");
+    Choose(w->cmbAutoTransaction, "Yes");
     Click(w->btnOK);
   });
   EXPECT_EQ(Stored(SettingColumn::DefaultDigits), "2");
@@ -197,7 +194,7 @@ TEST_F(OptionsTest, NoAndCancelSaveNothing) {
     prompt->AnswerNo();
     RunOptions([viaCancel](TfrmOptions* w) {
       Click(w->UpDown1->btnUp);
-      SelectEntry(w->cmbAutoTransaction, "No");
+      Choose(w->cmbAutoTransaction, "No");
       Click(viaCancel ? w->btnCancel : w->btnOK);
     });
     EXPECT_EQ(prompt->Saw("Are you sure you want to save new settings?"), !viaCancel);
@@ -264,7 +261,7 @@ TEST_F(OptionsTest, UnusualDigitsSurviveASaveOfTheSwitches) {
     prompt->Clear();
     prompt->AnswerYes();
     RunOptions([](TfrmOptions* w) {
-      SelectEntry(w->cmbAutoBackup, "No");
+      Choose(w->cmbAutoBackup, "No");
       Click(w->btnOK);
     });
     EXPECT_TRUE(prompt->Saw("New Tillwick settings saved."));
@@ -280,7 +277,7 @@ TEST_F(OptionsTest, SettingsTravelWithTheFile) {
   prompt->AnswerYes();
   RunOptions([](TfrmOptions* w) {
     Click(w->UpDown1->btnUp);
-    SelectEntry(w->cmbAutoBackup, "No");
+    Choose(w->cmbAutoBackup, "No");
     Click(w->btnOK);
   });
   ASSERT_EQ(DM().Digits(), 3);

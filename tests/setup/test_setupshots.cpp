@@ -1,6 +1,7 @@
 // Pictures of the setup windows for a person to look at. Runs only when
 // TW_SHOTS names a folder (for example under xvfb-run); writes one PNG per window.
 #include "common/bookfixture.h"
+#include "common/userhand.h"
 #include "engine/usetupstore.h"
 #include "setup/uaccountedit.h"
 #include "setup/uaccountsetup.h"
@@ -26,16 +27,15 @@ class SetupShots : public TBookTest {
     w->show();
     QApplication::processEvents();
     QTest::qWait(50);
-    EXPECT_TRUE(w->grab().save(QDir(dir).filePath(name + ".png")));
+    EXPECT_TRUE(userhand::SaveShot(w, name));
     w->hide();
   }
-  QString dir = qEnvironmentVariable("TW_SHOTS");
+  QString dir = userhand::ShotsFolder();
 };
 }  // namespace
 
 TEST_F(SetupShots, EveryWindow) {
   if (dir.isEmpty()) GTEST_SKIP() << "set TW_SHOTS to a folder to take the pictures";
-  QDir().mkpath(dir);
   AddCurrency("€", "EUR", 0.92);
   AddCurrency("£", "GBP", 0.79);
   AddAccount("Current account", 2);

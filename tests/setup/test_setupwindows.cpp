@@ -3,6 +3,7 @@
 #include "common/modal.h"
 #include "common/pasteroutes.h"
 #include "common/bookfixture.h"
+#include "common/userhand.h"
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
 #include "engine/usetupstore.h"
@@ -32,16 +33,8 @@
 
 namespace {
 
-// Types `text` key by key; characters beyond Latin-1 arrive as key events
-// carrying their text, as an input method delivers them.
-void TypeText(QWidget* w, const QString& text) {
-  for (const QChar ch : text) {
-    if (ch.unicode() < 0x80)
-      QTest::keyClick(w, ch.toLatin1());
-    else
-      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-  }
-}
+using userhand::Choose;
+using userhand::TypeInto;
 
 constexpr Qt::MatchFlags kExact = Qt::MatchExactly | Qt::MatchCaseSensitive;
 
@@ -53,12 +46,6 @@ void PickRow(QTreeWidget* list, const QString& text) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                     list->visualItemRect(found.first()).center());
   ASSERT_EQ(list->selectedItems().value(0), found.first());
-}
-
-void Choose(QComboBox* combo, const QString& text) {
-  const int i = combo->findText(text);
-  ASSERT_GE(i, 0) << text.toStdString();
-  combo->setCurrentIndex(i);
 }
 
 // Each row's columns joined with "|".
@@ -152,15 +139,15 @@ TEST_F(SetupWindows, CurrencyDialogControlsAndKeyFilters) {
                {"1,2,5", "1.25"}, {"1 2", "12"},     {"123456789012", "1234567890"}};
   for (const auto& c : cases) {
     dlg.txtCurrencyRate->clear();
-    TypeText(dlg.txtCurrencyRate, c.typed);
+    TypeInto(dlg.txtCurrencyRate, c.typed);
     EXPECT_EQ(dlg.txtCurrencyRate->text(), c.rate) << c.typed;
   }
   QTest::keyClick(dlg.txtCurrencyRate, Qt::Key_Backspace);
   EXPECT_EQ(dlg.txtCurrencyRate->text(), "123456789");
 
-  TypeText(dlg.txtIntCurrencySymbol, "usd");
+  TypeInto(dlg.txtIntCurrencySymbol, "usd");
   EXPECT_EQ(dlg.txtIntCurrencySymbol->text(), "USD");
-  TypeText(dlg.txtCurrencySymbol, "us$");
+  TypeInto(dlg.txtCurrencySymbol, "us$");
   EXPECT_EQ(dlg.txtCurrencySymbol->text(), "us$");
 }
 
@@ -252,9 +239,9 @@ TEST_F(SetupWindows, ACommaTypesTheDecimalPointInRateAndBudgetBoxes) {
     for (const Key& k : keys) {
       SCOPED_TRACE(box->objectName().toStdString() + " " + k.text + (k.modifiers ? " keypad" : ""));
       box->clear();
-      TypeText(box, "12");
+      TypeInto(box, "12");
       QTest::sendKeyEvent(QTest::Click, box, k.key, QLatin1String(k.text), k.modifiers);
-      TypeText(box, "5");
+      TypeInto(box, "5");
       EXPECT_EQ(box->text(), "12.5");
       prompt->Clear();
       QTest::sendKeyEvent(QTest::Click, box, k.key, QLatin1String(k.text), k.modifiers);
@@ -266,9 +253,9 @@ TEST_F(SetupWindows, ACommaTypesTheDecimalPointInRateAndBudgetBoxes) {
   TfrmCurrencyEdit w;
   w.show();
   WhenModal<TfrmCurrencyItemEdit>([](TfrmCurrencyItemEdit* d) {
-    TypeText(d->txtCurrencySymbol, "£");
-    TypeText(d->txtIntCurrencySymbol, "gbp");
-    TypeText(d->txtCurrencyRate, "1,25");
+    TypeInto(d->txtCurrencySymbol, "£");
+    TypeInto(d->txtIntCurrencySymbol, "gbp");
+    TypeInto(d->txtCurrencyRate, "1,25");
     Click(d->btnSave);
   });
   Click(w.btnNew);
@@ -344,9 +331,9 @@ TEST_F(SetupWindows, CurrencyListNewEditAndRefusals) {
   WhenModal<TfrmCurrencyItemEdit>([&](TfrmCurrencyItemEdit* d) {
     rateEnabled = d->txtCurrencyRate->isEnabled();
     EXPECT_EQ(d->txtCurrencySymbol->text(), "");
-    TypeText(d->txtCurrencySymbol, "€");
-    TypeText(d->txtIntCurrencySymbol, "eur");
-    TypeText(d->txtCurrencyRate, "0.9.2");
+    TypeInto(d->txtCurrencySymbol, "€");
+    TypeInto(d->txtIntCurrencySymbol, "eur");
+    TypeInto(d->txtCurrencyRate, "0.9.2");
     Click(d->btnSave);
   });
   Click(w.btnNew);
@@ -375,7 +362,7 @@ TEST_F(SetupWindows, CurrencyListNewEditAndRefusals) {
   WhenModal<TfrmCurrencyItemEdit>([&](TfrmCurrencyItemEdit* d) {
     rateEnabled = d->txtCurrencyRate->isEnabled();
     d->txtCurrencyRate->selectAll();
-    TypeText(d->txtCurrencyRate, "1.5");
+    TypeInto(d->txtCurrencyRate, "1.5");
     Click(d->btnSave);
   });
   PickRow(w.lstItems, "B$");
@@ -473,9 +460,9 @@ TEST_F(SetupWindows, RunCurrencyListCommitsWhenTheWindowCloses) {
   WhenModal<TfrmCurrencyEdit>([](TfrmCurrencyEdit* w) {
     EXPECT_TRUE(DM().InStoreTransaction());
     WhenModal<TfrmCurrencyItemEdit>([](TfrmCurrencyItemEdit* d) {
-      TypeText(d->txtCurrencySymbol, "£");
-      TypeText(d->txtIntCurrencySymbol, "gbp");
-      TypeText(d->txtCurrencyRate, "0.8");
+      TypeInto(d->txtCurrencySymbol, "£");
+      TypeInto(d->txtIntCurrencySymbol, "gbp");
+      TypeInto(d->txtCurrencyRate, "0.8");
       Click(d->btnSave);
     });
     Click(w->btnNew);
@@ -513,7 +500,7 @@ TEST_F(SetupWindows, AccountDialogListsAndChecks) {
 
   Click(dlg.btnSave);
   EXPECT_EQ(dlg.focusWidget(), dlg.txtAccountDescription);
-  TypeText(dlg.txtAccountDescription, "Holiday");
+  TypeInto(dlg.txtAccountDescription, "Holiday");
   Click(dlg.btnSave);
   EXPECT_EQ(dlg.focusWidget(), dlg.cmbAccountCurrency);
   EXPECT_EQ(prompt->Texts(),
@@ -541,7 +528,7 @@ TEST_F(SetupWindows, AccountListNewEditAndCloseBox) {
             QStringList({"Boat fund|Boat|$", "Cash|Cash|$", "Savings|Savings|$"}));
 
   WhenModal<TfrmAccountEdit>([](TfrmAccountEdit* d) {
-    TypeText(d->txtAccountDescription, "O'Neil's \"100%\" Kasse");
+    TypeInto(d->txtAccountDescription, "O'Neil's \"100%\" Kasse");
     Choose(d->cmbAccountType, "Credit Card");
     Choose(d->cmbAccountCurrency, "$");
     Click(d->btnSave);
@@ -572,14 +559,14 @@ TEST_F(SetupWindows, AccountListNewEditAndCloseBox) {
   PickRow(w.lstItems, "Cash");
   WhenModal<TfrmAccountEdit>([](TfrmAccountEdit* d) {
     d->txtAccountDescription->selectAll();
-    TypeText(d->txtAccountDescription, "Wallet");
+    TypeInto(d->txtAccountDescription, "Wallet");
     d->close();
   });
   Click(w.btnEdit);
   PickRow(w.lstItems, "Savings");
   WhenModal<TfrmAccountEdit>([](TfrmAccountEdit* d) {
     d->txtAccountDescription->selectAll();
-    TypeText(d->txtAccountDescription, "Not saved");
+    TypeInto(d->txtAccountDescription, "Not saved");
     Click(d->btnCancel);
   });
   Click(w.btnEdit);
@@ -596,15 +583,15 @@ TEST_F(SetupWindows, RefusedSavesKeepTheDialogOpenWithWhatWasTyped) {
   TfrmCurrencyEdit currencies;
   currencies.show();
   WhenModal<TfrmCurrencyItemEdit>([this](TfrmCurrencyItemEdit* d) {
-    TypeText(d->txtCurrencySymbol, "£");
-    TypeText(d->txtCurrencyRate, "0.8");
+    TypeInto(d->txtCurrencySymbol, "£");
+    TypeInto(d->txtCurrencyRate, "0.8");
     Click(d->btnSave);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->txtCurrencySymbol->text(), "£");
     EXPECT_EQ(d->txtCurrencyRate->text(), "0.8");
     EXPECT_EQ(d->focusWidget(), d->txtIntCurrencySymbol);
     EXPECT_EQ(Count("tbCurrency"), 1);
-    TypeText(d->txtIntCurrencySymbol, "gbp");
+    TypeInto(d->txtIntCurrencySymbol, "gbp");
     Click(d->btnSave);
   });
   Click(currencies.btnNew);
@@ -617,7 +604,7 @@ TEST_F(SetupWindows, RefusedSavesKeepTheDialogOpenWithWhatWasTyped) {
   TfrmAccountSetup accounts;
   accounts.show();
   WhenModal<TfrmAccountEdit>([this](TfrmAccountEdit* d) {
-    TypeText(d->txtAccountDescription, "Travel");
+    TypeInto(d->txtAccountDescription, "Travel");
     Choose(d->cmbAccountCurrency, "$");
     Click(d->btnSave);
     EXPECT_TRUE(d->isVisible());
@@ -642,9 +629,9 @@ TEST_F(SetupWindows, RefusedSavesKeepTheDialogOpenWithWhatWasTyped) {
   TfrmEditForm payees(TItemKind::Payee);
   payees.show();
   WhenModal<TfrmItemSetup>([this](TfrmItemSetup* d) {
-    TypeText(d->edtName, "grocer");
+    TypeInto(d->edtName, "grocer");
     d->txtAmt->clear();
-    TypeText(d->txtAmt, "40");
+    TypeInto(d->txtAmt, "40");
     Choose(d->cmbFrequency, "Weekly");
     Click(d->btnOK);
     EXPECT_TRUE(d->isVisible());
@@ -652,7 +639,7 @@ TEST_F(SetupWindows, RefusedSavesKeepTheDialogOpenWithWhatWasTyped) {
     EXPECT_EQ(d->txtAmt->text(), "40");
     EXPECT_EQ(d->cmbFrequency->currentText(), "Weekly");
     d->edtName->selectAll();
-    TypeText(d->edtName, "Greengrocer");
+    TypeInto(d->edtName, "Greengrocer");
     Click(d->btnOK);
   });
   Click(payees.btnNew);
@@ -703,7 +690,7 @@ TEST_F(SetupWindows, RunAccountSetupReselectsTheRenamedAccount) {
          PickRow(w->lstItems, "Savings");
          WhenModal<TfrmAccountEdit>([](TfrmAccountEdit* d) {
            d->txtAccountDescription->selectAll();
-           TypeText(d->txtAccountDescription, "Rainy Day");
+           TypeInto(d->txtAccountDescription, "Rainy Day");
            Click(d->btnSave);
          });
          Click(w->btnEdit);
@@ -761,10 +748,10 @@ TEST_F(SetupWindows, ItemDialogStartsAsIncomeWithZeroAndFiltersTheAmount) {
          {"cmbFrequency", "", "What is the frequency of the Spending Amount you have set?"},
          {"btnOK", "Ok", "Save changes"},
          {"btnCancel", "Cancel", "Cancel changes"}});
-    TypeText(d->edtName, "Rent");
+    TypeInto(d->edtName, "Rent");
     Click(d->rbExpense);
     d->txtAmt->clear();
-    TypeText(d->txtAmt, "1x2.5.0");
+    TypeInto(d->txtAmt, "1x2.5.0");
     Choose(d->cmbFrequency, "Monthly");
     Click(d->btnOK);
   });
@@ -799,7 +786,7 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
 
   // Cancelling "New Item" leaves the name empty, which the insert refuses.
   WhenModal<TfrmItemSetup>([](TfrmItemSetup* d) {
-    TypeText(d->edtName, "Typed then cancelled");
+    TypeInto(d->edtName, "Typed then cancelled");
     Click(d->btnCancel);
   });
   Click(w.btnNew);
@@ -820,7 +807,7 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
     prompt->Clear();
     const bool refused = !c.messages.isEmpty();
     WhenModal<TfrmItemSetup>([&](TfrmItemSetup* d) {
-      TypeText(d->edtName, c.typed);
+      TypeInto(d->edtName, c.typed);
       Click(d->btnOK);
       EXPECT_EQ(d->isVisible(), refused);
       if (!refused) return;
@@ -840,9 +827,9 @@ TEST_F(SetupWindows, ItemListNewAndDuplicates) {
   prompt->Clear();
   bool stayedOpen = false;
   WhenModal<TfrmItemSetup>([&](TfrmItemSetup* d) {
-    TypeText(d->edtName, "Dot");
+    TypeInto(d->edtName, "Dot");
     d->txtAmt->clear();
-    TypeText(d->txtAmt, ".");
+    TypeInto(d->txtAmt, ".");
     Click(d->btnOK);
     stayedOpen = d->isVisible();
     Click(d->btnCancel);
@@ -887,7 +874,7 @@ TEST_F(SetupWindows, CancelledEditWritesBackTheStartingValues) {
       EXPECT_EQ(d->rbExpense->isChecked(), c.expense);
       EXPECT_EQ(d->cmbFrequency->currentText(), c.frequency);
       d->edtName->clear();
-      TypeText(d->edtName, "changed");
+      TypeInto(d->edtName, "changed");
       Click(d->btnCancel);
     });
     Click(w.btnRename);
@@ -903,7 +890,7 @@ TEST_F(SetupWindows, CancelledEditWritesBackTheStartingValues) {
   PickRow(w.lstItems, "Rent");
   WhenModal<TfrmItemSetup>([](TfrmItemSetup* d) {
     d->edtName->selectAll();
-    TypeText(d->edtName, "Housing");
+    TypeInto(d->edtName, "Housing");
     Choose(d->cmbFrequency, "Yearly");
     Click(d->btnOK);
   });
@@ -1023,7 +1010,7 @@ TEST_F(SetupWindows, RunItemEditorReportsNewAndRenamedNames) {
     PickRow(w->lstItems, "Grocer");
     WhenModal<TfrmItemSetup>([](TfrmItemSetup* d) {
       d->edtName->selectAll();
-      TypeText(d->edtName, "Green Grocer");
+      TypeInto(d->edtName, "Green Grocer");
       Click(d->btnOK);
     });
     Click(w->btnRename);
@@ -1038,7 +1025,7 @@ TEST_F(SetupWindows, RunItemEditorReportsNewAndRenamedNames) {
 
   WhenModal<TfrmEditForm>([](TfrmEditForm* w) {
     WhenModal<TfrmItemSetup>([](TfrmItemSetup* d) {
-      TypeText(d->edtName, "Baker");
+      TypeInto(d->edtName, "Baker");
       Click(d->btnOK);
     });
     Click(w->btnNew);

@@ -51,13 +51,6 @@ TEST(SettingsIni, VendorDefaults) {
   EXPECT_EQ(SupportEmail(), "help@example.org");
 }
 
-TEST(IsNumber, Table) {
-  for (const char* yes : {"0", "12", "-3.5", "+.5", "7.", "1e3", "1.5E-2"})
-    EXPECT_TRUE(IsNumber(yes)) << yes;
-  for (const char* no : {"", ".", "-", "1-2", "1,0", " 1", "1 ", "e3", "abc", "1e"})
-    EXPECT_FALSE(IsNumber(no)) << no;
-}
-
 TEST(DigitsFromSetting, WholeNumbersInRangeElseTwo) {
   const struct {
     const char* text;

@@ -4,6 +4,7 @@
 // Cancel, and the refusals. Checked by what the data file holds afterwards.
 #include "common/bookfixture.h"
 #include "common/modal.h"
+#include "common/userhand.h"
 #include "setup/uchooseaccount.h"
 #include "store/udatamodule.h"
 #include "store/usettings.h"
@@ -511,14 +512,13 @@ TEST_F(ImportWindow, CancelDuringProcessRollsBackAndRefusesOtherWork) {
 }
 
 TEST_F(ImportWindow, Screenshot) {
-  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
-  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
+  const QString shots = userhand::ShotsFolder();
+  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS not set";
   Open();
   Read(
       WriteQif("statement.qif", Lines({"!Type:Bank", "D25/1'03", "T-40", "PRent", "L[Savings]", "^",
                                        "!Type:CCard", "D3/2'03", "T-5", "PCafe", "LFood", "^"})));
   Link(0, "Checking");
-  QDir().mkpath(shots);
   QTest::qWait(100);
   EXPECT_TRUE(w->grab().save(shots + "/import_window.png"));
   Link(1, "Savings");
