@@ -93,7 +93,7 @@ void TfrmMain::ReloadAfterSetup() {
   // Cancel reload the register when the entry ends.
   if (m_mode == TEditMode::Browse) {
     LoadRegister();
-  } else if (entry->tbPayReceive->currentIndex() == 2) {
+  } else if (entry->EntryType() == TEntryType::Transfer) {
     RefreshTransferList();
   }
 }

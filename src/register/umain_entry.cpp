@@ -15,12 +15,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QStackedLayout>
-#include <QTabBar>
 #include <QTableView>
-
-namespace {
-enum { kTabTransfer = 2 };
-}  // namespace
 
 void TfrmMain::ClearEntryPanel() {
   entry->ClearEntryPanel();
@@ -53,7 +48,7 @@ void TfrmMain::tbEditClick() {
     ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
     return;
   }
-  if (entry->tbPayReceive->currentIndex() == kTabTransfer) {
+  if (entry->EntryType() == TEntryType::Transfer) {
     ShowUserMessage(QStringLiteral("Transfers cannot be edited, but can only be deleted."),
                     TMessageKind::BarError);
     return;
