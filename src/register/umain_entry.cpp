@@ -8,6 +8,7 @@
 #include "register/uentrypanel.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
+#include "store/uscopeguard.h"
 #include "store/usettings.h"
 #include "ui/uregistermodel.h"
 
@@ -78,10 +79,7 @@ void TfrmMain::ShowSavedEntry(const TTransaction& t) {
   const std::int32_t saved = m_currentTransaction;
   {
     m_keepCurrent = saved;
-    struct TKeep {
-      std::int32_t& id;
-      ~TKeep() { id = -1; }  // also when the load fails
-    } keep{m_keepCurrent};
+    const tw::TScopeExit keep([this] { m_keepCurrent = -1; });  // also when the load fails
     SetMonth(t.TransactionDate.month(), t.TransactionDate.year());
   }
   m_currentTransaction = saved;

@@ -13,6 +13,7 @@
 #include "store/ubackup.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
+#include "store/uscopeguard.h"
 #include "store/ufilelock.h"
 #include "store/uinstallpaths.h"
 #include "store/ustore.h"
@@ -88,14 +89,11 @@ QSettings RecentFilesStore() {
 void TfrmMain::FormShow() {
   if (m_firstShowDone) return;
   m_firstShowRunning = true;
-  struct TDone {
-    TfrmMain* w;
-    ~TDone() {
-      w->m_firstShowDone = true;
-      w->m_firstShowRunning = false;
-      Q_EMIT w->FirstShowFinished();
-    }
-  } done{this};
+  const tw::TScopeExit done([this] {
+    m_firstShowDone = true;
+    m_firstShowRunning = false;
+    Q_EMIT FirstShowFinished();
+  });
 
   AttachDataModule();
   WaitWithMessages(500);

@@ -10,6 +10,7 @@
 #include "ui/utextwidth.h"
 #include "store/udatamodule.h"
 #include "store/ustore.h"
+#include "store/uscopeguard.h"
 #include "store/usettings.h"
 
 #include <QAction>
@@ -34,22 +35,6 @@
 namespace {
 
 QString EnglishMonthName(int month) { return QLocale(QLocale::English).standaloneMonthName(month); }
-
-// Busy cursor and loading flag for the length of a load, also when it fails.
-class TLoadScope {
- public:
-  TLoadScope(bool& loading) : m_loading(loading) {
-    m_loading = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TLoadScope() {
-    m_loading = false;
-    QApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool& m_loading;
-};
 
 }  // namespace
 
@@ -219,7 +204,10 @@ void TfrmMain::LoadRegister() {
   try {
     // The rows are read and shown without handing events on, so nothing can
     // reach the grid meanwhile; it is not disabled and enabled again around it.
-    TLoadScope scope(m_loading);
+    // Busy cursor and loading flag for the length of the load, also when it fails.
+    const tw::TFlagScope loading(m_loading);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const tw::TScopeExit cursor([] { QApplication::restoreOverrideCursor(); });
     ClearEntryPanel();
     // SetupRegisterGrid's work, without hiding a grid that is shown again at
     // once: the rows below replace the model's rows in one go.
@@ -305,9 +293,10 @@ void TfrmMain::RemoveRegisterRow(std::int32_t id) {
   if (row < 0) return;
   // The grid's cursor may move onto another row; that is not a selection by
   // the user, so the current transaction keeps the removed id.
-  m_movingCursor = true;
-  m_model->RemoveRow(id);
-  m_movingCursor = false;
+  {
+    const tw::TFlagScope moving(m_movingCursor);
+    m_model->RemoveRow(id);
+  }
   const QModelIndex cursor = strGridTransactions->currentIndex();
   m_cursorRow = cursor.isValid() ? cursor.row() : std::min(m_cursorRow, m_model->rowCount() - 1);
 }
@@ -361,16 +350,13 @@ void TfrmMain::MoveGridCursor(int row) {
     // The view's cursor follows quietly: telling the view now would lay the
     // whole grid out at once; it is repainted below and scrolled to the row
     // before the next paint, when its layout runs anyway.
-    m_movingCursor = true;
+    const tw::TFlagScope moving(m_movingCursor);
     QItemSelectionModel* selection = strGridTransactions->selectionModel();
-    {
-      const QSignalBlocker block(selection);
-      selection->setCurrentIndex(m_model->index(row, 0),
-                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    m_movingCursor = false;
-    ScrollToCursorLater();
+    const QSignalBlocker block(selection);
+    selection->setCurrentIndex(m_model->index(row, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
+  ScrollToCursorLater();
   strGridTransactionsSelectCell(0, row);
 }
 
