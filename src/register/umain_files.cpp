@@ -294,19 +294,17 @@ void TfrmMain::OpenTillwickfile1Click() {
 }
 
 bool TfrmMain::OpenChosenFile(const QString& name) {
-  // Checked first: the compaction would refuse such a file without saying why.
-  if (DataFileSchemaVersion(name) > kSchemaVersion) {
-    ShowUserMessage(
-        QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick."),
-        TMessageKind::Warning3);
-    return false;
-  }
-  // The compaction is the check that the file is a sound database.
+  // The compaction is the check that the file is a sound database; a refusal
+  // with words of its own (a newer file) shows them instead of the general text.
   const TCompactResult compacted = CompactDataFileChecked(name, false);
   if (!compacted.ok) {
-    ShowUserMessage(QStringLiteral("File cannot be opened. Please check file and try again.\n") +
-                        compacted.reason,
-                    TMessageKind::Warning3);
+    const QString own = OpenRefusalText(compacted.fault);
+    ShowUserMessage(
+        !own.isEmpty()
+            ? own
+            : QStringLiteral("File cannot be opened. Please check file and try again.\n") +
+                  compacted.reason,
+        TMessageKind::Warning3);
     return false;
   }
   const QString previous = m_currentDataFile;
