@@ -6,6 +6,7 @@
 #include "register/uentrypanel.h"
 #include "register/umain.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -37,6 +38,15 @@ class TMainTest : public TBookTest {
 
   TTempFolder home;
 };
+
+// The control of `window` named `name`, found by its objectName as a user
+// finds it by its label; a missing one ends the test program.
+template <class T>
+T* FindControl(const QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no control %s", name);
+  return found;
+}
 
 // Processes events until `done` holds or `ms` pass; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);

@@ -93,12 +93,12 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
 
-  EXPECT_EQ(w->Find1->objectName(), "Find1");
-  EXPECT_EQ(w->Find1->text(), "&Find");
-  EXPECT_EQ(w->Find1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_TRUE(w->Misc1->actions().contains(w->Find1));
+  EXPECT_EQ(FindControl<QAction>(*w, "Find1")->objectName(), "Find1");
+  EXPECT_EQ(FindControl<QAction>(*w, "Find1")->text(), "&Find");
+  EXPECT_EQ(FindControl<QAction>(*w, "Find1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_TRUE(FindControl<QMenu>(*w, "Misc1")->actions().contains(FindControl<QAction>(*w, "Find1")));
 
-  ClickRow(w->strGridTransactions, 0);
+  ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
   ASSERT_EQ(w->CurrentTransaction(), lower);
   WithFind(w.get(), [&](TFind* f) {
     QStringList columns;
@@ -109,7 +109,7 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
     FindNext(f, "Shop");
     // The row is current: highlighted and shown in the entry panel.
     EXPECT_EQ(w->CurrentTransaction(), upper);
-    EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(upper));
+    EXPECT_EQ(w->Entry()->txtTrnNumber->text(), QString::number(upper));
     EXPECT_TRUE(BoxTexts(*prompt).isEmpty());
     FindNext(f, "Shop");
     EXPECT_EQ(BoxTexts(*prompt), QStringList{"No more entries found."});
@@ -131,7 +131,7 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
   });
 
   // While a transaction is entered Find only warns.
-  w->tbNew->trigger();
+  FindControl<QAction>(*w, "tbNew")->trigger();
   ASSERT_EQ(w->EditMode(), TEditMode::New);
   prompt->Clear();
   WithFind(w.get(), [&](TFind* f) {
@@ -157,7 +157,7 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
   QDir().mkpath(docs);
 
   // Right click, then "Export to Excel..." with the keyboard.
-  QMenu* menu = OpenGridMenu(w->strGridTransactions);
+  QMenu* menu = OpenGridMenu(FindControl<QTableView>(*w, "strGridTransactions"));
   ASSERT_NE(menu, nullptr);
   QStringList items;
   for (QAction* a : menu->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -188,7 +188,7 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
   EXPECT_EQ(sheet[1], first);
 
   // "Export to CSV..." over the same file name answers the overwrite prompt in the dialog.
-  menu = OpenGridMenu(w->strGridTransactions);
+  menu = OpenGridMenu(FindControl<QTableView>(*w, "strGridTransactions"));
   ASSERT_NE(menu, nullptr);
   prompt->saveFiles.push_back(docs + "ExportFile.csv");
   QTest::keyClick(menu, Qt::Key_Down);
@@ -210,8 +210,9 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
 
   // An empty month: the header row only, in both files.
   w->SetMonth(4, 2024);
-  ASSERT_TRUE(w->strGridTransactions->isHidden());
-  auto* exportMenu = w->strGridTransactions->findChild<TExportMenu*>("ExportMenu");
+  ASSERT_TRUE(FindControl<QTableView>(*w, "strGridTransactions")->isHidden());
+  auto* exportMenu =
+      FindControl<QTableView>(*w, "strGridTransactions")->findChild<TExportMenu*>("ExportMenu");
   ASSERT_NE(exportMenu, nullptr);
   prompt->saveFiles.push_back(docs + "ExportFile.xls");
   exportMenu->ExporttoExcel1->trigger();
@@ -225,8 +226,8 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
 
   // While a transaction is entered the grid is locked and offers no menu.
   w->SetMonth(3, 2024);
-  w->tbNew->trigger();
-  EXPECT_EQ(OpenGridMenu(w->strGridTransactions), nullptr);
+  FindControl<QAction>(*w, "tbNew")->trigger();
+  EXPECT_EQ(OpenGridMenu(FindControl<QTableView>(*w, "strGridTransactions")), nullptr);
 }
 
 // Pictures of the Find dialog and the pop-up menu for a person to look at
@@ -250,7 +251,7 @@ TEST_F(TMainTest, FindAndExportScreenshots) {
     QTest::qWait(300);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name));
   };
-  QMenu* menu = OpenGridMenu(w->strGridTransactions);
+  QMenu* menu = OpenGridMenu(FindControl<QTableView>(*w, "strGridTransactions"));
   ASSERT_NE(menu, nullptr);
   screen("export_menu.png");
   menu->hide();

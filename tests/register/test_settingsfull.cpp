@@ -37,7 +37,7 @@ TEST_F(TMainTest, AFullDiskAtStartAndAtExitLeavesSettingsIniAsItWas) {
       EXPECT_EQ(ReadAll(ini), before);
 
       prompt->Clear();
-      w->Exit1->trigger();
+      FindControl<QAction>(*w, "Exit1")->trigger();
       EXPECT_TRUE(w->EndRequested());
       EXPECT_TRUE(prompt->Saw(warning));
     }
