@@ -77,9 +77,16 @@ bool CompactsSoundly(const QString& name, bool ownWords) {
 
 }  // namespace
 
+void WarnSettingsNotWritten(const QString& reason) {
+  QString text = QStringLiteral("Could not write to settings file");
+  if (!reason.isEmpty()) text += QStringLiteral(": ") + reason;
+  ShowUserMessage(text, TMessageKind::Warning);
+}
+
 void WriteIniOrWarn(const QString& section, const QString& key, const QString& value) {
-  if (!WriteIniValue(section, key, value, InstallationFolder()))
-    ShowUserMessage(QStringLiteral("Could not write to settings file"), TMessageKind::Warning);
+  QString reason;
+  if (!WriteIniValue(section, key, value, InstallationFolder(), &reason))
+    WarnSettingsNotWritten(reason);
 }
 
 TFileCommands::TFileCommands(QWidget* window, QMenu* recent, THost host)

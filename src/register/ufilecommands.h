@@ -13,8 +13,11 @@ class QMenu;
 class QWidget;
 struct TOpenFailure;
 
-// Writes one value of settings.ini; a failure is shown as a warning.
+// Writes one value of settings.ini; a failure is shown as a warning with the
+// writer's reason.
 void WriteIniOrWarn(const QString& section, const QString& key, const QString& value);
+// "Could not write to settings file: <reason>".
+void WarnSettingsNotWritten(const QString& reason);
 
 class TFileCommands : public QObject {
   Q_OBJECT

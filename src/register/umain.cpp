@@ -466,9 +466,16 @@ void TfrmMain::WriteWindowPosition() {
                                                  {"Width", r.right() - r.left() + 1},
                                                  {"Height", r.bottom() - r.top() + 1},
                                                  {"State", state}};
+  // Every value is tried; the first failure's reason is shown.
   bool ok = true;
-  for (const auto& [key, value] : values)
-    ok = WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder) && ok;
-  if (!ok)
-    ShowUserMessage(QStringLiteral("Could not write to settings file"), TMessageKind::Warning);
+  QString reason;
+  for (const auto& [key, value] : values) {
+    QString why;
+    if (!WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder,
+                       &why)) {
+      if (ok) reason = why;
+      ok = false;
+    }
+  }
+  if (!ok) WarnSettingsNotWritten(reason);
 }
