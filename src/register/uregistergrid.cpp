@@ -3,7 +3,7 @@
 #include "store/uscopeguard.h"
 #include "tools/ucellhint.h"
 #include "ui/uregistermodel.h"
-#include "ui/utextwidth.h"
+#include "ui/ugridfit.h"
 #include "ui/uwidgets.h"
 
 #include <QApplication>
@@ -76,15 +76,9 @@ TRegisterGrid::TRegisterGrid(QWidget* parent, std::function<int()> width,
   setObjectName(QStringLiteral("RegisterGrid"));
   m_model = new TRegisterModel(this);
   m_model->setObjectName(QStringLiteral("RegisterModel"));
-  const auto stale = [this] { m_widestValid = false; };
-  connect(m_model, &QAbstractItemModel::modelReset, this, stale);
-  connect(m_model, &QAbstractItemModel::rowsInserted, this, stale);
-  connect(m_model, &QAbstractItemModel::rowsRemoved, this, stale);
-  connect(m_model, &QAbstractItemModel::dataChanged, this, stale);
+  m_fitter = new TColumnFitter(m_model);
   Build(parent);
 }
-
-TRegisterGrid::~TRegisterGrid() = default;
 
 void TRegisterGrid::Build(QWidget* parent) {
   auto* view = new TRegisterView(parent);
@@ -102,30 +96,15 @@ void TRegisterGrid::Build(QWidget* parent) {
   };
   m_view = tw::ui::Named(static_cast<QTableView*>(view), "strGridTransactions");
   QTableView* g = m_view;
-  g->setModel(m_model);
+  SetUpRegisterView(g, m_model);
   g->setItemDelegate(new TRegisterDelegate(g));
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  g->setFont(font);
   g->setFrameShape(QFrame::NoFrame);
   g->setShowGrid(true);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Tab and Shift+Tab leave the grid for the next and previous control; the
   // arrow keys move within it.
   g->setTabKeyNavigation(false);
-  g->setWordWrap(false);
-  g->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  g->verticalHeader()->hide();
-  g->verticalHeader()->setMinimumSectionSize(10);
-  g->verticalHeader()->setDefaultSectionSize(18);
-  g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   g->horizontalHeader()->setStretchLastSection(false);
-  g->horizontalHeader()->setHighlightSections(false);
-  g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  g->horizontalHeader()->setMinimumSectionSize(10);
   g->horizontalHeader()->setFixedHeight(20);
   InstallCellHint(g);
 
@@ -200,39 +179,8 @@ void TRegisterGrid::RemoveRow(std::int32_t id) {
 }
 
 void TRegisterGrid::FitColumns() {
-  QTableView* g = m_view;
-  const int rows = m_model->rowCount();
-  if (!m_widestValid) {
-    if (!m_measure || m_measure->Font() != g->font())
-      m_measure = std::make_unique<TTextWidth>(g->font());
-    TTextWidth& width = *m_measure;
-    const bool tabular = width.TabularDigits();
-    for (int c = 0; c < TRegisterModel::ColumnCount; ++c) {
-      int w = width(TRegisterModel::Headers().at(c));
-      if (tabular) {
-        // Only the texts that can be the widest are formatted and measured.
-        for (const int r : m_model->WidestCandidateRows(c))
-          w = std::max(w, width(m_model->CellText(r, c)));
-      } else {
-        for (int r = 0; r < rows; ++r) w = std::max(w, width(m_model->CellText(r, c)));
-      }
-      m_widest[c] = w;
-    }
-    m_widestValid = true;
-  }
-  std::array<int, TRegisterModel::ColumnCount> current{};
-  for (int c = 0; c < TRegisterModel::ColumnCount; ++c) current[c] = g->columnWidth(c);
-  // The width to fill less a vertical scroll bar when the rows need one.
-  int width = m_width ? m_width() : -1;
-  if (width < 0) width = g->width();
-  const int rowsHeight =
-      rows * g->verticalHeader()->defaultSectionSize() + g->horizontalHeader()->height();
-  const int hostHeight = m_stack->geometry().height();
-  if (hostHeight > 0 && rowsHeight > hostHeight)
-    width -= g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
-  width -= 2 * g->frameWidth() + 1;
-  const auto widths = FitColumnWidths(m_widest, current, width);
-  for (int c = 0; c < TRegisterModel::ColumnCount; ++c) g->setColumnWidth(c, widths[c]);
+  const int width = m_width ? m_width() : -1;
+  m_fitter->Fit(m_view, width >= 0 ? width : m_view->width(), m_stack->geometry().height());
 }
 
 void TRegisterGrid::MoveCursor(int row) {

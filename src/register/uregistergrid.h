@@ -8,17 +8,15 @@
 #include "ui/uregistermodel.h"
 
 #include <QObject>
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 class QFont;
 class QLabel;
 class QStackedLayout;
 class QTableView;
 class QWidget;
-class TTextWidth;
+class TColumnFitter;
 
 class TRegisterGrid : public QObject {
   Q_OBJECT
@@ -26,7 +24,6 @@ class TRegisterGrid : public QObject {
   // `width`: the width the columns fill (the window's client area; -1: the grid's own);
   // `current`: the window's current transaction.
   TRegisterGrid(QWidget* parent, std::function<int()> width, std::function<std::int32_t()> current);
-  ~TRegisterGrid() override;
 
   QTableView* View() const { return m_view; }
   QLabel* Notice() const { return m_notice; }
@@ -68,8 +65,5 @@ class TRegisterGrid : public QObject {
   int m_cursorRow = 0;
   bool m_movingCursor = false;
   bool m_scrollPending = false;
-  // Each column's widest text; measured again only when the rows change.
-  std::array<int, TRegisterModel::ColumnCount> m_widest{};
-  bool m_widestValid = false;
-  std::unique_ptr<TTextWidth> m_measure;  // text widths in the grid's font
+  TColumnFitter* m_fitter = nullptr;
 };
