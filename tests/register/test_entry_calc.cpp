@@ -172,9 +172,7 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
 // Pictures of the panel in each type and mode for a person to look at (only
 // when TW_SHOTS_DIR names a folder).
 TEST_F(TCalcEntryTest, Screenshots) {
-  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
-  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
-  QDir().mkpath(shots);
+  TW_SHOTS_OR_SKIP(shots);
   const auto euro = AddCurrency(QStringLiteral("€"), QStringLiteral("EUR"), 1.5);
   AddAccount(QStringLiteral("Euro Account"), euro);
   AddPayee(QStringLiteral("Greengrocer"));
@@ -208,7 +206,8 @@ TEST_F(TCalcEntryTest, Screenshots) {
   shot(QStringLiteral("refused_blank"));
   w->Entry()->WarningTimerTimer();
   Click(w->Entry()->btnCancel);
-  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
                     FindControl<QTableView>(*w, "strGridTransactions")
                         ->visualRect(w->RegisterModel()->index(2, 1))
                         .center());
@@ -229,7 +228,8 @@ TEST_F(TCalcEntryTest, Screenshots) {
   Save();
   shot(QStringLiteral("saved"));
   // An amount longer than the typing limit, shown whole.
-  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
                     FindControl<QTableView>(*w, "strGridTransactions")
                         ->visualRect(w->RegisterModel()->index(w->RegisterModel()->RowOf(large), 1))
                         .center());

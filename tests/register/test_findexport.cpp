@@ -96,7 +96,8 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
   EXPECT_EQ(FindControl<QAction>(*w, "Find1")->objectName(), "Find1");
   EXPECT_EQ(FindControl<QAction>(*w, "Find1")->text(), "&Find");
   EXPECT_EQ(FindControl<QAction>(*w, "Find1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_TRUE(FindControl<QMenu>(*w, "Misc1")->actions().contains(FindControl<QAction>(*w, "Find1")));
+  EXPECT_TRUE(
+      FindControl<QMenu>(*w, "Misc1")->actions().contains(FindControl<QAction>(*w, "Find1")));
 
   ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
   ASSERT_EQ(w->CurrentTransaction(), lower);
@@ -233,8 +234,7 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
 // Pictures of the Find dialog and the pop-up menu for a person to look at
 // (only when TW_SHOTS_DIR names a folder; run on a real display such as xvfb).
 TEST_F(TMainTest, FindAndExportScreenshots) {
-  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
-  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
+  TW_SHOTS_OR_SKIP(shots);
   for (const char* p : {"Greengrocer", "Landlord", "Coffee Shop"}) AddPayee(p);
   for (int i = 0; i < 12; ++i)
     Add(QDate(2024, 3, 1 + i), i % 2 ? "-12.40" : "-950", "Cash",
@@ -246,7 +246,6 @@ TEST_F(TMainTest, FindAndExportScreenshots) {
   w->SetMonth(3, 2024);
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-  QDir().mkpath(shots);
   const auto screen = [&](const QString& name) {
     QTest::qWait(300);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name));

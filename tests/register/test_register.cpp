@@ -89,7 +89,8 @@ TEST_F(TMainTest, RegisterShowsTheMonthInDateAndNumberOrderWithRunningBalances) 
 
   // Another account through the account list.
   FindControl<QComboBox>(*w, "cmbAccounts")
-      ->setCurrentIndex(FindControl<QComboBox>(*w, "cmbAccounts")->findText(QStringLiteral("Savings")));
+      ->setCurrentIndex(
+          FindControl<QComboBox>(*w, "cmbAccounts")->findText(QStringLiteral("Savings")));
   ASSERT_EQ(m->TransactionCount(), 1);
   EXPECT_EQ(m->CellText(0, M::colReceive), QStringLiteral("7.00"));
   EXPECT_EQ(w->Entry()->cmbTransferTo->findText(QStringLiteral("Savings")), -1);
@@ -161,7 +162,8 @@ TEST_F(TMainTest, MonthPanelStepsWithinTheYearsOfTheList) {
   // "May" in the month menu shows May of the shown year, and loads it.
   const auto may = Add(QDate(2031, 5, 9), "-4");
   w->SetMonth(1, 2031);
-  QAction* mayItem = FindControl<QMenu>(*w, "PopupMonths")->findChild<QAction*>(QStringLiteral("May1"));
+  QAction* mayItem =
+      FindControl<QMenu>(*w, "PopupMonths")->findChild<QAction*>(QStringLiteral("May1"));
   ASSERT_NE(mayItem, nullptr);
   EXPECT_EQ(mayItem->text(), QStringLiteral("May"));
   mayItem->trigger();
@@ -250,8 +252,9 @@ TEST_F(TMainTest, EditModesEnableTheRegisterOrThePanelAndTheWidthStaysAtLeast790
     w->SetEditMode(m.mode);
     EXPECT_EQ(w->EditMode(), m.mode);
     for (QWidget* c : std::initializer_list<QWidget*>{
-             FindControl<QComboBox>(*w, "cmbAccounts"), FindControl<QPushButton>(*w, "btnNewAccount"),
-             FindControl<QFrame>(*w, "pnlMonth"), FindControl<QTableView>(*w, "strGridTransactions")})
+             FindControl<QComboBox>(*w, "cmbAccounts"),
+             FindControl<QPushButton>(*w, "btnNewAccount"), FindControl<QFrame>(*w, "pnlMonth"),
+             FindControl<QTableView>(*w, "strGridTransactions")})
       EXPECT_EQ(c->isEnabled(), m.browse) << c->objectName().toStdString();
     for (QAction* a : {FindControl<QAction>(*w, "tbNew"), FindControl<QAction>(*w, "tbEdit"),
                        FindControl<QAction>(*w, "tbDelete")})
@@ -270,8 +273,7 @@ TEST_F(TMainTest, EditModesEnableTheRegisterOrThePanelAndTheWidthStaysAtLeast790
 
 // Screenshots for a person to look at (only when TW_SHOTS_DIR names a folder).
 TEST_F(TMainTest, Screenshots) {
-  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
-  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
+  TW_SHOTS_OR_SKIP(shots);
   const QString payees[] = {"Greengrocer", "Landlord", "Employer Ltd",   "Fuel Station",
                             "Bookshop",    "Pharmacy", "Electricity Co", "Bakery"};
   const QString categories[] = {"Groceries", "Rent",   "Salary",    "Car",
@@ -299,7 +301,6 @@ TEST_F(TMainTest, Screenshots) {
   QTest::qWait(50);
   ShowUserMessage(QStringLiteral("Backup complete."), 2);
   QApplication::processEvents();
-  QDir().mkpath(shots);
   EXPECT_TRUE(w->grab().save(shots + QStringLiteral("/main_full_month.png")));
   w->Entry()->WarningTimerTimer();
   w->SetMonth(4, 2024);
