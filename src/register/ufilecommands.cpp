@@ -28,24 +28,23 @@ const QString kLastOpened = QStringLiteral("last_opened_db");
 const QString kDigits = QStringLiteral("digits");
 constexpr int kMaxRecentFiles = 5;
 
-TFileDialogSpec DataFileDialog(const QString& title, const QString& folder, bool save) {
+TFileDialogSpec FileDialog(const QString& title, const QString& folder, bool save, bool backup) {
   TFileDialogSpec dialog;
   dialog.title = title;
   dialog.folder = folder;
-  dialog.filter = QStringLiteral("Tillwick file (*.tillwick)");
-  dialog.defaultSuffix = QStringLiteral("tillwick");
+  dialog.filter = backup ? QStringLiteral("Tillwick Backup file (*.tillwick.zip)")
+                         : QStringLiteral("Tillwick file (*.tillwick)");
+  dialog.defaultSuffix = backup ? QStringLiteral("tillwick.zip") : QStringLiteral("tillwick");
   dialog.confirmOverwrite = save;
   return dialog;
 }
 
+TFileDialogSpec DataFileDialog(const QString& title, const QString& folder, bool save) {
+  return FileDialog(title, folder, save, false);
+}
+
 TFileDialogSpec BackupFileDialog(const QString& title, const QString& folder, bool save) {
-  TFileDialogSpec dialog;
-  dialog.title = title;
-  dialog.folder = folder;
-  dialog.filter = QStringLiteral("Tillwick Backup file (*.tillwick.zip)");
-  dialog.defaultSuffix = QStringLiteral("tillwick.zip");
-  dialog.confirmOverwrite = save;
-  return dialog;
+  return FileDialog(title, folder, save, true);
 }
 
 // The backup folder, made when missing. True when it had to be made.

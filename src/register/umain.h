@@ -51,7 +51,6 @@ class TfrmMain : public QMainWindow {
   QStringList RecentFiles() const;
 
   // --- Start-up and shutdown ---------------------------------------------
-  void FormShow();  // the first-show work, once
   void SaveLastUseSettings();
   void AddRecentFile(const QString& path);
   // A data file named on the command line: opened at the first show in place
@@ -161,6 +160,7 @@ class TfrmMain : public QMainWindow {
   void AttachDataModule();
 
   // Start-up and exit.
+  void FormShow();          // the first-show work, once
   bool OpenLastDataFile();  // false: end Tillwick
   void EndTillwick();
   void RunUpdateSchedule(const QDate& today);

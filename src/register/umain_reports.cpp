@@ -21,22 +21,22 @@ void TfrmMain::BuildReports() {
             [this, handler] { ReportErrors([this, handler] { (this->*handler)(); }); });
   };
   on(r.tbReports, &TfrmMain::tbReportsClick);
-  on(r.ReportCentre1, &TfrmMain::tbReports1Click);
-  on(r.ReportCentre2, &TfrmMain::ReportCentre2Click);
-  on(r.ViewAccountSummary1, &TfrmMain::ViewAccountSummary1Click);
-  on(r.ViewAccountSummary2, &TfrmMain::ViewAccountSummary2Click);
-  on(r.PayeeList1, &TfrmMain::PayeeList1Click);
-  on(r.PayeeList2, &TfrmMain::PayeeList2Click);
-  on(r.CategoryList1, &TfrmMain::CategoryList1Click);
-  on(r.CategoryList2, &TfrmMain::CategoryList2Click);
-  on(r.PayeeIncomeandExpenseChart1, &TfrmMain::PayeeIncomeandExpenseChart1Click);
-  on(r.PayeeIncomeandExpenseChart2, &TfrmMain::PayeeIncomeandExpenseChart2Click);
-  on(r.CategoriesIncomeVsExpenseChart1, &TfrmMain::CategoriesIncomeVsExpenseChart1Click);
-  on(r.CategoriesIncomeVsExpenseChart2, &TfrmMain::CategoriesIncomeVsExpenseChart2Click);
-  on(r.Graphics1, &TfrmMain::Graphics1Click);
-  on(r.Graphics2, &TfrmMain::Graphics2Click);
-  on(r.BudgetAnalysis1, &TfrmMain::BudgetAnalysis1Click);
-  on(r.BudgetAnalysis2, &TfrmMain::BudgetAnalysis2Click);
+  on(r.popup.centre, &TfrmMain::tbReports1Click);
+  on(r.menu.centre, &TfrmMain::ReportCentre2Click);
+  on(r.popup.summary, &TfrmMain::ViewAccountSummary1Click);
+  on(r.menu.summary, &TfrmMain::ViewAccountSummary2Click);
+  on(r.popup.payees, &TfrmMain::PayeeList1Click);
+  on(r.menu.payees, &TfrmMain::PayeeList2Click);
+  on(r.popup.categories, &TfrmMain::CategoryList1Click);
+  on(r.menu.categories, &TfrmMain::CategoryList2Click);
+  on(r.popup.payeeChart, &TfrmMain::PayeeIncomeandExpenseChart1Click);
+  on(r.menu.payeeChart, &TfrmMain::PayeeIncomeandExpenseChart2Click);
+  on(r.popup.categoryChart, &TfrmMain::CategoriesIncomeVsExpenseChart1Click);
+  on(r.menu.categoryChart, &TfrmMain::CategoriesIncomeVsExpenseChart2Click);
+  on(r.popup.graphs, &TfrmMain::Graphics1Click);
+  on(r.menu.graphs, &TfrmMain::Graphics2Click);
+  on(r.popup.budget, &TfrmMain::BudgetAnalysis1Click);
+  on(r.menu.budget, &TfrmMain::BudgetAnalysis2Click);
 }
 
 void TfrmMain::tbReportsClick() { m_reports->ReportCentre(); }

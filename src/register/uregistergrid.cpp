@@ -112,10 +112,7 @@ void TRegisterGrid::Build(QWidget* parent) {
       QStringLiteral("No Transactions are present in this account or during this month."), parent,
       "lblNoTransactions");
 
-  m_stack = new QStackedLayout;
-  m_stack->addWidget(m_notice);
-  m_stack->addWidget(m_view);
-  m_stack->setCurrentWidget(m_notice);
+  m_stack = NewGridStack(m_view, m_notice);
 
   connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) {

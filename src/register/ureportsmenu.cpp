@@ -23,16 +23,12 @@ using tw::ui::NamedAction;
 namespace {
 
 // The entries of one copy of the menu, with its separators; names end in `n`.
-struct TEntries {
-  QAction *centre, *summary, *payeeChart, *categoryChart, *payees, *categories, *graphs, *budget;
-};
-
-TEntries AddEntries(QMenu* menu, char n) {
+TReportsMenu::TEntries AddEntries(QMenu* menu, char n) {
   const auto add = [&](const char* text, const char* name) {
     const QByteArray objectName = QByteArray(name) + n;
     return NamedAction(menu, QString::fromLatin1(text), objectName.constData());
   };
-  TEntries e{};
+  TReportsMenu::TEntries e{};
   e.centre = add("Report Centre", "ReportCentre");
   menu->addSeparator();
   e.summary = add("View Account Summary", "ViewAccountSummary");
@@ -57,27 +53,11 @@ TReportsMenu::TReportsMenu(QMainWindow* window, QAction* before, QToolBar* bar, 
   // The drop-down and the Reports menu carry the same entries and separators.
   PopupMenu1 = new QMenu(window);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  const TEntries one = AddEntries(PopupMenu1, '1');
-  ReportCentre1 = one.centre;
-  ViewAccountSummary1 = one.summary;
-  PayeeIncomeandExpenseChart1 = one.payeeChart;
-  CategoriesIncomeVsExpenseChart1 = one.categoryChart;
-  PayeeList1 = one.payees;
-  CategoryList1 = one.categories;
-  Graphics1 = one.graphs;
-  BudgetAnalysis1 = one.budget;
+  popup = AddEntries(PopupMenu1, '1');
 
   Reports1 = new QMenu(QStringLiteral("&Reports"), window);
   Reports1->setObjectName(QStringLiteral("Reports1"));
-  const TEntries two = AddEntries(Reports1, '2');
-  ReportCentre2 = two.centre;
-  ViewAccountSummary2 = two.summary;
-  PayeeIncomeandExpenseChart2 = two.payeeChart;
-  CategoriesIncomeVsExpenseChart2 = two.categoryChart;
-  PayeeList2 = two.payees;
-  CategoryList2 = two.categories;
-  Graphics2 = two.graphs;
-  BudgetAnalysis2 = two.budget;
+  menu = AddEntries(Reports1, '2');
   window->menuBar()->insertMenu(before, Reports1);
 
   tbReports = new QAction(QStringLiteral("Reports"), window);
@@ -108,9 +88,8 @@ void TReportsMenu::TotalsList(TTotalsKind kind) { ShowTotalsReport(kind, m_windo
 void TReportsMenu::Chart(TTotalsKind kind) {
   TReportPreview* preview = OpenIncomeExpenseChart(kind, m_window);
   if (!preview) return;
-  const std::array<QPointer<QAction>, 4> entries = {
-      PayeeIncomeandExpenseChart1, PayeeIncomeandExpenseChart2, CategoriesIncomeVsExpenseChart1,
-      CategoriesIncomeVsExpenseChart2};
+  const std::array<QPointer<QAction>, 4> entries = {popup.payeeChart, menu.payeeChart,
+                                                    popup.categoryChart, menu.categoryChart};
   for (const auto& a : entries) a->setEnabled(false);
   // The preview frees itself when closed; closing is what gives the entries back.
   connect(preview, &QDialog::finished, this, [entries] {

@@ -27,26 +27,16 @@ class TReportsMenu : public QObject {
   // Adds the menu before `before` on the window's menu bar and the button to `bar`.
   TReportsMenu(QMainWindow* window, QAction* before, QToolBar* bar, THost host);
 
-  // The entries (objectName = member name); the window connects them.
+  // One copy of the entries; their objectNames end in 1 (the drop-down) or 2 (the menu).
+  struct TEntries {
+    QAction *centre, *summary, *payeeChart, *categoryChart, *payees, *categories, *graphs, *budget;
+  };
+  // The toolbar button (tbReports), its drop-down (PopupMenu1) and the menu (Reports1).
   QAction* tbReports = nullptr;
   QMenu* PopupMenu1 = nullptr;
-  QAction* ReportCentre1 = nullptr;
-  QAction* ViewAccountSummary1 = nullptr;
-  QAction* PayeeIncomeandExpenseChart1 = nullptr;
-  QAction* CategoriesIncomeVsExpenseChart1 = nullptr;
-  QAction* PayeeList1 = nullptr;
-  QAction* CategoryList1 = nullptr;
-  QAction* Graphics1 = nullptr;
-  QAction* BudgetAnalysis1 = nullptr;
   QMenu* Reports1 = nullptr;
-  QAction* ReportCentre2 = nullptr;
-  QAction* ViewAccountSummary2 = nullptr;
-  QAction* PayeeIncomeandExpenseChart2 = nullptr;
-  QAction* CategoriesIncomeVsExpenseChart2 = nullptr;
-  QAction* PayeeList2 = nullptr;
-  QAction* CategoryList2 = nullptr;
-  QAction* Graphics2 = nullptr;
-  QAction* BudgetAnalysis2 = nullptr;
+  TEntries popup{};  // the window connects these
+  TEntries menu{};
 
   // The reports; errors go through to the caller.
   void ReportCentre();

@@ -152,10 +152,7 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
   lblNoTransactions = tw::ui::NewEmptyGridNotice(
       QStringLiteral("No Transactions are present with the selected filter(s)."), this,
       "lblNoTransactions");
-  m_gridStack = new QStackedLayout;
-  m_gridStack->addWidget(lblNoTransactions);
-  m_gridStack->addWidget(grid);
-  m_gridStack->setCurrentWidget(lblNoTransactions);
+  m_gridStack = NewGridStack(grid, lblNoTransactions);
   v->addLayout(m_gridStack, 1);
 
   m_bottom = new QWidget(this);

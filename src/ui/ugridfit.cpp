@@ -3,6 +3,7 @@
 #include "ui/utextwidth.h"
 
 #include <QHeaderView>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
@@ -24,6 +25,14 @@ void SetUpRegisterView(QTableView* grid, TRegisterModel* model) {
   grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   grid->horizontalHeader()->setHighlightSections(false);
   grid->horizontalHeader()->setMinimumSectionSize(10);
+}
+
+QStackedLayout* NewGridStack(QWidget* grid, QWidget* notice) {
+  auto* stack = new QStackedLayout;
+  stack->addWidget(notice);
+  stack->addWidget(grid);
+  stack->setCurrentWidget(notice);
+  return stack;
 }
 
 TColumnFitter::TColumnFitter(TRegisterModel* model) : QObject(model), m_model(model) {

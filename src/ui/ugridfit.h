@@ -8,12 +8,18 @@
 #include <array>
 #include <memory>
 
+class QStackedLayout;
 class QTableView;
+class QWidget;
 class TTextWidth;
 
 // Tahoma 8, rows 18 pixels high, one whole row selected, nothing edited in
 // place, no row header, headers aligned left.
 void SetUpRegisterView(QTableView* grid, TRegisterModel* model);
+
+// The grid with the notice that stands in its place while it has no rows;
+// the notice shows.
+QStackedLayout* NewGridStack(QWidget* grid, QWidget* notice);
 
 // Fits a register grid's columns (FitColumnWidths). Each column's widest text
 // is measured again only after the model's rows or the grid's font changed.
