@@ -75,7 +75,8 @@ inline QStringList ErrorDetails(const TScriptedPrompt& p) {
 inline void ClickRow(TfrmMain* w, std::int32_t id) {
   const int r = w->RegisterModel()->RowOf(id);
   ASSERT_GE(r, 0) << id;
-  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
                     FindControl<QTableView>(*w, "strGridTransactions")
                         ->visualRect(w->RegisterModel()->index(r, 1))
                         .center());

@@ -133,7 +133,8 @@ TEST_F(TEntryTest, MarkingAfterARateChangeKeepsTheStoredRate) {
   Start();
   Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
   DM().Exec("UPDATE tbCurrency SET CurrencyRate=1.25 WHERE InternationalCurrencySymbol='EUR'");
-  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
                     FindControl<QTableView>(*w, "strGridTransactions")
                         ->visualRect(w->RegisterModel()->index(0, 1))
                         .center());
@@ -268,7 +269,8 @@ TEST_F(TEntryTest, RenamingTheSelectedAccountKeepsItSelected) {
   rename("Savings", "Rainy Day");
   FindControl<QAction>(*w, "Accounts1")->trigger();
   EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->currentText(), QStringLiteral("Wallet"));
-  EXPECT_EQ(Entries(FindControl<QComboBox>(*w, "cmbAccounts")), QStringList({"Rainy Day", "Wallet"}));
+  EXPECT_EQ(Entries(FindControl<QComboBox>(*w, "cmbAccounts")),
+            QStringList({"Rainy Day", "Wallet"}));
   Tool(FindControl<QAction>(*w, "tbNew"));
   Tab(2);
   EXPECT_EQ(Entries(w->Entry()->cmbTransferTo), QStringList{"Rainy Day"});

@@ -101,7 +101,8 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   }
   EXPECT_EQ(FindControl<QAction>(*w, "tbDelete")->toolTip(),
             QStringLiteral("Deletes a selected transaction."));
-  EXPECT_TRUE(FindControl<QAction>(*w, "tbNew")->toolTip().contains(QStringLiteral("double-click")));
+  EXPECT_TRUE(
+      FindControl<QAction>(*w, "tbNew")->toolTip().contains(QStringLiteral("double-click")));
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus,
@@ -110,10 +111,11 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   QList<QAction*> misc = FindControl<QMenu>(*w, "Misc1")->actions();
   ASSERT_EQ(misc.size(), 6);
   EXPECT_TRUE(misc.takeAt(4)->isSeparator());
-  EXPECT_EQ(misc, (QList<QAction*>{
-                      FindControl<QAction>(*w, "MarkAsUnset"), FindControl<QAction>(*w, "MarkAsCleared1"),
-                      FindControl<QAction>(*w, "MarkedAsCleared1"),
-                      FindControl<QAction>(*w, "MarkasReconciled1"), FindControl<QAction>(*w, "Find1")}));
+  EXPECT_EQ(misc,
+            (QList<QAction*>{
+                FindControl<QAction>(*w, "MarkAsUnset"), FindControl<QAction>(*w, "MarkAsCleared1"),
+                FindControl<QAction>(*w, "MarkedAsCleared1"),
+                FindControl<QAction>(*w, "MarkasReconciled1"), FindControl<QAction>(*w, "Find1")}));
 
   // Tab order through the panel.
   Tool(FindControl<QAction>(*w, "tbNew"));

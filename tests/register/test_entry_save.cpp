@@ -169,7 +169,8 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
   prompt->Clear();
   Tool(FindControl<QAction>(*w, "tbEdit"));
   FindControl<QAction>(*w, "EditTransaction1")->trigger();
-  QTest::mouseDClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+  QTest::mouseDClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                     {},
                      FindControl<QTableView>(*w, "strGridTransactions")
                          ->visualRect(w->RegisterModel()->index(0, 1))
                          .center());
@@ -178,12 +179,14 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
 
   // A double-click on a payment's row edits it.
-  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
                     FindControl<QTableView>(*w, "strGridTransactions")
                         ->visualRect(w->RegisterModel()->index(row, 1))
                         .center());
   ASSERT_EQ(w->CurrentTransaction(), paid);
-  QTest::mouseDClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+  QTest::mouseDClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                     {},
                      FindControl<QTableView>(*w, "strGridTransactions")
                          ->visualRect(w->RegisterModel()->index(row, 1))
                          .center());
@@ -237,7 +240,8 @@ TEST_F(TEntryTest, CancelAndTheShortcutsIntoNewAndEdit) {
   for (QAction* a :
        {FindControl<QAction>(*w, "tbNew"), FindControl<QAction>(*w, "tbEdit"),
         FindControl<QAction>(*w, "tbDelete"), FindControl<QAction>(*w, "NewTransaction1"),
-        FindControl<QAction>(*w, "EditTransaction1"), FindControl<QAction>(*w, "DeleteTransaction1")})
+        FindControl<QAction>(*w, "EditTransaction1"),
+        FindControl<QAction>(*w, "DeleteTransaction1")})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_FALSE(FindControl<QTableView>(*w, "strGridTransactions")->isEnabled());
   Click(w->Entry()->btnCancel);

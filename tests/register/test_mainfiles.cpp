@@ -499,7 +499,8 @@ TEST_F(TMainFilesTest, ExitSavesTheLastUseSettingsWindowPositionAndClosingBackup
   WriteSettingText(SettingColumn::DefaultDigits, QStringLiteral("3"));
   auto w = StartOnBook();
   FindControl<QComboBox>(*w, "cmbAccounts")
-      ->setCurrentIndex(FindControl<QComboBox>(*w, "cmbAccounts")->findText(QStringLiteral("Savings")));
+      ->setCurrentIndex(
+          FindControl<QComboBox>(*w, "cmbAccounts")->findText(QStringLiteral("Savings")));
   w->setGeometry(40, 50, 900, 620);
   QApplication::processEvents();
   const QRect placed = w->normalGeometry();

@@ -39,8 +39,8 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
   EXPECT_EQ(FindControl<QMenu>(*w, "Reports1")->title(), "&Reports");
   EXPECT_TRUE(w->menuBar()->actions().contains(FindControl<QMenu>(*w, "Reports1")->menuAction()));
   for (const char* n : {"1", "2"}) {
-    const QMenu* menu =
-        QString(n) == "1" ? FindControl<QMenu>(*w, "PopupMenu1") : FindControl<QMenu>(*w, "Reports1");
+    const QMenu* menu = QString(n) == "1" ? FindControl<QMenu>(*w, "PopupMenu1")
+                                          : FindControl<QMenu>(*w, "Reports1");
     QStringList expected = {"ReportCentre#=Report Centre",
                             "-",
                             "ViewAccountSummary#=View Account Summary",
@@ -59,8 +59,9 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
   }
   EXPECT_EQ(FindControl<QAction>(*w, "tbReports")->text(), "Reports");
   EXPECT_EQ(FindControl<QAction>(*w, "tbReports")->menu(), FindControl<QMenu>(*w, "PopupMenu1"));
-  auto* button = qobject_cast<QToolButton*>(
-      FindControl<QToolBar>(*w, "tbUserOptions")->widgetForAction(FindControl<QAction>(*w, "tbReports")));
+  auto* button =
+      qobject_cast<QToolButton*>(FindControl<QToolBar>(*w, "tbUserOptions")
+                                     ->widgetForAction(FindControl<QAction>(*w, "tbReports")));
   ASSERT_TRUE(button);
 
   // The button opens the report centre on the main window's account.
@@ -82,22 +83,23 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
     QAction* entry;
     const char* window;
   };
-  const Case cases[] = {{FindControl<QAction>(*w, "ReportCentre1"), "frmReportCentre"},
-                        {FindControl<QAction>(*w, "ReportCentre2"), "frmReportCentre"},
-                        {FindControl<QAction>(*w, "ViewAccountSummary1"), "frmAccountSummary"},
-                        {FindControl<QAction>(*w, "ViewAccountSummary2"), "frmAccountSummary"},
-                        {FindControl<QAction>(*w, "PayeeList1"), "frmDateSelect"},
-                        {FindControl<QAction>(*w, "PayeeList2"), "frmDateSelect"},
-                        {FindControl<QAction>(*w, "CategoryList1"), "frmDateSelect"},
-                        {FindControl<QAction>(*w, "CategoryList2"), "frmDateSelect"},
-                        {FindControl<QAction>(*w, "PayeeIncomeandExpenseChart1"), "frmDateSelect"},
-                        {FindControl<QAction>(*w, "PayeeIncomeandExpenseChart2"), "frmDateSelect"},
-                        {FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart1"), "frmDateSelect"},
-                        {FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart2"), "frmDateSelect"},
-                        {FindControl<QAction>(*w, "Graphics1"), "frmGraphReports"},
-                        {FindControl<QAction>(*w, "Graphics2"), "frmGraphReports"},
-                        {FindControl<QAction>(*w, "BudgetAnalysis1"), "frmGraphBudget"},
-                        {FindControl<QAction>(*w, "BudgetAnalysis2"), "frmGraphBudget"}};
+  const Case cases[] = {
+      {FindControl<QAction>(*w, "ReportCentre1"), "frmReportCentre"},
+      {FindControl<QAction>(*w, "ReportCentre2"), "frmReportCentre"},
+      {FindControl<QAction>(*w, "ViewAccountSummary1"), "frmAccountSummary"},
+      {FindControl<QAction>(*w, "ViewAccountSummary2"), "frmAccountSummary"},
+      {FindControl<QAction>(*w, "PayeeList1"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "PayeeList2"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "CategoryList1"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "CategoryList2"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "PayeeIncomeandExpenseChart1"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "PayeeIncomeandExpenseChart2"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart1"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart2"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "Graphics1"), "frmGraphReports"},
+      {FindControl<QAction>(*w, "Graphics2"), "frmGraphReports"},
+      {FindControl<QAction>(*w, "BudgetAnalysis1"), "frmGraphBudget"},
+      {FindControl<QAction>(*w, "BudgetAnalysis2"), "frmGraphBudget"}};
   for (const Case& c : cases) {
     QString opened;
     WhenModal<QDialog>([&](QDialog* d) {
