@@ -1,4 +1,5 @@
 #include "register/ubackupform.h"
+#include "ui/uwidgets.h"
 #include "ui/upictures.h"
 
 #include "store/uprompt.h"
@@ -18,9 +19,9 @@
 namespace {
 constexpr int kStep = 33;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
+// A label that shows its text as it is (file names may hold "<").
+QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text) {
+  QLabel* l = tw::ui::NewLabel(text, parent, name);
   l->setTextFormat(Qt::PlainText);
   return l;
 }
@@ -36,44 +37,40 @@ TfrmBackup::TfrmBackup(QWidget* parent)
   setPalette(pal);
   setAutoFillBackground(true);
 
-  lblFrom = MakeLabel(this, "lblFrom", QStringLiteral("From"));
-  lblTo = MakeLabel(this, "lblTo", QStringLiteral("To"));
+  lblFrom = PlainLabel(this, "lblFrom", QStringLiteral("From"));
+  lblTo = PlainLabel(this, "lblTo", QStringLiteral("To"));
   QFont bold = lblFrom->font();
   bold.setBold(true);
   lblFrom->setFont(bold);
   lblTo->setFont(bold);
-  lblFromText = MakeLabel(this, "lblFromText", QStringLiteral("-"));
+  lblFromText = PlainLabel(this, "lblFromText", QStringLiteral("-"));
   lblFromText->setWordWrap(true);
-  lblToText = MakeLabel(this, "lblToText", QStringLiteral("-"));
+  lblToText = PlainLabel(this, "lblToText", QStringLiteral("-"));
   lblToText->setWordWrap(true);
   for (QLabel* l : {lblFromText, lblToText}) {
     l->setMinimumWidth(300);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }
 
-  Label1 = MakeLabel(this, "Label1", QStringLiteral("Please wait ..."));
+  Label1 = PlainLabel(this, "Label1", QStringLiteral("Please wait ..."));
   QFont large = Label1->font();
   large.setBold(true);
   large.setPointSizeF(large.pointSizeF() * 1.6);
   Label1->setFont(large);
 
-  imgCompress = new QLabel(this);
-  imgCompress->setObjectName(QStringLiteral("imgCompress"));
+  imgCompress = tw::ui::Named(new QLabel(this), "imgCompress");
   imgCompress->setPixmap(ArchivePicture(true));
-  imgDecompress = new QLabel(this);
-  imgDecompress->setObjectName(QStringLiteral("imgDecompress"));
+  imgDecompress = tw::ui::Named(new QLabel(this), "imgDecompress");
   imgDecompress->setPixmap(ArchivePicture(false));
   imgDecompress->hide();
 
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1 = tw::ui::Named(new QProgressBar(this), "ProgressBar1");
   ProgressBar1->setRange(0, 99);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
 
-  btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setToolTip(QStringLiteral("Cancel the current action"));
+  btnCancel = tw::ui::Named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel",
+                            QStringLiteral("Cancel the current action"));
 
   auto* header = new QHBoxLayout;
   header->addWidget(Label1, 1, Qt::AlignVCenter);

@@ -49,8 +49,6 @@ using namespace formparts;
 
 namespace {
 
-enum { kTabPay = 0, kTabReceive = 1, kTabTransfer = 2 };
-
 // An index of a drop-down list's entries for exact look-ups (the payee list
 // can hold thousands); rebuilt after the entries change.
 class TComboIndex : public QObject {
@@ -113,9 +111,18 @@ void SetBase(QWidget* box, const QColor& colour) {
   box->setPalette(p);
 }
 
-void SetTab(QTabBar* tabs, int index) {
+// The tabs are in TEntryType's order: the one place a tab index and an entry
+// type meet.
+void SetTab(QTabBar* tabs, TEntryType type) {
   const QSignalBlocker block(tabs);
-  tabs->setCurrentIndex(index);
+  tabs->setCurrentIndex(static_cast<int>(type));
+}
+
+TEntryType TabType(const QTabBar* tabs) {
+  const int index = tabs ? tabs->currentIndex() : 0;
+  return index >= 0 && index <= static_cast<int>(TEntryType::Transfer)
+             ? static_cast<TEntryType>(index)
+             : TEntryType::Pay;
 }
 
 }  // namespace
@@ -344,7 +351,7 @@ void TEntryPanel::Build(QWidget* parent) {
   // Pastes, middle clicks and drops meet the key filter's rules: digits and
   // one ".", and "-" on "Transfer" only.
   txtAmt->setValidator(new tw::ui::TNumberValidator(
-      txtAmt, [this] { return tbPayReceive && tbPayReceive->currentIndex() == 2; }));
+      txtAmt, [this] { return TabType(tbPayReceive) == TEntryType::Transfer; }));
   // The limit a long text set by the program raised falls back as the user edits.
   connect(txtAmt, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (txtAmt->maxLength() > 10 && text.size() < txtAmt->maxLength())
@@ -449,11 +456,11 @@ void TEntryPanel::ShowTransactionInPanel(const TTransaction& t) {
   Money shown = t.Amount;
   QString otherAccount;
   if (!t.IsTransfer()) {
-    SetTab(tbPayReceive, t.Amount.Ticks() >= 0 ? kTabReceive : kTabPay);
+    SetTab(tbPayReceive, t.Amount.Ticks() >= 0 ? TEntryType::Receive : TEntryType::Pay);
     shown = t.Amount.Abs();
   } else {
     m_host.applyTransferList();
-    SetTab(tbPayReceive, kTabTransfer);
+    SetTab(tbPayReceive, TEntryType::Transfer);
     otherAccount = NameById(NameTables::Accounts, t.OtherAccountID);
     SelectExact(cmbTransferTo, otherAccount);
     SetText(txtOtherTransactionNo, QString::number(t.LinkedTransactionID));
@@ -465,7 +472,7 @@ void TEntryPanel::ShowTransactionInPanel(const TTransaction& t) {
   tbPayReceiveChange();
   // The look refills the transfer list; the other account is chosen again.
   if (t.IsTransfer()) SelectExact(cmbTransferTo, otherAccount);
-  m_loadedType = tbPayReceive->currentIndex();
+  m_loadedType = EntryType();
 }
 
 void TEntryPanel::ClearEntryPanel() {
@@ -499,9 +506,11 @@ void TEntryPanel::FitAmountFont() {
   if (f.pointSizeF() != txtAmt->font().pointSizeF()) txtAmt->setFont(f);
 }
 
+TEntryType TEntryPanel::EntryType() const { return TabType(tbPayReceive); }
+
 void TEntryPanel::tbPayReceiveChange() {
-  const int tab = tbPayReceive->currentIndex();
-  if (m_mode == TEditMode::Edit && tab == kTabTransfer) {
+  const TEntryType tab = EntryType();
+  if (m_mode == TEditMode::Edit && tab == TEntryType::Transfer) {
     SetTab(tbPayReceive, m_loadedType);
     ShowUserMessage(QStringLiteral("Cannot change a normal transaction to an account transfer."),
                     TMessageKind::BarError);
@@ -509,15 +518,15 @@ void TEntryPanel::tbPayReceiveChange() {
   }
   // A "-" typed on "Transfer" has no place on the other tabs, where the tab
   // itself gives the sign.
-  if (tab != kTabTransfer && txtAmt->text().startsWith(QLatin1Char('-'))) {
+  if (tab != TEntryType::Transfer && txtAmt->text().startsWith(QLatin1Char('-'))) {
     QString text = txtAmt->text();
     while (text.startsWith(QLatin1Char('-'))) text.remove(0, 1);
     SetAmountText(text);
   }
   static const QColor colours[3] = {QColor(166, 202, 240), QColor(192, 220, 192),
                                     QColor(255, 255, 0)};
-  SetBase(txtAmt, colours[tab >= 0 && tab < 3 ? tab : 0]);
-  const bool transfer = tab == kTabTransfer;
+  SetBase(txtAmt, colours[static_cast<int>(tab)]);
+  const bool transfer = tab == TEntryType::Transfer;
   btnSave->setText(transfer ? QStringLiteral("Transfer") : QStringLiteral("Save"));
   if (transfer) m_host.applyTransferList();
   cmbTransferTo->setVisible(transfer);
@@ -527,7 +536,7 @@ void TEntryPanel::tbPayReceiveChange() {
 void TEntryPanel::btnSaveClick() {
   if (m_mode == TEditMode::Browse) return;  // the button is disabled while browsing
   TEntryDraft draft;
-  draft.type = static_cast<TEntryType>(tbPayReceive->currentIndex());
+  draft.type = EntryType();
   draft.date = TrnDate->date();
   draft.payee = cmbPayee->currentText();
   draft.category = cmbCategory->currentText();
@@ -540,7 +549,7 @@ void TEntryPanel::btnSaveClick() {
   // An Edit that left the amount alone keeps the stored amount exactly (the
   // box shows it rounded to the configured decimals).
   if (m_mode == TEditMode::Edit && !m_loadedAmountText.isEmpty() &&
-      draft.amount == m_loadedAmountText && tbPayReceive->currentIndex() == m_loadedType)
+      draft.amount == m_loadedAmountText && EntryType() == m_loadedType)
     draft.unchangedAmount = m_loadedAmount;
   const TEntryOutcome r = SaveEntry(
       draft, m_mode == TEditMode::New ? TDetailsMode::New : TDetailsMode::Edit,
@@ -597,7 +606,7 @@ bool TEntryPanel::txtAmtKeyPress(QKeyEvent* event) {
   const QChar c = text.at(0);
   if (c == QLatin1Char('.')) return txtAmt->text().contains(QLatin1Char('.'));
   if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return false;
-  if (c == QLatin1Char('-')) return tbPayReceive->currentIndex() != kTabTransfer;
+  if (c == QLatin1Char('-')) return EntryType() != TEntryType::Transfer;
   return true;
 }
 
@@ -753,7 +762,7 @@ void TEntryPanel::btnCategory1Click() { RunItemButton(static_cast<int>(TItemKind
 
 void TEntryPanel::btnCalculatorClick() {
   const QString rememberedText = txtAmt->text();
-  const int rememberedTab = tbPayReceive->currentIndex();
+  const TEntryType rememberedTab = EntryType();
   QString result;
   {
     TCalcForm calc(pnlSection->window());
@@ -765,9 +774,9 @@ void TEntryPanel::btnCalculatorClick() {
     result = StripSpacing(calc.Text());
   }
   QString amount = txtAmt->text();
-  const int tab = tbPayReceive->currentIndex();
+  const TEntryType tab = EntryType();
   if (IsNumber(result)) {
-    if (tab == kTabTransfer && result.toDouble() < 0) {
+    if (tab == TEntryType::Transfer && result.toDouble() < 0) {
       ShowUserMessage(QStringLiteral("A transfer cannot be a negative amount"),
                       TMessageKind::BarError);
       return;
@@ -782,14 +791,14 @@ void TEntryPanel::btnCalculatorClick() {
   const bool negative = IsNegativeAmount(amount);
   const QString magnitude = StripSpacingAndMinus(amount);
   // A negative result turns a payment into a receipt and back.
-  if (negative && tab != kTabTransfer) SetTab(tbPayReceive, tab == kTabPay ? kTabReceive : kTabPay);
+  if (negative && tab != TEntryType::Transfer)
+    SetTab(tbPayReceive, tab == TEntryType::Pay ? TEntryType::Receive : TEntryType::Pay);
   SetAmountText(magnitude);
   tbPayReceiveChange();
-  const int now = tbPayReceive->currentIndex();
-  if (now == rememberedTab) return;
+  if (EntryType() == rememberedTab) return;
   const QString question =
       QStringLiteral("Do you wish to change transaction type") +
-      (rememberedTab == kTabPay
+      (rememberedTab == TEntryType::Pay
            ? QStringLiteral(" from Pay/Buy transaction to a Receive/Sell transaction?")
            : QStringLiteral(" from Receive/Sell to a Pay/Buy transaction transaction?"));
   if (!AskYesNo(question)) {

@@ -5,6 +5,7 @@
 // editors, and saves through the engine. The main window answers its signals
 // (register refresh after a save or cancel, New / Edit shortcuts) and tells it
 // the mode; a few read-only look-ups go through THost.
+#include "engine/usaveentry.h"
 #include "engine/utransaction.h"
 #include "register/ueditmode.h"
 
@@ -44,8 +45,8 @@ class TEntryPanel : public QObject {
   // --- State --------------------------------------------------------------
   void SetEditMode(TEditMode mode);  // the panel's part of a mode change
   TEditMode EditMode() const { return m_mode; }
-  // The tab index of the transaction last shown in the panel.
-  int LoadedType() const { return m_loadedType; }
+  // The type the tabs show.
+  TEntryType EntryType() const;
 
   // --- Fill and empty ------------------------------------------------------
   void ShowTransactionInPanel(const TTransaction& t);
@@ -138,7 +139,7 @@ class TEntryPanel : public QObject {
 
   THost m_host;
   TEditMode m_mode = TEditMode::Browse;
-  int m_loadedType = 0;
+  TEntryType m_loadedType = TEntryType::Pay;  // of the transaction last shown
   // The amount as stored and as shown when the panel was filled: an Edit that
   // leaves the amount box alone saves the stored amount, not the shown one.
   Money m_loadedAmount;

@@ -1,4 +1,5 @@
 #include "register/ufilenotfound.h"
+#include "ui/uwidgets.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -8,22 +9,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using tw::ui::Named;
+using tw::ui::NewLabel;
+
 namespace {
-QToolButton* MakeButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
+// A large icon button, the choice's picture.
+QToolButton* IconButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
                         const char* hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
+  auto* b = Named(new QToolButton(parent), name, QLatin1String(hint));
   b->setIcon(parent->style()->standardIcon(icon));
   b->setIconSize(QSize(32, 32));
   b->setFixedSize(48, 48);
-  b->setToolTip(QLatin1String(hint));
   b->setAutoRaise(false);
   return b;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
-  auto* l = new QLabel(QLatin1String(text), parent);
-  l->setObjectName(QLatin1String(name));
+// The choice's text, which gives its button's shortcut.
+QLabel* ChoiceLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
+  QLabel* l = NewLabel(QLatin1String(text), parent, name);
   l->setTextFormat(Qt::PlainText);
   l->setBuddy(buddy);
   return l;
@@ -36,21 +39,20 @@ TfrmFileNotFound::TfrmFileNotFound(QWidget* parent)
   setObjectName(QStringLiteral("frmFileNotFound"));
   setWindowTitle(QStringLiteral("File not found ..."));
 
-  Label4 = new QLabel(QStringLiteral("Select one of the options below"), this);
-  Label4->setObjectName(QStringLiteral("Label4"));
+  Label4 = NewLabel(QStringLiteral("Select one of the options below"), this, "Label4");
   Label4->setTextFormat(Qt::PlainText);
   QFont bold = Label4->font();
   bold.setBold(true);
   Label4->setFont(bold);
 
   btnNew =
-      MakeButton(this, "btnNew", QStyle::SP_FileIcon, "Click here to create a new Tillwick file");
-  btnOpen = MakeButton(this, "btnOpen", QStyle::SP_DialogOpenButton,
+      IconButton(this, "btnNew", QStyle::SP_FileIcon, "Click here to create a new Tillwick file");
+  btnOpen = IconButton(this, "btnOpen", QStyle::SP_DialogOpenButton,
                        "Click here to open an existing Tillwick file");
-  btnExit = MakeButton(this, "btnExit", QStyle::SP_BrowserStop, "Quit Tillwick");
-  Label1 = MakeLabel(this, "Label1", "Create a new Tillwick file ...", btnNew);
-  Label2 = MakeLabel(this, "Label2", "Open an existing Tillwick file ...", btnOpen);
-  Label3 = MakeLabel(this, "Label3", "Exit the application", btnExit);
+  btnExit = IconButton(this, "btnExit", QStyle::SP_BrowserStop, "Quit Tillwick");
+  Label1 = ChoiceLabel(this, "Label1", "Create a new Tillwick file ...", btnNew);
+  Label2 = ChoiceLabel(this, "Label2", "Open an existing Tillwick file ...", btnOpen);
+  Label3 = ChoiceLabel(this, "Label3", "Exit the application", btnExit);
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(12);

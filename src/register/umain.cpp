@@ -1,12 +1,15 @@
 // TfrmMain: construction of the window, the register modes and the window's
-// own events. The register is in umain_register.cpp, New / Edit and the
-// window's side of the entry panel in umain_entry.cpp (the panel itself is
-// TEntryPanel), files, start-up and exit in umain_files.cpp.
+// own events. The month panel and the lists are in umain_register.cpp, New /
+// Edit and the window's side of the entry panel in umain_entry.cpp, start-up,
+// exit and the file menu handlers in umain_files.cpp.
 #include "register/umain.h"
 #include "register/uformparts.h"
 #include "ui/upictures.h"
 
 #include "register/uentrypanel.h"
+#include "register/ufilecommands.h"
+#include "register/uregistergrid.h"
+#include "register/ureportsmenu.h"
 #include "register/umainapp.h"
 #include "ui/uerrors.h"
 #include "ui/uregistermodel.h"
@@ -23,84 +26,31 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedLayout>
-#include <QStyledItemDelegate>
-#include <QTextCursor>
 #include <QLocale>
-#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
 using namespace formparts;
 
-// Draws each cell on one line, vertically centred, 2 px in from its edges, in
-// the colours the model gives; the view's own selection look is not used (the
-// current transaction's row is the highlighted one).
-class TRegisterDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    painter->save();
-    const QVariant bg = index.data(Qt::BackgroundRole);
-    if (bg.canConvert<QBrush>()) painter->fillRect(option.rect, bg.value<QBrush>());
-    const QVariant fg = index.data(Qt::ForegroundRole);
-    painter->setPen(fg.canConvert<QBrush>() ? fg.value<QBrush>().color() : QColor(Qt::black));
-    painter->setFont(option.font);
-    const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    const QRect text = option.rect.adjusted(2, 0, -2, 0);
-    painter->setClipRect(option.rect);
-    painter->drawText(text, int(align | Qt::TextSingleLine),
-                      index.data(Qt::DisplayRole).toString());
-    painter->restore();
-  }
-};
+namespace {
 
-// The register grid; `rowKey` runs after a key that moves or selects the
-// cursor row, so a key on the row the cursor already stands on selects it too.
-class TRegisterView : public QTableView {
- public:
-  using QTableView::QTableView;
-  std::function<void()> rowKey;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    QTableView::keyPressEvent(event);
-    switch (event->key()) {
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-      case Qt::Key_Home:
-      case Qt::Key_End:
-      case Qt::Key_PageUp:
-      case Qt::Key_PageDown:
-      case Qt::Key_Space:
-        if (rowKey && event->modifiers() == Qt::NoModifier) rowKey();
-        break;
-      default:
-        break;
-    }
-  }
-};
+// Window positions are kept per screen size.
+QString WindowPositionPrefix() {
+  QSize screen(1024, 768);
+  if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
+  return QStringLiteral("Tillwick%1x%2").arg(screen.width()).arg(screen.height());
+}
 
 }  // namespace
 
@@ -108,13 +58,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Tillwick"));
   setMinimumWidth(790);
-
-  m_model = new TRegisterModel(this);
-  m_model->setObjectName(QStringLiteral("RegisterModel"));
-  connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_widestValid = false; });
-  connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_widestValid = false; });
-  connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_widestValid = false; });
-  connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_widestValid = false; });
 
   BuildMenus();
   auto* central = new QWidget(this);
@@ -128,19 +71,23 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   BuildReports();
   v->addWidget(tbUserOptions);
   v->addSpacing(8);
-  BuildRegister(central);
-  v->addLayout(m_registerStack, 1);
+  m_grid = new TRegisterGrid(
+      central, [this] { return centralWidget() ? centralWidget()->width() : -1; },
+      [this] { return m_currentTransaction; });
+  v->addLayout(m_grid->Stack(), 1);
   v->addSpacing(8);
   BuildEntryPanel(central);
-  v->addWidget(entry->pnlSection);
+  v->addWidget(m_entry->pnlSection);
   setCentralWidget(central);
+  BuildRegister();
+  BuildFileCommands();
 
   resize(900, 640);
   ReadWindowPosition();
-  ReadRecentFiles();
+  m_files->ReadRecentFiles();
   AttachPrompt();
   AttachDataModule();
-  SetupRegisterGrid();
+  m_grid->Clear();
   ConnectCommands();
   SetEditMode(TEditMode::Browse);
 }
@@ -153,7 +100,7 @@ TfrmMain::~TfrmMain() {
   const QList<QObject*> children = findChildren<QObject*>();
   for (QObject* child : children) {
     QObject::disconnect(child, nullptr, this, nullptr);
-    if (entry) QObject::disconnect(child, nullptr, entry, nullptr);
+    if (m_entry) QObject::disconnect(child, nullptr, m_entry, nullptr);
   }
   if (TMyDataModule* dm = TMyDataModule::Instance())
     QObject::disconnect(dm, nullptr, this, nullptr);
@@ -163,7 +110,7 @@ void TfrmMain::AttachPrompt() {
   // Bar messages of every window reach this window's warning bar.
   m_prompt = &UserPrompt();
   m_prompt->BarSink = [this](const QString& shown, int kind) {
-    entry->ShowWarningBar(shown, kind);
+    m_entry->ShowWarningBar(shown, kind);
   };
 }
 
@@ -204,7 +151,7 @@ void TfrmMain::BuildMenus() {
   ImportBankStatement1 =
       Named(File1->addAction(QStringLiteral("Import Bank Statement...")), "ImportBankStatement1");
   Import1 = Named(File1->addAction(QStringLiteral("Import ...")), "Import1");
-  N4 = Named(File1->addSeparator(), "N4");
+  Named(File1->addSeparator(), "N4");
   MRU1 = Named(File1->addMenu(QStringLiteral("Recently opened files")), "MRU1");
   File1->addSeparator();
   Exit1 = Named(File1->addAction(QStringLiteral("E&xit")), "Exit1");
@@ -213,26 +160,27 @@ void TfrmMain::BuildMenus() {
   connect(OpenTillwickfile1, &QAction::triggered, this, &TfrmMain::OpenTillwickfile1Click);
   connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
 
-  Setup1 = Named(bar->addMenu(QStringLiteral("&Setup")), "Setup1");
+  QMenu* Setup1 = Named(bar->addMenu(QStringLiteral("&Setup")), "Setup1");
   Currencylist1 = Named(Setup1->addAction(QStringLiteral("Currencies")), "Currencylist1");
   Accounts1 = Named(Setup1->addAction(QStringLiteral("Accounts")), "Accounts1");
   Setup1->addSeparator();
   PAyee1 = Named(Setup1->addAction(QStringLiteral("Payees and Budgets")), "PAyee1");
   Categories1 = Named(Setup1->addAction(QStringLiteral("Categories and Budgets")), "Categories1");
 
-  Options1 = Named(bar->addMenu(QStringLiteral("&Options")), "Options1");
+  QMenu* Options1 = Named(bar->addMenu(QStringLiteral("&Options")), "Options1");
   Programoptions1 =
       Named(Options1->addAction(QStringLiteral("Program options")), "Programoptions1");
   Passwordprotectthisfile1 =
       Named(Options1->addAction(QStringLiteral("Password protection")), "Passwordprotectthisfile1");
 
-  ools1 = Named(bar->addMenu(QStringLiteral("&Tools")), "ools1");
+  QMenu* ools1 = Named(bar->addMenu(QStringLiteral("&Tools")), "ools1");
   CompactRepair1 =
       Named(ools1->addAction(QStringLiteral("Validate and Optimise database")), "CompactRepair1");
   ools1->addSeparator();
   Backup1 = Named(ools1->addAction(QStringLiteral("Backup database")), "Backup1");
   Restore1 = Named(ools1->addAction(QStringLiteral("Restore database")), "Restore1");
-  RestoreOptions1 = Named(ools1->addMenu(QStringLiteral("Restore Options")), "RestoreOptions1");
+  QMenu* RestoreOptions1 =
+      Named(ools1->addMenu(QStringLiteral("Restore Options")), "RestoreOptions1");
   RestoreasStartup1 = Named(RestoreOptions1->addAction(QStringLiteral(
                                 "Restore as before you started this session of Tillwick")),
                             "RestoreasStartup1");
@@ -245,7 +193,7 @@ void TfrmMain::BuildMenus() {
   connect(RestoreasStartup1, &QAction::triggered, this, &TfrmMain::RestoreasStartup1Click);
   connect(Restoreaslastclose1, &QAction::triggered, this, &TfrmMain::Restoreaslastclose1Click);
 
-  Misc1 = Named(bar->addMenu(QStringLiteral("&Misc")), "Misc1");
+  QMenu* Misc1 = Named(bar->addMenu(QStringLiteral("&Misc")), "Misc1");
   MarkAsUnset = Named(Misc1->addAction(QStringLiteral("Mark as Unset")), "MarkAsUnset");
   MarkAsUnset->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
   MarkAsCleared1 = Named(Misc1->addAction(QStringLiteral("Mark as Void")), "MarkAsCleared1");
@@ -277,7 +225,7 @@ void TfrmMain::BuildAccountPanel(QWidget* parent) {
   h->setContentsMargins(8, 2, 6, 2);
   h->setSpacing(6);
 
-  Label7 = NewLabel(QStringLiteral("Account"), Panel5, "Label7");
+  QLabel* Label7 = NewLabel(QStringLiteral("Account"), Panel5, "Label7");
   SetBold(Label7);
   cmbAccounts = Named(new QComboBox(Panel5), "cmbAccounts");
   cmbAccounts->setEditable(false);
@@ -287,7 +235,7 @@ void TfrmMain::BuildAccountPanel(QWidget* parent) {
   btnNewAccount = Named(new QPushButton(QStringLiteral("..."), Panel5), "btnNewAccount");
   btnNewAccount->setToolTip(QStringLiteral("Create/Edit account lists"));
   btnNewAccount->setFixedWidth(28);
-  StaticText1 = NewLabel(QStringLiteral("Balance :"), Panel5, "StaticText1");
+  QLabel* StaticText1 = NewLabel(QStringLiteral("Balance :"), Panel5, "StaticText1");
   SetBold(StaticText1);
   lblAccountStatus = NewLabel(QStringLiteral("0.00"), Panel5, "lblAccountStatus");
   lblAccountStatus->setTextFormat(Qt::PlainText);
@@ -373,94 +321,44 @@ void TfrmMain::BuildToolbar(QWidget* parent) {
   tbDelete->setToolTip(QStringLiteral("Deletes a selected transaction."));
 }
 
-void TfrmMain::BuildRegister(QWidget* parent) {
-  auto* view = new TRegisterView(parent);
-  // Up, Down, Home or Space on the row the cursor stands on (a month with one
-  // transaction) select it, as a click on it does.
-  view->rowKey = [this] {
-    // The view may have no cursor of its own yet: the register's cursor row counts.
-    const QModelIndex cursor = strGridTransactions->currentIndex();
-    const int row = cursor.isValid() ? cursor.row() : m_cursorRow;
-    if (m_movingCursor || row < 0 || row >= m_model->rowCount() || !m_model->Row(row).filled ||
-        m_model->Row(row).t.TransactionID == m_currentTransaction)
-      return;
-    m_cursorRow = row;
-    strGridTransactionsSelectCell(cursor.isValid() ? cursor.column() : 0, row);
+void TfrmMain::BuildRegister() {
+  connect(m_grid, &TRegisterGrid::RowPicked, this, &TfrmMain::strGridTransactionsSelectCell);
+  connect(m_entry, &TEntryPanel::WarningHidden, this,
+          [this] { m_grid->View()->viewport()->update(); });
+}
+
+void TfrmMain::BuildFileCommands() {
+  TFileCommands::THost host;
+  host.browsing = [this] { return m_mode == TEditMode::Browse; };
+  host.opened = [this] {
+    ReloadLists();
+    LoadRegister();
   };
-  strGridTransactions = Named(static_cast<QTableView*>(view), "strGridTransactions");
-  QTableView* g = strGridTransactions;
-  g->setModel(m_model);
-  g->setItemDelegate(new TRegisterDelegate(g));
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  g->setFont(font);
-  g->setFrameShape(QFrame::NoFrame);
-  g->setShowGrid(true);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Tab and Shift+Tab leave the grid for the next and previous control; the
-  // arrow keys move within it.
-  g->setTabKeyNavigation(false);
-  g->setWordWrap(false);
-  g->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  g->verticalHeader()->hide();
-  g->verticalHeader()->setMinimumSectionSize(10);
-  g->verticalHeader()->setDefaultSectionSize(18);
-  g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  g->horizontalHeader()->setStretchLastSection(false);
-  g->horizontalHeader()->setHighlightSections(false);
-  g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  g->horizontalHeader()->setMinimumSectionSize(10);
-  g->horizontalHeader()->setFixedHeight(20);
-  InstallCellHint(g);
-
-  lblNoTransactions = tw::ui::NewEmptyGridNotice(
-      QStringLiteral("No Transactions are present in this account or during this month."), parent,
-      "lblNoTransactions");
-
-  m_registerStack = new QStackedLayout;
-  m_registerStack->addWidget(lblNoTransactions);
-  m_registerStack->addWidget(strGridTransactions);
-  m_registerStack->setCurrentWidget(lblNoTransactions);
-
-  connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current, const QModelIndex&) {
-            if (m_movingCursor || !current.isValid() || current.row() == m_cursorRow) return;
-            m_cursorRow = current.row();
-            strGridTransactionsSelectCell(current.column(), current.row());
-          });
-  // A click on the row the cursor already stands on selects it too (a month
-  // with one transaction shows none current until the user picks it).
-  connect(g, &QTableView::pressed, this, [this](const QModelIndex& index) {
-    if (!m_movingCursor && index.isValid() && index.row() == m_cursorRow)
-      strGridTransactionsSelectCell(index.column(), index.row());
-  });
+  host.closed = [this] { ShowNoFile(); };
+  host.accountId = [this] { return SelectedAccountId(); };
+  host.end = [this] { EndTillwick(); };
+  host.recentChosen = [this](const QString& path) { RegMru1ItemClick(path); };
+  m_files = new TFileCommands(this, MRU1, std::move(host));
 }
 
 void TfrmMain::BuildEntryPanel(QWidget* parent) {
   TEntryPanel::THost host;
   host.currentTransaction = [this] { return m_currentTransaction; };
-  host.accountName = [this] {
-    return cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
-  };
+  host.accountName = [this] { return SelectedAccountName(); };
   host.accountId = [this] { return SelectedAccountId(); };
   host.applyTransferList = [this] { ApplyTransferList(); };
-  entry = new TEntryPanel(parent, std::move(host));
+  m_entry = new TEntryPanel(parent, std::move(host));
   // The panel's handlers already report errors; these run inside them.
-  connect(entry, &TEntryPanel::Saved, this, &TfrmMain::ShowSavedEntry);
-  connect(entry, &TEntryPanel::Cancelled, this, [this] {
+  connect(m_entry, &TEntryPanel::Saved, this, &TfrmMain::ShowSavedEntry);
+  connect(m_entry, &TEntryPanel::Cancelled, this, [this] {
     m_currentTransaction = -1;
-    m_model->SetCurrentTransaction(-1);
+    RegisterModel()->SetCurrentTransaction(-1);
     SetEditMode(TEditMode::Browse);
     LoadRegister();
   });
-  connect(entry, &TEntryPanel::NewRequested, this, &TfrmMain::tbNewClick);
-  connect(entry, &TEntryPanel::EditRequested, this, &TfrmMain::tbEditClick);
-  connect(entry, &TEntryPanel::ItemEditorClosed, this, &TfrmMain::AfterItemEditor);
-  connect(entry, &TEntryPanel::WarningHidden, this,
-          [this] { strGridTransactions->viewport()->update(); });
+  connect(m_entry, &TEntryPanel::NewRequested, this, &TfrmMain::tbNewClick);
+  connect(m_entry, &TEntryPanel::EditRequested, this, &TfrmMain::tbEditClick);
+  connect(m_entry, &TEntryPanel::ItemEditorClosed, this, &TfrmMain::AfterItemEditor);
 }
 
 void TfrmMain::ConnectCommands() {
@@ -475,7 +373,7 @@ void TfrmMain::ConnectCommands() {
   on(NewTransaction1, &QAction::triggered, &TfrmMain::NewTransaction1Click);
   on(EditTransaction1, &QAction::triggered, &TfrmMain::EditTransaction1Click);
   on(DeleteTransaction1, &QAction::triggered, &TfrmMain::DeleteTransaction1Click);
-  on(strGridTransactions, &QTableView::doubleClicked, &TfrmMain::strGridTransactionsDblClick);
+  on(m_grid->View(), &QTableView::doubleClicked, &TfrmMain::strGridTransactionsDblClick);
   on(MarkAsUnset, &QAction::triggered, &TfrmMain::MarkAsUnsetClick);
   on(MarkAsCleared1, &QAction::triggered, &TfrmMain::MarkAsCleared1Click);
   on(MarkedAsCleared1, &QAction::triggered, &TfrmMain::MarkedAsCleared1Click);
@@ -484,8 +382,10 @@ void TfrmMain::ConnectCommands() {
   on(Import1, &QAction::triggered, &TfrmMain::Import1Click);
   on(ImportBankStatement1, &QAction::triggered, &TfrmMain::ImportBankStatement1Click);
   // The grid's pop-up menu; a register without transactions shows one empty row.
-  TExportMenu::Install(strGridTransactions,
-                       [this] { return m_model->IsEmpty() ? 0 : m_model->rowCount(); });
+  TExportMenu::Install(m_grid->View(), [this] {
+    const TRegisterModel* model = RegisterModel();
+    return model->IsEmpty() ? 0 : model->rowCount();
+  });
   on(Currencylist1, &QAction::triggered, &TfrmMain::Currencylist1Click);
   on(Accounts1, &QAction::triggered, &TfrmMain::Accounts1Click);
   on(btnNewAccount, &QPushButton::clicked, &TfrmMain::btnNewAccountClick);
@@ -500,14 +400,14 @@ void TfrmMain::ConnectCommands() {
 void TfrmMain::SetEditMode(TEditMode mode) {
   m_mode = mode;
   const bool browse = mode == TEditMode::Browse;
-  for (QAction* a :
-       {tbNew, tbEdit, tbDelete, tbReports, NewTransaction1, EditTransaction1, DeleteTransaction1})
+  for (QAction* a : {tbNew, tbEdit, tbDelete, m_reports->tbReports, NewTransaction1,
+                     EditTransaction1, DeleteTransaction1})
     a->setEnabled(browse);
   btnNewAccount->setEnabled(browse);
   cmbAccounts->setEnabled(browse);
   pnlMonth->setEnabled(browse);
-  strGridTransactions->setEnabled(browse);
-  entry->SetEditMode(mode);
+  m_grid->View()->setEnabled(browse);
+  m_entry->SetEditMode(mode);
 }
 
 // ---------------------------------------------------------------- window events
@@ -533,16 +433,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  FitRegisterColumns();
+  if (m_grid) m_grid->FitColumns();
 }
 
 // ---------------------------------------------------------------- window position
-
-QString TfrmMain::WindowPositionPrefix() {
-  QSize screen(1024, 768);
-  if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
-  return QStringLiteral("Tillwick%1x%2").arg(screen.width()).arg(screen.height());
-}
 
 void TfrmMain::ReadWindowPosition() {
   const QString section = QStringLiteral("WindowPosition");
@@ -572,9 +466,16 @@ void TfrmMain::WriteWindowPosition() {
                                                  {"Width", r.right() - r.left() + 1},
                                                  {"Height", r.bottom() - r.top() + 1},
                                                  {"State", state}};
+  // Every value is tried; the first failure's reason is shown.
   bool ok = true;
-  for (const auto& [key, value] : values)
-    ok = WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder) && ok;
-  if (!ok)
-    ShowUserMessage(QStringLiteral("Could not write to settings file"), TMessageKind::Warning);
+  QString reason;
+  for (const auto& [key, value] : values) {
+    QString why;
+    if (!WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder,
+                       &why)) {
+      if (ok) reason = why;
+      ok = false;
+    }
+  }
+  if (!ok) WarnSettingsNotWritten(reason);
 }

@@ -2,6 +2,7 @@
 // it (Delete, the four Mark commands), and the Setup and Options menus.
 #include "register/umain.h"
 #include "register/uentrypanel.h"
+#include "register/uregistergrid.h"
 
 #include "engine/ulookups.h"
 #include "ui/uregistermodel.h"
@@ -22,7 +23,7 @@
 void TfrmMain::tbDeleteClick() {
   TStoreTransaction tx;
   SetEditMode(TEditMode::Browse);
-  strGridTransactions->setFocus(Qt::OtherFocusReason);
+  m_grid->View()->setFocus(Qt::OtherFocusReason);
   if (!TransactionSelected()) {
     ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
     return;  // rolled back: nothing was written
@@ -37,13 +38,11 @@ void TfrmMain::tbDeleteClick() {
   // Committed before the register shows it, so what is shown is stored.
   tx.Commit();
 
-  RemoveRegisterRow(id);
-  const std::int32_t accountId = SelectedAccountId();
-  FillRunningBalances(PreviousBalance(accountId, FirstDayOfShownMonth().addDays(-1)));
-  ShowBalanceLabel(accountId);
+  m_grid->RemoveRow(id);
+  ShowBalances();
   // A short register is loaded again (which also empties the panel); the
   // header row counts.
-  if (m_model->rowCount() + 1 <= 25) LoadRegister();
+  if (RegisterModel()->rowCount() + 1 <= 25) LoadRegister();
 }
 
 void TfrmMain::DeleteTransaction1Click() { tbDeleteClick(); }
@@ -52,7 +51,7 @@ void TfrmMain::DeleteTransaction1Click() { tbDeleteClick(); }
 
 void TfrmMain::MarkAs(const QString& status) {
   TStoreTransaction tx;
-  strGridTransactions->setFocus(Qt::OtherFocusReason);
+  m_grid->View()->setFocus(Qt::OtherFocusReason);
   if (!TransactionSelected()) {
     ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
     return;  // rolled back: nothing was written
@@ -72,12 +71,14 @@ void TfrmMain::MarkAs(const QString& status) {
   SetTransactionStatus(t, status);
   t.Status = status;
   tx.Commit();
-  UpdateRegisterRow(t);
+  m_grid->UpdateRow(t);
+  ShowBalances();
   {
-    const QSignalBlocker block(entry->cmbReconciled);
-    entry->cmbReconciled->setCurrentIndex(entry->cmbReconciled->findText(status, Qt::MatchExactly));
+    const QSignalBlocker block(m_entry->cmbReconciled);
+    m_entry->cmbReconciled->setCurrentIndex(
+        m_entry->cmbReconciled->findText(status, Qt::MatchExactly));
   }
-  strGridTransactions->viewport()->update();
+  m_grid->View()->viewport()->update();
 }
 
 void TfrmMain::MarkAsUnsetClick() { MarkAs(TransactionStatus::Unset); }
@@ -93,7 +94,7 @@ void TfrmMain::ReloadAfterSetup() {
   // Cancel reload the register when the entry ends.
   if (m_mode == TEditMode::Browse) {
     LoadRegister();
-  } else if (entry->tbPayReceive->currentIndex() == 2) {
+  } else if (m_entry->EntryType() == TEntryType::Transfer) {
     RefreshTransferList();
   }
 }
@@ -106,8 +107,7 @@ void TfrmMain::Currencylist1Click() {
 void TfrmMain::Accounts1Click() { btnNewAccountClick(); }
 
 void TfrmMain::btnNewAccountClick() {
-  const QString selected =
-      cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
+  const QString selected = SelectedAccountName();
   // The account's name now: a renamed account stays selected, a deleted one leaves none.
   const QString name = RunAccountSetup(this, selected);
   FillAccountList(name);
@@ -116,12 +116,12 @@ void TfrmMain::btnNewAccountClick() {
 }
 
 void TfrmMain::PAyee1Click() {
-  entry->btnPayee1Click();
+  m_entry->btnPayee1Click();
   ReloadAfterSetup();
 }
 
 void TfrmMain::Categories1Click() {
-  entry->btnCategory1Click();
+  m_entry->btnCategory1Click();
   ReloadAfterSetup();
 }
 
@@ -140,7 +140,7 @@ void TfrmMain::Passwordprotectthisfile1Click() { RunPasswordProtection(this); }
 
 void TfrmMain::Find1Click() {
   TFind::Execute(
-      strGridTransactions, [this] { return m_mode != TEditMode::Browse; }, this);
+      m_grid->View(), [this] { return m_mode != TEditMode::Browse; }, this);
 }
 
 // ---------------------------------------------------------------- Import

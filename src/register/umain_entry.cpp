@@ -6,26 +6,22 @@
 #include "engine/ulookups.h"
 #include "engine/usetupstore.h"
 #include "register/uentrypanel.h"
+#include "register/uregistergrid.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
+#include "store/uscopeguard.h"
 #include "store/usettings.h"
 #include "ui/uregistermodel.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QStackedLayout>
-#include <QTabBar>
 #include <QTableView>
 
-namespace {
-enum { kTabTransfer = 2 };
-}  // namespace
-
 void TfrmMain::ClearEntryPanel() {
-  entry->ClearEntryPanel();
+  m_entry->ClearEntryPanel();
   m_currentTransaction = -1;
-  m_model->SetCurrentTransaction(-1);
+  RegisterModel()->SetCurrentTransaction(-1);
 }
 
 // ---------------------------------------------------------------- New, Edit, Cancel
@@ -34,12 +30,12 @@ void TfrmMain::tbNewClick() {
   ShowUserMessage(QStringLiteral("New Transaction"), TMessageKind::BarConfirmation);
   SetEditMode(TEditMode::New);
   ClearEntryPanel();
-  entry->tbPayReceiveChange();
-  entry->cmbPayee->setFocus(Qt::OtherFocusReason);
+  m_entry->tbPayReceiveChange();
+  m_entry->cmbPayee->setFocus(Qt::OtherFocusReason);
   // The first new transaction after the window is shown is dated today;
   // later ones keep the date the box shows.
   if (m_firstNew) {
-    entry->TrnDate->setDate(QDate::currentDate());
+    m_entry->TrnDate->setDate(QDate::currentDate());
     m_firstNew = false;
   }
 }
@@ -47,21 +43,21 @@ void TfrmMain::tbNewClick() {
 void TfrmMain::NewTransaction1Click() { tbNewClick(); }
 
 void TfrmMain::tbEditClick() {
-  if (m_registerStack->currentWidget() != strGridTransactions) return;  // no transactions shown
-  strGridTransactions->setFocus(Qt::OtherFocusReason);
+  if (!m_grid->Shown()) return;  // no transactions shown
+  m_grid->View()->setFocus(Qt::OtherFocusReason);
   if (!TransactionSelected()) {
     ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
     return;
   }
-  if (entry->tbPayReceive->currentIndex() == kTabTransfer) {
+  if (m_entry->EntryType() == TEntryType::Transfer) {
     ShowUserMessage(QStringLiteral("Transfers cannot be edited, but can only be deleted."),
                     TMessageKind::BarError);
     return;
   }
   ShowUserMessage(QStringLiteral("Edit Transaction"), TMessageKind::BarConfirmation);
   SetEditMode(TEditMode::Edit);
-  entry->tbPayReceiveChange();
-  entry->cmbPayee->setFocus(Qt::OtherFocusReason);
+  m_entry->tbPayReceiveChange();
+  m_entry->cmbPayee->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMain::EditTransaction1Click() { tbEditClick(); }
@@ -83,19 +79,16 @@ void TfrmMain::ShowSavedEntry(const TTransaction& t) {
   const std::int32_t saved = m_currentTransaction;
   {
     m_keepCurrent = saved;
-    struct TKeep {
-      std::int32_t& id;
-      ~TKeep() { id = -1; }  // also when the load fails
-    } keep{m_keepCurrent};
+    const tw::TScopeExit keep([this] { m_keepCurrent = -1; });  // also when the load fails
     SetMonth(t.TransactionDate.month(), t.TransactionDate.year());
   }
   m_currentTransaction = saved;
-  m_model->SetCurrentTransaction(saved);
+  RegisterModel()->SetCurrentTransaction(saved);
   SelectCurrentRow();
-  if (entry->txtTrnNumber->text() != QString::number(saved)) {
+  if (m_entry->txtTrnNumber->text() != QString::number(saved)) {
     // The cursor already stood on the row, so the selection did not show it.
     TTransaction shown;
-    if (FetchTransaction(saved, shown)) entry->ShowTransactionInPanel(shown);
+    if (FetchTransaction(saved, shown)) m_entry->ShowTransactionInPanel(shown);
   }
   ShowUserMessage(QStringLiteral("Transaction has been saved."), TMessageKind::BarConfirmation);
 }
@@ -104,7 +97,7 @@ void TfrmMain::AfterItemEditor(bool newItem, const QString& shownNumber) {
   if (newItem && m_mode == TEditMode::Browse) LoadRegister();
   if (m_mode == TEditMode::Edit && IsNumber(shownNumber)) {
     m_currentTransaction = static_cast<std::int32_t>(shownNumber.toDouble());
-    m_model->SetCurrentTransaction(m_currentTransaction);
+    RegisterModel()->SetCurrentTransaction(m_currentTransaction);
     SelectCurrentRow();
   }
 }

@@ -1,55 +1,34 @@
-// TfrmMain: the register of one account and month: month panel, loading,
-// running balances, column widths, the row selection and the lists.
+// TfrmMain: the register of one account and month: the month panel, loading
+// (the grid's work is TRegisterGrid's), the balances, the row selection and
+// the lists.
 #include "register/umain.h"
 #include "register/uentrypanel.h"
+#include "register/uregistergrid.h"
 
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
 #include "ui/ucombo.h"
 #include "ui/uregistermodel.h"
-#include "ui/utextwidth.h"
 #include "store/udatamodule.h"
 #include "store/ustore.h"
+#include "store/uscopeguard.h"
 #include "store/usettings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QtMath>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStackedLayout>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <memory>
 
 namespace {
 
 QString EnglishMonthName(int month) { return QLocale(QLocale::English).standaloneMonthName(month); }
-
-// Busy cursor and loading flag for the length of a load, also when it fails.
-class TLoadScope {
- public:
-  TLoadScope(bool& loading) : m_loading(loading) {
-    m_loading = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TLoadScope() {
-    m_loading = false;
-    QApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool& m_loading;
-};
 
 }  // namespace
 
@@ -68,10 +47,6 @@ QDate TfrmMain::FirstDayOfShownMonth() const {
   if (!d.isValid())
     throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text).toStdString());
   return d;
-}
-
-QDate TfrmMain::LastDayOfShownMonth() const {
-  return FirstDayOfShownMonth().addMonths(1).addDays(-1);
 }
 
 void TfrmMain::FillYears() {
@@ -149,18 +124,19 @@ void TfrmMain::cmbAccountsChange() {
 // ---------------------------------------------------------------- lists
 
 void TfrmMain::ApplyTransferList() {
-  FillNameCombo(entry->cmbTransferTo, NameTables::Accounts);
-  const int own = entry->cmbTransferTo->findText(cmbAccounts->currentText(), Qt::MatchFixedString);
+  FillNameCombo(m_entry->cmbTransferTo, NameTables::Accounts);
+  const int own =
+      m_entry->cmbTransferTo->findText(cmbAccounts->currentText(), Qt::MatchFixedString);
   if (own >= 0 && !cmbAccounts->currentText().isEmpty()) {
-    const QSignalBlocker block(entry->cmbTransferTo);
-    entry->cmbTransferTo->removeItem(own);
-    entry->cmbTransferTo->setCurrentIndex(-1);
+    const QSignalBlocker block(m_entry->cmbTransferTo);
+    m_entry->cmbTransferTo->removeItem(own);
+    m_entry->cmbTransferTo->setCurrentIndex(-1);
   }
 }
 
 void TfrmMain::ReloadLists() {
-  FillNameCombo(entry->cmbCategory, NameTables::Categories);
-  FillNameCombo(entry->cmbPayee, NameTables::Payees);
+  FillNameCombo(m_entry->cmbCategory, NameTables::Categories);
+  FillNameCombo(m_entry->cmbPayee, NameTables::Payees);
   FillAccountList(QString());
   WaitWithMessages(10);
   const QString id = ReadSetting(SettingColumn::DefaultAccountId);
@@ -185,208 +161,103 @@ void TfrmMain::FillAccountList(const QString& name) {
 }
 
 void TfrmMain::RefreshTransferList() {
-  const QString chosen =
-      entry->cmbTransferTo->currentIndex() >= 0 ? entry->cmbTransferTo->currentText() : QString();
+  const QString chosen = m_entry->cmbTransferTo->currentIndex() >= 0
+                             ? m_entry->cmbTransferTo->currentText()
+                             : QString();
   ApplyTransferList();
   if (chosen.isEmpty()) return;
-  const QSignalBlocker block(entry->cmbTransferTo);
-  entry->cmbTransferTo->setCurrentIndex(entry->cmbTransferTo->findText(chosen, Qt::MatchExactly));
+  const QSignalBlocker block(m_entry->cmbTransferTo);
+  m_entry->cmbTransferTo->setCurrentIndex(
+      m_entry->cmbTransferTo->findText(chosen, Qt::MatchExactly));
+}
+
+QString TfrmMain::SelectedAccountName() const {
+  return cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
 }
 
 std::int32_t TfrmMain::SelectedAccountId() const {
-  const QString name = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
+  const QString name = SelectedAccountName();
   if (name.isEmpty()) return -1;
   return IdByName(NameTables::Accounts, name);
 }
 
 // ---------------------------------------------------------------- the grid
 
-void TfrmMain::SetupRegisterGrid() {
-  m_model->Setup();
-  m_cursorRow = 0;
-  FitRegisterColumns();
-  m_registerStack->setCurrentWidget(lblNoTransactions);
-}
+TRegisterModel* TfrmMain::RegisterModel() const { return m_grid->Model(); }
 
 void TfrmMain::LoadRegister() {
   {
-    const QSignalBlocker block(entry->cmbTransferTo);
-    entry->cmbTransferTo->setCurrentIndex(-1);
+    const QSignalBlocker block(m_entry->cmbTransferTo);
+    m_entry->cmbTransferTo->setCurrentIndex(-1);
   }
-  const QString account = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
-  std::int32_t accountId = -1;
+  const QString account = SelectedAccountName();
   TMonthLoad load;
   try {
     // The rows are read and shown without handing events on, so nothing can
     // reach the grid meanwhile; it is not disabled and enabled again around it.
-    TLoadScope scope(m_loading);
+    const tw::TFlagScope loading(m_loading);
     ClearEntryPanel();
-    // SetupRegisterGrid's work, without hiding a grid that is shown again at
-    // once: the rows below replace the model's rows in one go.
-    m_cursorRow = 0;
-    m_model->SetDigits(DM().Digits());
-    accountId = SelectedAccountId();
     // One query for the rows, the month totals for both balances.
-    load = ::LoadRegister(*m_model, {accountId, account, std::nullopt, std::nullopt,
-                                     FirstDayOfShownMonth(), LastDayOfShownMonth()});
-    const bool any = m_model->Row(0).filled;
+    const QDate first = FirstDayOfShownMonth();
+    load = m_grid->Load({SelectedAccountId(), account, std::nullopt, std::nullopt, first,
+                         first.addMonths(1).addDays(-1)},
+                        DM().Digits());
+    const bool any = m_grid->Shown();
     tbEdit->setEnabled(any);
     tbDelete->setEnabled(any);
-    QWidget* shown =
-        any ? static_cast<QWidget*>(strGridTransactions) : static_cast<QWidget*>(lblNoTransactions);
-    if (m_registerStack->currentWidget() != shown) m_registerStack->setCurrentWidget(shown);
   } catch (...) {
-    // Nothing of another month stays in view; the error goes on to the handler.
-    SetupRegisterGrid();
-    strGridTransactions->setEnabled(m_mode == TEditMode::Browse);
+    m_grid->View()->setEnabled(m_mode == TEditMode::Browse);
     throw;
   }
   const QString symbol = AccountCurrencySymbol(account);
   lblAccountStatus->setText(symbol + QLatin1Char(' ') + load.current.Format(DM().Digits()));
-  FitRegisterColumns();
+  m_grid->FitColumns();
   // The month's last row, or the row a save asked to keep current (which the
   // save would select right after: one selection instead of two).
-  const int kept = m_keepCurrent >= 0 ? m_model->RowOf(m_keepCurrent) : -1;
-  MoveGridCursor(kept >= 0 ? kept : m_model->rowCount() - 1);
-  strGridTransactions->setEnabled(m_mode == TEditMode::Browse);
+  const TRegisterModel* model = RegisterModel();
+  const int kept = m_keepCurrent >= 0 ? model->RowOf(m_keepCurrent) : -1;
+  m_grid->MoveCursor(kept >= 0 ? kept : model->rowCount() - 1);
+  m_grid->View()->setEnabled(m_mode == TEditMode::Browse);
   if (m_mode != TEditMode::New) {
     SelectCurrentRow();
     // The row selection has usually just shown it.
     TTransaction t;
     if (m_currentTransaction >= 0 &&
-        entry->txtTrnNumber->text() != QString::number(m_currentTransaction) &&
+        m_entry->txtTrnNumber->text() != QString::number(m_currentTransaction) &&
         FetchTransaction(m_currentTransaction, t))
-      entry->ShowTransactionInPanel(t);
+      m_entry->ShowTransactionInPanel(t);
   }
-  entry->lblAmount->setText(QStringLiteral("&Amount ") + symbol);
+  m_entry->lblAmount->setText(QStringLiteral("&Amount ") + symbol);
   // The grid has just been shown: its size is known once the layout has run.
-  ScrollToCursorLater();
-}
-
-void TfrmMain::ScrollToCursorLater() {
-  if (m_scrollPending) return;
-  m_scrollPending = true;
-  QTimer::singleShot(0, this, [this] {
-    m_scrollPending = false;
-    if (m_cursorRow >= 0 && m_cursorRow < m_model->rowCount())
-      strGridTransactions->scrollTo(m_model->index(m_cursorRow, 0));
-  });
+  m_grid->ScrollToCursorLater();
 }
 
 void TfrmMain::ShowBalanceLabel(std::int32_t accountId) {
-  const QString account = cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
-  lblAccountStatus->setText(AccountCurrencySymbol(account) + QLatin1Char(' ') +
+  lblAccountStatus->setText(AccountCurrencySymbol(SelectedAccountName()) + QLatin1Char(' ') +
                             CurrentBalance(accountId).Format(DM().Digits()));
 }
 
-void TfrmMain::AddRegisterRow(const TTransaction& t) {
-  m_model->AddRow(t);
-  if (m_loading) return;
-  // A single row added after a save: balances and the label follow at once.
-  FitRegisterColumns();
-  m_registerStack->setCurrentWidget(strGridTransactions);
+void TfrmMain::ShowBalances() {
   const std::int32_t accountId = SelectedAccountId();
-  FillRunningBalances(PreviousBalance(accountId, FirstDayOfShownMonth().addDays(-1)));
+  RegisterModel()->FillRunningBalances(
+      PreviousBalance(accountId, FirstDayOfShownMonth().addDays(-1)));
   ShowBalanceLabel(accountId);
-}
-
-void TfrmMain::UpdateRegisterRow(const TTransaction& t) {
-  if (m_model->UpdateRow(t)) {
-    FitRegisterColumns();
-    m_registerStack->setCurrentWidget(strGridTransactions);
-  }
-  const std::int32_t accountId = SelectedAccountId();
-  FillRunningBalances(PreviousBalance(accountId, FirstDayOfShownMonth().addDays(-1)));
-  ShowBalanceLabel(accountId);
-}
-
-void TfrmMain::RemoveRegisterRow(std::int32_t id) {
-  const int row = m_model->RowOf(id);
-  if (row < 0) return;
-  // The grid's cursor may move onto another row; that is not a selection by
-  // the user, so the current transaction keeps the removed id.
-  m_movingCursor = true;
-  m_model->RemoveRow(id);
-  m_movingCursor = false;
-  const QModelIndex cursor = strGridTransactions->currentIndex();
-  m_cursorRow = cursor.isValid() ? cursor.row() : std::min(m_cursorRow, m_model->rowCount() - 1);
-}
-
-Money TfrmMain::FillRunningBalances(Money opening) { return m_model->FillRunningBalances(opening); }
-
-void TfrmMain::FitRegisterColumns() {
-  if (!m_model || !strGridTransactions || !m_registerStack) return;
-  QTableView* g = strGridTransactions;
-  const int rows = m_model->rowCount();
-  if (!m_widestValid) {
-    if (!m_textWidth || m_measuredFont != g->font()) {
-      m_measuredFont = g->font();
-      const auto measure = std::make_shared<TTextWidth>(m_measuredFont);
-      m_tabularDigits = measure->TabularDigits();
-      m_textWidth = [measure](const QString& text) { return (*measure)(text); };
-    }
-    const auto& width = m_textWidth;
-    for (int c = 0; c < TRegisterModel::ColumnCount; ++c) {
-      int w = width(TRegisterModel::Headers().at(c));
-      if (m_tabularDigits) {
-        // Only the texts that can be the widest are formatted and measured.
-        for (const int r : m_model->WidestCandidateRows(c))
-          w = std::max(w, width(m_model->CellText(r, c)));
-      } else {
-        for (int r = 0; r < rows; ++r) w = std::max(w, width(m_model->CellText(r, c)));
-      }
-      m_widest[c] = w;
-    }
-    m_widestValid = true;
-  }
-  std::array<int, TRegisterModel::ColumnCount> current{};
-  for (int c = 0; c < TRegisterModel::ColumnCount; ++c) current[c] = g->columnWidth(c);
-  // The grid's width less a vertical scroll bar when the rows need one.
-  QWidget* host = centralWidget();
-  int width = host ? host->width() : g->width();
-  const int rowsHeight =
-      rows * g->verticalHeader()->defaultSectionSize() + g->horizontalHeader()->height();
-  const int hostHeight = m_registerStack->geometry().height();
-  if (hostHeight > 0 && rowsHeight > hostHeight)
-    width -= g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
-  width -= 2 * g->frameWidth() + 1;
-  const auto widths = FitColumnWidths(m_widest, current, width);
-  for (int c = 0; c < TRegisterModel::ColumnCount; ++c) g->setColumnWidth(c, widths[c]);
-}
-
-void TfrmMain::MoveGridCursor(int row) {
-  if (row < 0 || row == m_cursorRow) return;
-  m_cursorRow = row;
-  {
-    // The view's cursor follows quietly: telling the view now would lay the
-    // whole grid out at once; it is repainted below and scrolled to the row
-    // before the next paint, when its layout runs anyway.
-    m_movingCursor = true;
-    QItemSelectionModel* selection = strGridTransactions->selectionModel();
-    {
-      const QSignalBlocker block(selection);
-      selection->setCurrentIndex(m_model->index(row, 0),
-                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    m_movingCursor = false;
-    ScrollToCursorLater();
-  }
-  strGridTransactionsSelectCell(0, row);
 }
 
 void TfrmMain::SelectCurrentRow() {
-  const int row = m_model->RowOf(m_currentTransaction);
-  if (row >= 0) MoveGridCursor(row);
+  const int row = RegisterModel()->RowOf(m_currentTransaction);
+  if (row >= 0) m_grid->MoveCursor(row);
 }
 
 void TfrmMain::strGridTransactionsSelectCell(int column, int row) {
-  if (m_mode != TEditMode::New && row >= 0 && row < m_model->rowCount() &&
-      m_model->Row(row).filled && !m_loading) {
-    m_currentTransaction = m_model->Row(row).t.TransactionID;
-    m_model->SetCurrentTransaction(m_currentTransaction);
+  TRegisterModel* model = RegisterModel();
+  if (m_mode != TEditMode::New && row >= 0 && row < model->rowCount() && model->Row(row).filled &&
+      !m_loading) {
+    m_currentTransaction = model->Row(row).t.TransactionID;
+    model->SetCurrentTransaction(m_currentTransaction);
     TTransaction t;
-    if (FetchTransaction(m_currentTransaction, t)) entry->ShowTransactionInPanel(t);
+    if (FetchTransaction(m_currentTransaction, t)) m_entry->ShowTransactionInPanel(t);
   }
-  strGridTransactions->viewport()->update();
+  m_grid->View()->viewport()->update();
   SetEditMode(m_mode);
 }

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -55,6 +57,8 @@ QString GuardName(const QString& title, const QString& folder) {
 }
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
+// The first instance's answer once it has taken a request.
+const QByteArray kTaken = QByteArrayLiteral("taken\n");
 // "open " + the file's URL (percent-encoded: no line break inside) + "\n".
 const QByteArray kOpen = QByteArrayLiteral("open ");
 constexpr qint64 kMaxRequest = 16384;
@@ -94,14 +98,26 @@ bool TSingleInstance::Send(const QByteArray& request, int timeoutMs) {
   while (clock.elapsed() < timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (socket.waitForConnected(500)) {
-      socket.write(request);
-      const bool written = socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
-      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(500);
-      return written;
+    if (!socket.waitForConnected(500)) {
+      QThread::msleep(100);
+      continue;
     }
-    QThread::msleep(100);
+    socket.write(request);
+    // Handed over only when the first says it took the request. Events run
+    // meanwhile: the first may be waiting for them (in a test, in this process).
+    QEventLoop wait;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::readyRead, &wait, [&] {
+      if (socket.canReadLine()) wait.quit();
+    });
+    QObject::connect(&socket, &QLocalSocket::disconnected, &wait, &QEventLoop::quit);
+    limit.start(static_cast<int>(std::max<qint64>(timeoutMs - clock.elapsed(), 1)));
+    if (!socket.canReadLine()) wait.exec();
+    const bool taken = socket.canReadLine() && socket.readLine(kMaxRequest) == kTaken;
+    socket.abort();
+    return taken;
   }
   return false;
 }
@@ -126,6 +142,10 @@ void TSingleInstance::OnNewConnection() {
         } else if (line != kActivate) {
           continue;
         }
+        if (socket->state() == QLocalSocket::ConnectedState) {
+          socket->write(kTaken);
+          socket->flush();
+        }
         if (m_window) BringToFront(m_window);
         if (qEnvironmentVariableIsSet("TILLWICK_TEST"))
           std::fprintf(stderr, "tillwick: activated by a second instance\n");
@@ -140,6 +160,18 @@ void TSingleInstance::OnNewConnection() {
     });
     handle();
   }
+}
+
+int HandOverToFirst(TSingleInstance& guard, const QString& file, int timeoutMs) {
+  const bool taken =
+      file.isEmpty() ? guard.ActivateFirst(timeoutMs) : guard.OpenInFirst(file, timeoutMs);
+  if (taken) return 0;
+  const QString text = QStringLiteral(
+      "Tillwick is already running, but it did not answer. Close it, or wait a moment and try "
+      "again.");
+  std::fprintf(stderr, "tillwick: %s\n", qPrintable(text));
+  UserPrompt().ShowBox(TBoxKind::Warning, ApplicationTitle(), text);
+  return 1;
 }
 
 void BringToFront(QWidget* window) {
@@ -312,16 +344,13 @@ int RunTillwick(int argc, char** argv) {
   // 1. The single-instance guard, under the title the application has now.
   const QString startTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   TSingleInstance guard(startTitle, folder);
-  if (!guard.IsFirst()) {
-    if (args.file.isEmpty())
-      guard.ActivateFirst();
-    else
-      guard.OpenInFirst(args.file);
-    return 0;
-  }
-
   TQtUserPrompt prompt;
   SetUserPrompt(&prompt);
+  if (!guard.IsFirst()) {
+    const int rc = HandOverToFirst(guard, args.file);
+    SetUserPrompt(nullptr);
+    return rc;
+  }
 
   // 2 and 3. The default data file.
   const QString defaultFile = QDir(DataFolder()).filePath(QStringLiteral("default.tillwick"));

@@ -36,7 +36,7 @@ class TSingleInstance : public QObject {
   bool IsFirst() const { return m_first; }
   QString Name() const { return m_name; }
   // Second instance: asks the running one to come to the front. True when it
-  // was reached within the time given.
+  // answered within the time given that it took the request.
   bool ActivateFirst(int timeoutMs = 5000);
   // Second instance: asks the running one to come to the front and open the
   // data file `path` (absolute).
@@ -62,6 +62,12 @@ class TSingleInstance : public QObject {
 // Restores a minimised window, otherwise brings it (or its open modal
 // window) to the front.
 void BringToFront(QWidget* window);
+
+// A second instance hands the start over to the running one: the file named
+// on the command line, else just the window to the front. 0 when the first
+// answered that it took it; else the failure is shown and 1 is returned (the
+// start was not handed over).
+int HandOverToFirst(TSingleInstance& guard, const QString& file, int timeoutMs = 5000);
 
 // The start-up update-check schedule for `today` and the stored `lastcheck`:
 // with no number stored, the week is written and nothing started; in an even

@@ -12,7 +12,7 @@
 #include "tools/ugridexport.h"
 #include "ui/ucombo.h"
 #include "ui/uregistermodel.h"
-#include "ui/utextwidth.h"
+#include "ui/ugridfit.h"
 #include "ui/uwidgets.h"
 
 #include <QComboBox>
@@ -138,26 +138,12 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
 
   m_model = new TRegisterModel(this);
   m_model->setObjectName(QStringLiteral("ReportModel"));
+  m_fitter = new TColumnFitter(m_model);
   strGridTransactions = new QTableView(this);
   strGridTransactions->setObjectName(QStringLiteral("strGridTransactions"));
   QTableView* grid = strGridTransactions;
-  grid->setModel(m_model);
+  SetUpRegisterView(grid, m_model);
   grid->setItemDelegate(new TReportCellDelegate(grid));
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  grid->setFont(font);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setWordWrap(false);
-  grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  grid->verticalHeader()->hide();
-  grid->verticalHeader()->setMinimumSectionSize(10);
-  grid->verticalHeader()->setDefaultSectionSize(18);
-  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  grid->horizontalHeader()->setHighlightSections(false);
-  grid->horizontalHeader()->setMinimumSectionSize(10);
   InstallCellHint(grid);
   ExportMenu =
       TExportMenu::Install(grid, [this] { return m_model->IsEmpty() ? 0 : m_model->rowCount(); });
@@ -165,10 +151,7 @@ TfrmReportCentre::TfrmReportCentre(QWidget* parent, QDate today)
   lblNoTransactions = tw::ui::NewEmptyGridNotice(
       QStringLiteral("No Transactions are present with the selected filter(s)."), this,
       "lblNoTransactions");
-  m_gridStack = new QStackedLayout;
-  m_gridStack->addWidget(lblNoTransactions);
-  m_gridStack->addWidget(grid);
-  m_gridStack->setCurrentWidget(lblNoTransactions);
+  m_gridStack = NewGridStack(grid, lblNoTransactions);
   v->addLayout(m_gridStack, 1);
 
   m_bottom = new QWidget(this);
@@ -316,36 +299,7 @@ void TfrmReportCentre::PopulateReport() {
 }
 
 void TfrmReportCentre::FitColumns() {
-  QTableView* g = strGridTransactions;
-  if (!m_textWidth || m_textWidth->Font() != g->font())
-    m_textWidth = std::make_unique<TTextWidth>(g->font());
-  TTextWidth& measure = *m_textWidth;
-  // Only when every digit is equally wide can the widest text be found from
-  // the rows with the most digits.
-  const bool tabular = measure.TabularDigits();
-  std::array<int, TRegisterModel::ColumnCount> widest{};
-  std::array<int, TRegisterModel::ColumnCount> current{};
-  for (int c = 0; c < TRegisterModel::ColumnCount; ++c) {
-    int w = measure(TRegisterModel::Headers().at(c));
-    if (tabular) {
-      for (const int r : m_model->WidestCandidateRows(c))
-        w = std::max(w, measure(m_model->CellText(r, c)));
-    } else {
-      for (int r = 0; r < m_model->rowCount(); ++r)
-        w = std::max(w, measure(m_model->CellText(r, c)));
-    }
-    widest[c] = w;
-    current[c] = g->columnWidth(c);
-  }
-  int width = this->width();
-  const int rowsHeight = m_model->rowCount() * g->verticalHeader()->defaultSectionSize() +
-                         g->horizontalHeader()->height();
-  const int hostHeight = m_gridStack->geometry().height();
-  if (hostHeight > 0 && rowsHeight > hostHeight)
-    width -= g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
-  width -= 2 * g->frameWidth() + 1;
-  const auto widths = FitColumnWidths(widest, current, width);
-  for (int c = 0; c < TRegisterModel::ColumnCount; ++c) g->setColumnWidth(c, widths[c]);
+  m_fitter->Fit(strGridTransactions, width(), m_gridStack->geometry().height());
 }
 
 void TfrmReportCentre::cmbPayeeChange() { PopulateReport(); }

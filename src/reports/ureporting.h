@@ -21,7 +21,7 @@ class QWidget;
 class TDateRangePicker;
 class TExportMenu;
 class TRegisterModel;
-class TTextWidth;
+class TColumnFitter;
 
 class TfrmReportCentre : public QDialog {
   Q_OBJECT
@@ -94,7 +94,7 @@ class TfrmReportCentre : public QDialog {
   QDate m_today;
   std::int32_t m_startId = -1;
   QString m_startName;
-  std::unique_ptr<TTextWidth> m_textWidth;  // characters' advances, kept between fills
+  TColumnFitter* m_fitter = nullptr;
   bool m_activated = false;
   bool m_filling = false;
 };

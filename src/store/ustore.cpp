@@ -135,11 +135,9 @@ bool OpenDataFile(const QString& path, TOpenFailure* failure) {
   } catch (const std::exception& e) {
     dm.CloseConnection();
     const TDataFileFault fault = FaultOf(e);
-    if (fault == TDataFileFault::Newer)
-      return refuse(fault,
-                    QStringLiteral("File cannot be opened: it was written by a newer version "
-                                   "of Tillwick."));
-    return refuse(fault, QStringLiteral("File cannot be opened. ") + FaultText(e));
+    const QString own = OpenRefusalText(fault);
+    return refuse(fault,
+                  !own.isEmpty() ? own : QStringLiteral("File cannot be opened. ") + FaultText(e));
   }
   dm.TrustConnectionPath();
   dm.EmitCaption(QStringLiteral("Tillwick - ") + path);

@@ -75,8 +75,11 @@ inline QStringList ErrorDetails(const TScriptedPrompt& p) {
 inline void ClickRow(TfrmMain* w, std::int32_t id) {
   const int r = w->RegisterModel()->RowOf(id);
   ASSERT_GE(r, 0) << id;
-  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions->visualRect(w->RegisterModel()->index(r, 1)).center());
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
+                    FindControl<QTableView>(*w, "strGridTransactions")
+                        ->visualRect(w->RegisterModel()->index(r, 1))
+                        .center());
   ASSERT_EQ(w->CurrentTransaction(), id);
 }
 
@@ -97,23 +100,23 @@ class TEntryTest : public TMainTest {
     prompt->Clear();
   }
 
-  void Tool(QAction* a) { Click(w->tbUserOptions->widgetForAction(a)); }
+  void Tool(QAction* a) { Click(FindControl<QToolBar>(*w, "tbUserOptions")->widgetForAction(a)); }
   void Tab(int index) {
-    QTest::mouseClick(w->entry->tbPayReceive, Qt::LeftButton, {},
-                      w->entry->tbPayReceive->tabRect(index).center());
+    QTest::mouseClick(w->Entry()->tbPayReceive, Qt::LeftButton, {},
+                      w->Entry()->tbPayReceive->tabRect(index).center());
   }
   void Type(QWidget* box, const QString& text) { QTest::keyClicks(box, text); }
-  void Save() { Click(w->entry->btnSave); }
+  void Save() { Click(w->Entry()->btnSave); }
 
   // New on the shown tab with the given date, payee, category and amount.
   void Enter(const QDate& date, const QString& payee, const QString& category,
              const QString& amount, int tab = 0) {
-    Tool(w->tbNew);
-    if (tab != w->entry->tbPayReceive->currentIndex()) Tab(tab);
-    w->entry->TrnDate->setDate(date);
-    Type(w->entry->cmbPayee, payee);
-    Type(w->entry->cmbCategory, category);
-    Type(w->entry->txtAmt, amount);
+    Tool(FindControl<QAction>(*w, "tbNew"));
+    if (tab != w->Entry()->tbPayReceive->currentIndex()) Tab(tab);
+    w->Entry()->TrnDate->setDate(date);
+    Type(w->Entry()->cmbPayee, payee);
+    Type(w->Entry()->cmbCategory, category);
+    Type(w->Entry()->txtAmt, amount);
   }
 
   TTransaction Stored(std::int32_t id) {
@@ -139,13 +142,13 @@ class TCalcEntryTest : public TEntryTest {
     QString display;
     WhenModal<TCalcForm>([&, keys](TCalcForm* calc) {
       // Placed over the amount box: its left edge, 100 pixels above it.
-      EXPECT_EQ(calc->pos(), w->entry->txtAmt->mapToGlobal(QPoint(0, 0)) - QPoint(0, 100));
+      EXPECT_EQ(calc->pos(), w->Entry()->txtAmt->mapToGlobal(QPoint(0, 0)) - QPoint(0, 100));
       EXPECT_EQ(calc->DisplayFormat, QStringLiteral("0.00"));
       keys(calc);
       display = calc->Text();
       if (calc->isVisible()) calc->close();
     });
-    Click(w->entry->btnCalculator);
+    Click(w->Entry()->btnCalculator);
     return display;
   }
 };

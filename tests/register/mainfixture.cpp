@@ -108,3 +108,9 @@ void ClickWhenShown(const QString& window, const QString& button, int ms) {
 }
 
 QStringList EntriesOf(const QString& archive) { return ZipEntryNames(archive); }
+
+QString ShotsFolder() {
+  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
+  if (!shots.isEmpty()) QDir().mkpath(shots);
+  return shots;
+}

@@ -6,6 +6,8 @@
 #include "register/uentrypanel.h"
 #include "register/umain.h"
 
+#include <QObject>
+#include <gtest/gtest.h>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -37,6 +39,23 @@ class TMainTest : public TBookTest {
 
   TTempFolder home;
 };
+
+// The control of `window` named `name`, found by its objectName as a user
+// finds it by its label; a missing one ends the test program.
+template <class T>
+T* FindControl(const QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no control %s", name);
+  return found;
+}
+
+// The one switch for screenshots: the folder TW_SHOTS_DIR names (made when
+// missing), or empty when it is not set.
+QString ShotsFolder();
+// Starts a screenshot test: `shots` is the folder; without one the test skips.
+#define TW_SHOTS_OR_SKIP(shots)        \
+  const QString shots = ShotsFolder(); \
+  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set"
 
 // Processes events until `done` holds or `ms` pass; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);

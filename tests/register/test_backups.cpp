@@ -67,7 +67,7 @@ TEST_F(TBackupTest, AutomaticBackupsBesideTheDataFileFollowTheAutoBackupSetting)
     const bool on = QLatin1String(value) != QLatin1String("N");
     auto w = StartOnBook();
     EXPECT_EQ(QFileInfo::exists(startup), on);
-    w->Exit1->trigger();
+    FindControl<QAction>(*w, "Exit1")->trigger();
     ASSERT_TRUE(w->EndRequested());
     EXPECT_EQ(QFileInfo::exists(closing), on);
     if (on) {
@@ -84,7 +84,7 @@ TEST_F(TBackupTest, ManualBackupFreshensItsEntryAndKeepsOtherFilesEntries) {
   const QString archive = folder.File(QStringLiteral("manual.tillwick.zip"));
   prompt->Clear();
   prompt->saveFiles.push_back(archive);
-  w->Backup1->trigger();
+  FindControl<QAction>(*w, "Backup1")->trigger();
   ASSERT_EQ(prompt->fileDialogs.size(), 1u);
   EXPECT_EQ(prompt->fileDialogs[0].title, QStringLiteral("Create a new Tillwick Backup file ..."));
   EXPECT_EQ(prompt->fileDialogs[0].filter, QStringLiteral("Tillwick Backup file (*.tillwick.zip)"));
@@ -191,7 +191,7 @@ TEST_F(TBackupTest, RestoreOptionsAskBeforeOverwritingTheDataFile) {
   // No to the first question: nothing happens.
   prompt->Clear();
   prompt->AnswerNo();
-  w->RestoreasStartup1->trigger();
+  FindControl<QAction>(*w, "RestoreasStartup1")->trigger();
   ASSERT_EQ(prompt->shown.size(), 1u);
   EXPECT_EQ(prompt->shown[0].text,
             QStringLiteral("Do you wish to restore the startup backup?\r\n(You will return to the "
@@ -201,7 +201,7 @@ TEST_F(TBackupTest, RestoreOptionsAskBeforeOverwritingTheDataFile) {
   prompt->Clear();
   prompt->AnswerYes();
   prompt->AnswerNo();
-  w->RestoreasStartup1->trigger();
+  FindControl<QAction>(*w, "RestoreasStartup1")->trigger();
   EXPECT_TRUE(prompt->Saw(overwrite));
   EXPECT_EQ(prompt->BarTexts(2),
             QStringList{QStringLiteral("Restore not completed successfully.")});
@@ -213,7 +213,7 @@ TEST_F(TBackupTest, RestoreOptionsAskBeforeOverwritingTheDataFile) {
   prompt->Clear();
   prompt->AnswerYes();
   prompt->AnswerYes();
-  w->RestoreasStartup1->trigger();
+  FindControl<QAction>(*w, "RestoreasStartup1")->trigger();
   EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
   EXPECT_FALSE(TransactionExists(id));
   EXPECT_EQ(w->CurrentDataFile(), bookPath);
@@ -222,7 +222,7 @@ TEST_F(TBackupTest, RestoreOptionsAskBeforeOverwritingTheDataFile) {
 
   // No closing archive yet.
   prompt->Clear();
-  w->Restoreaslastclose1->trigger();
+  FindControl<QAction>(*w, "Restoreaslastclose1")->trigger();
   ASSERT_EQ(prompt->shown.size(), 2u);
   EXPECT_EQ(prompt->shown[0].text, QStringLiteral("No file exists to restore"));
   EXPECT_EQ(prompt->shown[0].kind, 1);
@@ -241,7 +241,7 @@ TEST_F(TBackupTest, RestoringAnArchiveOfANewFileWritesItAndKeepsTheCurrentFile) 
   prompt->Clear();
   prompt->openFiles.push_back(archive);
   prompt->AnswerNo();  // a new file is asked about as well
-  w->Restore1->trigger();
+  FindControl<QAction>(*w, "Restore1")->trigger();
   EXPECT_EQ(prompt->fileDialogs.at(0).title, QStringLiteral("Open a Tillwick Backup file ..."));
   EXPECT_TRUE(prompt->Saw(
       QStringLiteral("If you choose to restore a file, it will be automatically opened after "
@@ -258,7 +258,7 @@ TEST_F(TBackupTest, RestoringAnArchiveOfANewFileWritesItAndKeepsTheCurrentFile) 
   prompt->Clear();
   prompt->openFiles.push_back(archive);
   prompt->AnswerYes();
-  w->Restore1->trigger();
+  FindControl<QAction>(*w, "Restore1")->trigger();
   EXPECT_TRUE(QFileInfo::exists(folder.File(QStringLiteral("fresh.tillwick"))));
   EXPECT_EQ(prompt->BarTexts(2), QStringList{QStringLiteral("Restore Complete.")});
   EXPECT_EQ(w->CurrentDataFile(), folder.File(QStringLiteral("fresh.tillwick")));
@@ -303,7 +303,7 @@ TEST_F(TBackupTest, DamagedOrHostileArchivesChangeNoFileAndAreReported) {
     prompt->Clear();
     prompt->defaultDialogAnswer = QStringLiteral("Yes");  // would agree to every overwrite
     prompt->openFiles.push_back(archive);
-    w->Restore1->trigger();
+    FindControl<QAction>(*w, "Restore1")->trigger();
     prompt->defaultDialogAnswer.clear();
     bool reported = false;
     for (const TShownMessage& m : prompt->shown)
@@ -324,7 +324,7 @@ TEST_F(TBackupTest, ValidateMissingFilesAndAnEmptyName) {
   auto w = StartOnBook();
   const auto id = Add(QDate::currentDate(), "-5");
   prompt->Clear();
-  w->CompactRepair1->trigger();
+  FindControl<QAction>(*w, "CompactRepair1")->trigger();
   EXPECT_EQ(prompt->BarTexts(2),
             QStringList{QStringLiteral("Validation and optimisation of the database is ready.")});
   EXPECT_TRUE(DM().Connected());
@@ -366,7 +366,7 @@ TEST_F(TBackupTest, ARestoredFileWhosePasswordIsNotGivenIsNeverRead) {
   prompt->Clear();
   prompt->AnswerYes();
   prompt->openFiles.push_back(otherArchive);
-  w->Restore1->trigger();
+  FindControl<QAction>(*w, "Restore1")->trigger();
   EXPECT_EQ(prompt->BarTexts(0), QStringList{QStringLiteral("Password incorrect!")});
   EXPECT_EQ(w->CurrentDataFile(), bookPath);
   EXPECT_EQ(DM().ConnectionPath(), bookPath);
@@ -378,17 +378,17 @@ TEST_F(TBackupTest, ARestoredFileWhosePasswordIsNotGivenIsNeverRead) {
   prompt->Clear();
   prompt->AnswerYes();
   prompt->openFiles.push_back(archive);
-  w->Restore1->trigger();
+  FindControl<QAction>(*w, "Restore1")->trigger();
   EXPECT_EQ(prompt->BarTexts(0), QStringList{QStringLiteral("Password incorrect!")});
   EXPECT_TRUE(w->CurrentDataFile().isEmpty());
   EXPECT_FALSE(DM().Connected());
   EXPECT_THROW(DM().Db(), EDataFileError);
-  EXPECT_EQ(w->cmbAccounts->count(), 0);
+  EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->count(), 0);
   EXPECT_EQ(w->RegisterModel()->TransactionCount(), 0);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Tillwick"));
 
   // Leaving touches no data file; the next start asks for the book's password.
-  w->Exit1->trigger();
+  FindControl<QAction>(*w, "Exit1")->trigger();
   EXPECT_TRUE(w->EndRequested());
   EXPECT_EQ(Ini(QStringLiteral("last_opened_db")), bookPath);
   EXPECT_FALSE(QFileInfo::exists(bookPath + QStringLiteral(".before_close.zip")));
@@ -407,7 +407,7 @@ TEST_F(TBackupTest, TheMainWindowTakesNoInputWhileABackupRuns) {
   holder->exec("COMMIT");
   bool clicked = false;
   QTimer::singleShot(0, [&] {
-    QTest::mouseClick(w->btnMoreDate, Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(*w, "btnMoreDate"), Qt::LeftButton);
     QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
     clicked = true;
   });
@@ -452,13 +452,13 @@ TEST_F(TBackupTest, ADataFileOpenedThroughALinkStaysALink) {
   Add(QDate::currentDate(), "-5");
   expectLinkHolds(1);
 
-  w->CompactRepair1->trigger();
+  FindControl<QAction>(*w, "CompactRepair1")->trigger();
   Add(QDate::currentDate(), "-6");
   expectLinkHolds(2);
 
   const QString archive = linkFolder.File(QStringLiteral("home.tillwick.zip"));
   prompt->saveFiles.push_back(archive);
-  w->Backup1->trigger();
+  FindControl<QAction>(*w, "Backup1")->trigger();
   EXPECT_EQ(EntriesOf(archive), QStringList{QStringLiteral("home.tillwick")});
   Add(QDate::currentDate(), "-7");
   expectLinkHolds(3);
@@ -467,7 +467,7 @@ TEST_F(TBackupTest, ADataFileOpenedThroughALinkStaysALink) {
   prompt->Clear();
   prompt->AnswerYes();
   prompt->openFiles.push_back(archive);
-  w->Restore1->trigger();
+  FindControl<QAction>(*w, "Restore1")->trigger();
   EXPECT_TRUE(prompt->Saw(
       QStringLiteral("If you choose to restore a file, it will be automatically opened after "
                      "restoration is complete.\r\nRestore the file ") +
@@ -503,7 +503,7 @@ TEST_F(TBackupTest, ARestoreSkipsAFileAnotherProgramHolds) {
   prompt->Clear();
   prompt->AnswerYes();
   prompt->openFiles.push_back(archive);
-  w->Restore1->trigger();
+  FindControl<QAction>(*w, "Restore1")->trigger();
 
   // Asked about the book only; told about the held file by name.
   QStringList questions;
@@ -563,7 +563,7 @@ TEST_F(TBackupTest, ACancelDuringTheZipStepReportsOnlyTheCancel) {
     poll.start();
     prompt->Clear();
     prompt->saveFiles.push_back(archive);
-    w->Backup1->trigger();
+    FindControl<QAction>(*w, "Backup1")->trigger();
     poll.stop();
 
     ASSERT_TRUE(clicked);
@@ -621,7 +621,7 @@ TEST_F(TBackupTest, AFailedRestoreLeavesTheProtectedFileOpenAsItWas) {
     prompt->Clear();
     prompt->defaultDialogAnswer = QString::fromLatin1(c.answer);
     prompt->openFiles.push_back(c.archive);
-    w->Restore1->trigger();
+    FindControl<QAction>(*w, "Restore1")->trigger();
     prompt->defaultDialogAnswer.clear();
 
     EXPECT_TRUE(prompt->passwordLabels.isEmpty());
@@ -638,7 +638,7 @@ TEST_F(TBackupTest, AFailedRestoreLeavesTheProtectedFileOpenAsItWas) {
   prompt->AnswerYes();
   prompt->passwords.push_back(QStringLiteral("pw"));
   prompt->openFiles.push_back(archive);
-  w->Restore1->trigger();
+  FindControl<QAction>(*w, "Restore1")->trigger();
   EXPECT_EQ(prompt->passwordLabels.size(), 0);  // the archived copy has no password
   EXPECT_FALSE(TransactionExists(id));
   EXPECT_TRUE(DM().Connected());
@@ -654,7 +654,7 @@ TEST_F(TBackupTest, DamagedBooksAreRefusedEverywhereAndNoBackupIsReplaced) {
   const QString closing = bookPath + QStringLiteral(".before_close.zip");
   {
     auto w = StartOnBook();
-    w->Exit1->trigger();
+    FindControl<QAction>(*w, "Exit1")->trigger();
     ASSERT_TRUE(w->EndRequested());
   }
   for (const TDamagedBook& c : DamagedBooks(good)) {
@@ -692,7 +692,7 @@ TEST_F(TBackupTest, DamagedBooksAreRefusedEverywhereAndNoBackupIsReplaced) {
     WriteAll(other, c.bytes);
     prompt->Clear();
     prompt->openFiles.push_back(other);
-    w->OpenTillwickfile1->trigger();
+    FindControl<QAction>(*w, "OpenTillwickfile1")->trigger();
     EXPECT_FALSE(ShownWith(*prompt, {reason}).isEmpty())
         << prompt->Texts().join(" | ").toStdString();
     EXPECT_EQ(ReadAll(other), c.bytes);
@@ -704,7 +704,7 @@ TEST_F(TBackupTest, DamagedBooksAreRefusedEverywhereAndNoBackupIsReplaced) {
     prompt->Clear();
     prompt->defaultDialogAnswer = QStringLiteral("Yes");
     prompt->openFiles.push_back(archive);
-    w->Restore1->trigger();
+    FindControl<QAction>(*w, "Restore1")->trigger();
     prompt->defaultDialogAnswer.clear();
     EXPECT_FALSE(ShownWith(*prompt, {QStringLiteral("\"book.tillwick\""), reason}).isEmpty())
         << prompt->Texts().join(" | ").toStdString();
@@ -733,7 +733,7 @@ TEST_F(TBackupTest, ValidateAndBackupsOfADamagedBookReportItAndKeepTheGoodArchiv
   const QByteArray startupBytes = ReadAll(startup);
   const QByteArray manualBytes = ReadAll(manual);
   prompt->Clear();
-  w->CompactRepair1->trigger();
+  FindControl<QAction>(*w, "CompactRepair1")->trigger();
   EXPECT_EQ(prompt->BarTexts(2),
             QStringList{QStringLiteral("Validation and optimisation of the database is ready.")});
 
@@ -741,7 +741,7 @@ TEST_F(TBackupTest, ValidateAndBackupsOfADamagedBookReportItAndKeepTheGoodArchiv
   const QByteArray damaged = DamagedBooks(ReadAll(bookPath)).at(0).bytes;
   WriteAll(bookPath, damaged);
   prompt->Clear();
-  w->CompactRepair1->trigger();
+  FindControl<QAction>(*w, "CompactRepair1")->trigger();
   EXPECT_TRUE(prompt->BarTexts(2).isEmpty());
   EXPECT_FALSE(ShownWith(*prompt, {QStringLiteral("Validation and optimisation of the database has "
                                                   "failed: The data file is damaged"),
@@ -751,14 +751,14 @@ TEST_F(TBackupTest, ValidateAndBackupsOfADamagedBookReportItAndKeepTheGoodArchiv
 
   prompt->Clear();
   prompt->saveFiles.push_back(manual);
-  w->Backup1->trigger();
+  FindControl<QAction>(*w, "Backup1")->trigger();
   EXPECT_FALSE(
       ShownWith(*prompt, {QStringLiteral("has not been written"), QStringLiteral("damaged")})
           .isEmpty())
       << prompt->Texts().join(" | ").toStdString();
   EXPECT_FALSE(prompt->Saw(QStringLiteral("Backup created.")));
 
-  w->Exit1->trigger();  // the closing backup is refused too
+  FindControl<QAction>(*w, "Exit1")->trigger();  // the closing backup is refused too
   EXPECT_TRUE(w->EndRequested());
   EXPECT_EQ(ReadAll(bookPath), damaged);
   EXPECT_EQ(ReadAll(manual), manualBytes);
@@ -781,7 +781,7 @@ TEST_F(TBackupTest, AFullDiskFailsValidateBackupAndRestoreWithTheReasonAndTheBoo
   {
     TFileSizeLimit limit(16 * 1024);
     prompt->Clear();
-    w->CompactRepair1->trigger();
+    FindControl<QAction>(*w, "CompactRepair1")->trigger();
     EXPECT_TRUE(prompt->BarTexts(2).isEmpty());
     EXPECT_FALSE(
         ShownWith(*prompt,
@@ -791,7 +791,7 @@ TEST_F(TBackupTest, AFullDiskFailsValidateBackupAndRestoreWithTheReasonAndTheBoo
 
     prompt->Clear();
     prompt->saveFiles.push_back(archive);
-    w->Backup1->trigger();
+    FindControl<QAction>(*w, "Backup1")->trigger();
     EXPECT_FALSE(
         ShownWith(*prompt, {QStringLiteral("An error has occured, please re-try"), tooLarge})
             .isEmpty())
@@ -801,7 +801,7 @@ TEST_F(TBackupTest, AFullDiskFailsValidateBackupAndRestoreWithTheReasonAndTheBoo
     prompt->Clear();
     prompt->openFiles.push_back(archive);
     prompt->AnswerYes();
-    w->Restore1->trigger();
+    FindControl<QAction>(*w, "Restore1")->trigger();
     EXPECT_FALSE(
         ShownWith(*prompt, {QStringLiteral("An error has occured, please re-try"), tooLarge})
             .isEmpty())
@@ -827,7 +827,7 @@ TEST_F(TBackupTest, LeftoverWorkFilesAreRemovedAtOpenAndAtExit) {
   auto w = StartOnBook();
   EXPECT_FALSE(QFileInfo::exists(atOpen));
   WriteAll(atExit, "left by another kill");
-  w->Exit1->trigger();
+  FindControl<QAction>(*w, "Exit1")->trigger();
   ASSERT_TRUE(w->EndRequested());
   EXPECT_FALSE(QFileInfo::exists(atExit));
 }

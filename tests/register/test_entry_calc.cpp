@@ -70,11 +70,11 @@ TEST_F(TCalcEntryTest, WorkedExamplesComeBackIntoTheAmountBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCalcState();
-    w->entry->txtAmt->setText(QLatin1String(c.start));
+    w->Entry()->txtAmt->setText(QLatin1String(c.start));
     prompt->Clear();
     EXPECT_EQ(Calculate(c.keys), QLatin1String(c.shown));
-    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.amount));
-    EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 0);
+    EXPECT_EQ(w->Entry()->txtAmt->text(), QLatin1String(c.amount));
+    EXPECT_EQ(w->Entry()->tbPayReceive->currentIndex(), 0);
     EXPECT_TRUE(ErrorDetails(*prompt).isEmpty());
     EXPECT_EQ(prompt->BarTexts(0), QStringList{});
   }
@@ -98,7 +98,7 @@ TEST_F(TCalcEntryTest, EscDuringTheDivisionPauseGivesThePartialResult) {
     EXPECT_TRUE(escaped);
   });
   EXPECT_EQ(shown, QStringLiteral("58.00"));
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("58.00"));
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("58.00"));
 }
 
 TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
@@ -131,9 +131,9 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.tab) + (c.yes ? " yes" : " no"));
     ResetCalcState();
-    Tool(w->tbNew);
+    Tool(FindControl<QAction>(*w, "tbNew"));
     Tab(c.tab);
-    Type(w->entry->txtAmt, QStringLiteral("7.00"));
+    Type(w->Entry()->txtAmt, QStringLiteral("7.00"));
     prompt->Clear();
     if (c.yes)
       prompt->AnswerYes();
@@ -141,30 +141,30 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
       prompt->AnswerNo();
     Calculate(negativeTwenty);
     EXPECT_EQ(prompt->Texts(), QStringList{QLatin1String(c.question)});
-    EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), c.tabAfter);
-    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.amountAfter));
+    EXPECT_EQ(w->Entry()->tbPayReceive->currentIndex(), c.tabAfter);
+    EXPECT_EQ(w->Entry()->txtAmt->text(), QLatin1String(c.amountAfter));
     const QColor colour = c.tabAfter == 0 ? QColor(166, 202, 240) : QColor(192, 220, 192);
-    EXPECT_EQ(w->entry->txtAmt->palette().color(QPalette::Base), colour);
-    Click(w->entry->btnCancel);
+    EXPECT_EQ(w->Entry()->txtAmt->palette().color(QPalette::Base), colour);
+    Click(w->Entry()->btnCancel);
   }
 
   // On "Transfer" a negative result is refused and nothing changes.
   ResetCalcState();
-  Tool(w->tbNew);
+  Tool(FindControl<QAction>(*w, "tbNew"));
   Tab(2);
-  Type(w->entry->txtAmt, QStringLiteral("7.00"));
+  Type(w->Entry()->txtAmt, QStringLiteral("7.00"));
   prompt->Clear();
   Calculate(negativeTwenty);
   EXPECT_EQ(prompt->Texts(), QStringList{"A transfer cannot be a negative amount"});
-  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 2);
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("7.00"));
+  EXPECT_EQ(w->Entry()->tbPayReceive->currentIndex(), 2);
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("7.00"));
   // A positive result on "Transfer" is taken as it is.
   Calculate([](TCalcForm* c) {
     QTest::keyClicks(c->Entry, "+1");
     Click(c->Equal);
     Click(c->ExitButton);
   });
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("8.00"));
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("8.00"));
 }
 
 // ---------------------------------------------------------------- screenshots
@@ -172,9 +172,7 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
 // Pictures of the panel in each type and mode for a person to look at (only
 // when TW_SHOTS_DIR names a folder).
 TEST_F(TCalcEntryTest, Screenshots) {
-  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
-  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
-  QDir().mkpath(shots);
+  TW_SHOTS_OR_SKIP(shots);
   const auto euro = AddCurrency(QStringLiteral("€"), QStringLiteral("EUR"), 1.5);
   AddAccount(QStringLiteral("Euro Account"), euro);
   AddPayee(QStringLiteral("Greengrocer"));
@@ -193,24 +191,27 @@ TEST_F(TCalcEntryTest, Screenshots) {
     EXPECT_TRUE(w->grab().save(shots + QStringLiteral("/entry_") + name + QStringLiteral(".png")));
   };
   shot(QStringLiteral("browse_transfer"));
-  Tool(w->tbNew);
-  Type(w->entry->cmbPayee, QStringLiteral("Greengrocer"));
-  Type(w->entry->txtAmt, QStringLiteral("12.50"));
+  Tool(FindControl<QAction>(*w, "tbNew"));
+  Type(w->Entry()->cmbPayee, QStringLiteral("Greengrocer"));
+  Type(w->Entry()->txtAmt, QStringLiteral("12.50"));
   shot(QStringLiteral("new_pay"));
   Tab(1);
   shot(QStringLiteral("new_receive"));
   Tab(2);
-  Choose(w->entry->cmbTransferTo, QStringLiteral("Euro Account"));
+  Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
   shot(QStringLiteral("new_transfer"));
   Tab(0);
-  w->entry->txtAmt->clear();
+  w->Entry()->txtAmt->clear();
   Save();
   shot(QStringLiteral("refused_blank"));
-  w->entry->WarningTimerTimer();
-  Click(w->entry->btnCancel);
-  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions->visualRect(w->RegisterModel()->index(2, 1)).center());
-  Tool(w->tbEdit);
+  w->Entry()->WarningTimerTimer();
+  Click(w->Entry()->btnCancel);
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
+                    FindControl<QTableView>(*w, "strGridTransactions")
+                        ->visualRect(w->RegisterModel()->index(2, 1))
+                        .center());
+  Tool(FindControl<QAction>(*w, "tbEdit"));
   shot(QStringLiteral("edit_pay"));
   // The calculator over the amount box, drawn into the window's picture.
   WhenModal<TCalcForm>([&](TCalcForm* calc) {
@@ -223,12 +224,13 @@ TEST_F(TCalcEntryTest, Screenshots) {
     EXPECT_TRUE(picture.save(shots + QStringLiteral("/entry_calculator.png")));
     QTest::keyClick(calc->Entry, Qt::Key_Escape);
   });
-  Click(w->entry->btnCalculator);
+  Click(w->Entry()->btnCalculator);
   Save();
   shot(QStringLiteral("saved"));
   // An amount longer than the typing limit, shown whole.
-  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
+                    FindControl<QTableView>(*w, "strGridTransactions")
                         ->visualRect(w->RegisterModel()->index(w->RegisterModel()->RowOf(large), 1))
                         .center());
   shot(QStringLiteral("long_amount"));
@@ -243,7 +245,7 @@ TEST_F(TCalcEntryTest, Screenshots) {
 TEST_F(TCalcEntryTest, AResultBeyondTheStoredBoundIsRefusedNamingIt) {
   Start();
   Enter(QDate(2023, 5, 1), QString(), QString(), QStringLiteral("999999999"));
-  const QString before = w->entry->txtAmt->text();
+  const QString before = w->Entry()->txtAmt->text();
   ResetCalcState();
   prompt->Clear();
   const QString shown = Calculate([](TCalcForm* c) {
@@ -252,7 +254,7 @@ TEST_F(TCalcEntryTest, AResultBeyondTheStoredBoundIsRefusedNamingIt) {
     Click(c->ExitButton);
   });
   EXPECT_EQ(shown, QStringLiteral("998999999001.00"));
-  EXPECT_EQ(w->entry->txtAmt->text(), before);
+  EXPECT_EQ(w->Entry()->txtAmt->text(), before);
   EXPECT_EQ(prompt->BarTexts(0),
             QStringList{
                 "The amount 998,999,999,001.00 is larger than the largest amount Tillwick stores, "

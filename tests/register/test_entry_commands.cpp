@@ -6,8 +6,10 @@
 TEST_F(TEntryTest, NothingSelectedLeavesNoStoreTransactionOpenAndALaterSaveSurvivesReopening) {
   Start(6, 2031);  // an empty month: no current transaction
   ASSERT_EQ(w->CurrentTransaction(), -1);
-  for (QAction* a : {w->DeleteTransaction1, w->MarkAsUnset, w->MarkAsCleared1, w->MarkedAsCleared1,
-                     w->MarkasReconciled1}) {
+  for (QAction* a :
+       {FindControl<QAction>(*w, "DeleteTransaction1"), FindControl<QAction>(*w, "MarkAsUnset"),
+        FindControl<QAction>(*w, "MarkAsCleared1"), FindControl<QAction>(*w, "MarkedAsCleared1"),
+        FindControl<QAction>(*w, "MarkasReconciled1")}) {
     prompt->Clear();
     a->trigger();
     EXPECT_EQ(prompt->BarTexts(0), QStringList{"Nothing Selected."})
@@ -33,13 +35,13 @@ TEST_F(TEntryTest, DeleteAsksAndReloadsAShortRegister) {
 
   prompt->Clear();
   prompt->AnswerNo();
-  w->DeleteTransaction1->trigger();
+  FindControl<QAction>(*w, "DeleteTransaction1")->trigger();
   EXPECT_EQ(prompt->Texts(), QStringList{QStringLiteral("Delete Transaction [%1]?").arg(last)});
   EXPECT_TRUE(TransactionExists(last));
   EXPECT_FALSE(DM().InStoreTransaction());
 
   prompt->AnswerYes();
-  Tool(w->tbDelete);
+  Tool(FindControl<QAction>(*w, "tbDelete"));
   EXPECT_FALSE(TransactionExists(last));
   EXPECT_FALSE(DM().InStoreTransaction());
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
@@ -47,8 +49,8 @@ TEST_F(TEntryTest, DeleteAsksAndReloadsAShortRegister) {
   EXPECT_EQ(w->RegisterModel()->TransactionCount(), 1);
   EXPECT_EQ(w->RegisterModel()->RowOf(first), 0);
   EXPECT_EQ(w->CurrentTransaction(), -1);
-  EXPECT_TRUE(w->entry->txtTrnNumber->text().isEmpty());
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ -1.00"));
+  EXPECT_TRUE(w->Entry()->txtTrnNumber->text().isEmpty());
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("$ -1.00"));
 }
 
 TEST_F(TEntryTest, DeleteInALongRegisterKeepsTheRowsAndTheDeletedIdIsNothingSelected) {
@@ -58,17 +60,17 @@ TEST_F(TEntryTest, DeleteInALongRegisterKeepsTheRowsAndTheDeletedIdIsNothingSele
   const std::int32_t current = w->CurrentTransaction();
   ASSERT_NE(current, -1);
   prompt->AnswerYes();
-  Tool(w->tbDelete);
+  Tool(FindControl<QAction>(*w, "tbDelete"));
   TRegisterModel* m = w->RegisterModel();
   EXPECT_EQ(m->TransactionCount(), 29);
   EXPECT_EQ(m->RowOf(current), -1);
   EXPECT_EQ(m->CellText(m->rowCount() - 1, M::colBalance), QStringLiteral("-29.00"));
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ -29.00"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("$ -29.00"));
   // The current transaction keeps the deleted id: later commands find nothing.
   EXPECT_EQ(w->CurrentTransaction(), current);
   prompt->Clear();
-  w->MarkasReconciled1->trigger();
-  w->DeleteTransaction1->trigger();
+  FindControl<QAction>(*w, "MarkasReconciled1")->trigger();
+  FindControl<QAction>(*w, "DeleteTransaction1")->trigger();
   EXPECT_EQ(prompt->BarTexts(0), QStringList({"Nothing Selected.", "Nothing Selected."}));
   EXPECT_EQ(RowCount(), 29);
 }
@@ -79,43 +81,44 @@ TEST_F(TEntryTest, MarkCommandsStoreTheirStatusAndChangeNothingWhileEntering) {
   Start();
   ASSERT_EQ(w->CurrentTransaction(), id);
   struct Case {
-    QAction* TfrmMain::*command;
+    const char* command;
     Qt::Key key;
     const char* status;
     const char* column;
     int item;
   };
   const Case cases[] = {
-      {&TfrmMain::MarkAsCleared1, Qt::Key_V, "Void", "V", 1},
-      {&TfrmMain::MarkedAsCleared1, Qt::Key_C, "Cleared", "C", 2},
-      {&TfrmMain::MarkasReconciled1, Qt::Key_R, "Reconciled", "R", 3},
-      {&TfrmMain::MarkAsUnset, Qt::Key_X, " ", " ", 0},
+      {"MarkAsCleared1", Qt::Key_V, "Void", "V", 1},
+      {"MarkedAsCleared1", Qt::Key_C, "Cleared", "C", 2},
+      {"MarkasReconciled1", Qt::Key_R, "Reconciled", "R", 3},
+      {"MarkAsUnset", Qt::Key_X, " ", " ", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     // The menu item, then its key on the register.
-    (w.get()->*c.command)->trigger();
+    FindControl<QAction>(*w, c.command)->trigger();
     EXPECT_EQ(Stored(id).Status, QLatin1String(c.status));
     EXPECT_EQ(w->RegisterModel()->CellText(1, M::colStatus), QLatin1String(c.column));
-    EXPECT_EQ(w->entry->cmbReconciled->currentIndex(), c.item);
+    EXPECT_EQ(w->Entry()->cmbReconciled->currentIndex(), c.item);
     EXPECT_FALSE(DM().InStoreTransaction());
     DM().Exec("UPDATE tbTransactions SET Status='?'");
-    QTest::keyClick(w->strGridTransactions, c.key, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(FindControl<QTableView>(*w, "strGridTransactions"), c.key,
+                    Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Stored(id).Status, QLatin1String(c.status));
   }
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
 
   // While a new transaction is entered nothing is current.
-  Tool(w->tbNew);
+  Tool(FindControl<QAction>(*w, "tbNew"));
   prompt->Clear();
-  w->MarkedAsCleared1->trigger();
+  FindControl<QAction>(*w, "MarkedAsCleared1")->trigger();
   EXPECT_EQ(prompt->BarTexts(0), QStringList{"Nothing Selected."});
   EXPECT_EQ(Stored(id).Status, QStringLiteral(" "));
-  Click(w->entry->btnCancel);
+  Click(w->Entry()->btnCancel);
   // While one is edited the command changes nothing either.
-  Tool(w->tbEdit);
+  Tool(FindControl<QAction>(*w, "tbEdit"));
   ASSERT_EQ(w->EditMode(), TEditMode::Edit);
-  w->MarkasReconciled1->trigger();
+  FindControl<QAction>(*w, "MarkasReconciled1")->trigger();
   EXPECT_EQ(Stored(id).Status, QStringLiteral(" "));
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   EXPECT_FALSE(DM().InStoreTransaction());
@@ -128,12 +131,15 @@ TEST_F(TEntryTest, MarkingAfterARateChangeKeepsTheStoredRate) {
   const auto id = Add(QDate(2023, 5, 1), "-3", QStringLiteral("Euro Account"));
   Add(QDate(2023, 5, 2), "-4", QStringLiteral("Euro Account"));
   Start();
-  Choose(w->cmbAccounts, QStringLiteral("Euro Account"));
+  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
   DM().Exec("UPDATE tbCurrency SET CurrencyRate=1.25 WHERE InternationalCurrencySymbol='EUR'");
-  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions->visualRect(w->RegisterModel()->index(0, 1)).center());
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
+                    FindControl<QTableView>(*w, "strGridTransactions")
+                        ->visualRect(w->RegisterModel()->index(0, 1))
+                        .center());
   ASSERT_EQ(w->CurrentTransaction(), id);
-  w->MarkedAsCleared1->trigger();
+  FindControl<QAction>(*w, "MarkedAsCleared1")->trigger();
   EXPECT_EQ(Stored(id).Status, QStringLiteral("Cleared"));
   EXPECT_DOUBLE_EQ(Stored(id).CurrencyRate, 1.5);
 }
@@ -149,7 +155,7 @@ TEST_F(TEntryTest, SetupMenuOpensEachListInsideAStoreTransactionAndReloadsTheReg
     added = Add(QDate(2023, 5, 10), "-6");
     Click(list->btnClose);
   });
-  w->Currencylist1->trigger();
+  FindControl<QAction>(*w, "Currencylist1")->trigger();
   EXPECT_FALSE(DM().InStoreTransaction());
   EXPECT_GE(w->RegisterModel()->RowOf(added), 0);
   EXPECT_TRUE(TransactionExists(added));
@@ -161,7 +167,7 @@ TEST_F(TEntryTest, SetupMenuOpensEachListInsideAStoreTransactionAndReloadsTheReg
     EXPECT_TRUE(DM().InStoreTransaction());
     Click(list->btnClose);
   });
-  w->Categories1->trigger();
+  FindControl<QAction>(*w, "Categories1")->trigger();
   EXPECT_EQ(caption, QStringLiteral("Edit Category"));
   EXPECT_FALSE(DM().InStoreTransaction());
 
@@ -175,20 +181,20 @@ TEST_F(TEntryTest, SetupMenuOpensEachListInsideAStoreTransactionAndReloadsTheReg
     Click(list->btnNew);
     Click(list->btnClose);
   });
-  w->PAyee1->trigger();
+  FindControl<QAction>(*w, "PAyee1")->trigger();
   EXPECT_EQ(caption, QStringLiteral("Edit Payee"));
   EXPECT_EQ(Count("tbPayee", "PayeeName='Plumber'"), 1);
-  EXPECT_NE(w->entry->cmbPayee->findText(QStringLiteral("Plumber")), -1);
+  EXPECT_NE(w->Entry()->cmbPayee->findText(QStringLiteral("Plumber")), -1);
   EXPECT_FALSE(DM().InStoreTransaction());
 
   // While a transaction is being entered the lists open too, and the entry
   // under way is kept (the register follows when it is saved or cancelled).
   Enter(QDate(2023, 5, 11), QStringLiteral("Plumber"), QString(), QStringLiteral("64"));
   WhenModal<TfrmCurrencyEdit>([](TfrmCurrencyEdit* list) { Click(list->btnClose); });
-  w->Currencylist1->trigger();
+  FindControl<QAction>(*w, "Currencylist1")->trigger();
   EXPECT_EQ(w->EditMode(), TEditMode::New);
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("64"));
-  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Plumber"));
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("64"));
+  EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Plumber"));
   Save();
   EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-64"));
 }
@@ -206,11 +212,11 @@ TEST_F(TEntryTest, PayeeButtonWhileEnteringSelectsTheNewItemAndKeepsTheEntry) {
     Click(list->btnNew);
     Click(list->btnClose);
   });
-  Click(w->entry->btnPayee1);
+  Click(w->Entry()->btnPayee1);
   EXPECT_EQ(w->EditMode(), TEditMode::New);
-  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Electrician"));
-  EXPECT_EQ(w->entry->cmbCategory->currentText(), QStringLiteral("Repairs"));
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("80"));
+  EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Electrician"));
+  EXPECT_EQ(w->Entry()->cmbCategory->currentText(), QStringLiteral("Repairs"));
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("80"));
 
   // Renaming the category in the editor keeps it selected under its new name.
   WhenModal<TfrmEditForm>([](TfrmEditForm* list) {
@@ -225,9 +231,9 @@ TEST_F(TEntryTest, PayeeButtonWhileEnteringSelectsTheNewItemAndKeepsTheEntry) {
     Click(list->btnRename);
     Click(list->btnClose);
   });
-  Click(w->entry->btnCategory1);
-  EXPECT_EQ(w->entry->cmbCategory->currentText(), QStringLiteral("Home Repairs"));
-  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Electrician"));
+  Click(w->Entry()->btnCategory1);
+  EXPECT_EQ(w->Entry()->cmbCategory->currentText(), QStringLiteral("Home Repairs"));
+  EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Electrician"));
   Save();
   const TTransaction t = Stored(w->CurrentTransaction());
   EXPECT_EQ(t.PayeeName, QStringLiteral("Electrician"));
@@ -252,32 +258,34 @@ TEST_F(TEntryTest, RenamingTheSelectedAccountKeepsItSelected) {
     });
   };
   rename("Cash", "Wallet");
-  Click(w->btnNewAccount);
-  EXPECT_EQ(w->cmbAccounts->currentText(), QStringLiteral("Wallet"));
-  EXPECT_EQ(Entries(w->cmbAccounts), QStringList({"Savings", "Wallet"}));
+  Click(FindControl<QPushButton>(*w, "btnNewAccount"));
+  EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->currentText(), QStringLiteral("Wallet"));
+  EXPECT_EQ(Entries(FindControl<QComboBox>(*w, "cmbAccounts")), QStringList({"Savings", "Wallet"}));
   EXPECT_GE(w->RegisterModel()->RowOf(id), 0);
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ -5.00"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("$ -5.00"));
   EXPECT_FALSE(DM().InStoreTransaction());
 
   // The menu item does the same; renaming another account leaves the selection alone.
   rename("Savings", "Rainy Day");
-  w->Accounts1->trigger();
-  EXPECT_EQ(w->cmbAccounts->currentText(), QStringLiteral("Wallet"));
-  EXPECT_EQ(Entries(w->cmbAccounts), QStringList({"Rainy Day", "Wallet"}));
-  Tool(w->tbNew);
+  FindControl<QAction>(*w, "Accounts1")->trigger();
+  EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->currentText(), QStringLiteral("Wallet"));
+  EXPECT_EQ(Entries(FindControl<QComboBox>(*w, "cmbAccounts")),
+            QStringList({"Rainy Day", "Wallet"}));
+  Tool(FindControl<QAction>(*w, "tbNew"));
   Tab(2);
-  EXPECT_EQ(Entries(w->entry->cmbTransferTo), QStringList{"Rainy Day"});
+  EXPECT_EQ(Entries(w->Entry()->cmbTransferTo), QStringList{"Rainy Day"});
 }
 
 TEST_F(TEntryTest, OptionsMenuRefusesWhileEnteringAndReloadsAfterwards) {
   Start();
-  Tool(w->tbNew);
+  Tool(FindControl<QAction>(*w, "tbNew"));
   prompt->Clear();
-  w->Programoptions1->trigger();  // no window shows: the test would hang otherwise
+  FindControl<QAction>(*w, "Programoptions1")
+      ->trigger();  // no window shows: the test would hang otherwise
   EXPECT_EQ(
       prompt->BarTexts(0),
       QStringList{"Please Save or Cancel the current transaction to change program options."});
-  Click(w->entry->btnCancel);
+  Click(w->Entry()->btnCancel);
 
   // Three decimals, saved in the window, are in force in the register at once.
   Add(QDate(2023, 5, 8), "-1.5");
@@ -286,19 +294,19 @@ TEST_F(TEntryTest, OptionsMenuRefusesWhileEnteringAndReloadsAfterwards) {
     Click(o->btnOK);
   });
   prompt->AnswerYes();  // "save the settings?"
-  w->Programoptions1->trigger();
+  FindControl<QAction>(*w, "Programoptions1")->trigger();
   EXPECT_EQ(DM().Digits(), 3);
   EXPECT_EQ(w->RegisterModel()->CellText(0, M::colPay), QStringLiteral("1.500"));
-  EXPECT_EQ(w->cmbAccounts->currentText(), QStringLiteral("Cash"));
+  EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->currentText(), QStringLiteral("Cash"));
 
   // Password protection: set, then removed by an empty answer.
   prompt->Clear();
   prompt->passwords.push_back(QStringLiteral("s3cret"));
-  w->Passwordprotectthisfile1->trigger();
+  FindControl<QAction>(*w, "Passwordprotectthisfile1")->trigger();
   EXPECT_FALSE(ReadSetting(SettingColumn::Password).isEmpty());
   EXPECT_EQ(prompt->BarTexts(0), QStringList{"Password has been set"});
   prompt->Clear();
-  w->Passwordprotectthisfile1->trigger();
+  FindControl<QAction>(*w, "Passwordprotectthisfile1")->trigger();
   EXPECT_TRUE(ReadSetting(SettingColumn::Password).isEmpty());
   EXPECT_EQ(prompt->BarTexts(0),
             QStringList({"Password has been set", "Password has been removed"}));

@@ -10,8 +10,8 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   Enter(day, QStringLiteral("Corner Shop"), QStringLiteral("Groceries"), QStringLiteral("12.50"));
   EXPECT_EQ(w->EditMode(), TEditMode::New);
   EXPECT_EQ(prompt->BarTexts(2), QStringList{"New Transaction"});
-  w->entry->memoNote->setFocus();
-  Type(w->entry->memoNote, QStringLiteral("weekly shop"));
+  w->Entry()->memoNote->setFocus();
+  Type(w->Entry()->memoNote, QStringLiteral("weekly shop"));
   Save();
 
   EXPECT_EQ(prompt->BarTexts(2), QStringList({"New Transaction", "Transaction has been saved."}));
@@ -35,7 +35,7 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
       Count("tbPayee", "PayeeName='Corner Shop' AND Type='Expense' AND Amt=0 AND Frequency=' '"),
       1);
   EXPECT_EQ(Count("tbCategory", "CategoryDescription='Groceries' AND Type='Expense'"), 1);
-  EXPECT_NE(w->entry->cmbPayee->findText(QStringLiteral("Corner Shop")), -1);
+  EXPECT_NE(w->Entry()->cmbPayee->findText(QStringLiteral("Corner Shop")), -1);
 
   // The register moved to August and shows the saved row as current.
   EXPECT_EQ(w->ShownMonth(), 8);
@@ -45,13 +45,13 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   EXPECT_EQ(m->CellText(0, M::colPay), QStringLiteral("12.50"));
   EXPECT_EQ(m->CellText(0, M::colBalance), QStringLiteral("-12.50"));
   EXPECT_EQ(m->CurrentTransaction(), id);
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ -12.50"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("$ -12.50"));
   // The panel shows it again as a payment of 12.50.
-  EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(id));
-  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 0);
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("12.50"));
-  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Corner Shop"));
-  EXPECT_EQ(w->entry->TrnDate->date(), day);
+  EXPECT_EQ(w->Entry()->txtTrnNumber->text(), QString::number(id));
+  EXPECT_EQ(w->Entry()->tbPayReceive->currentIndex(), 0);
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("12.50"));
+  EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Corner Shop"));
+  EXPECT_EQ(w->Entry()->TrnDate->date(), day);
 
   // A receipt: the typed names become income items and the amount stays positive.
   prompt->Clear();
@@ -64,10 +64,10 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   // Earlier in the month: first in the register; the saved one stays current.
   EXPECT_EQ(m->RowOf(second), 0);
   EXPECT_EQ(m->CurrentTransaction(), second);
-  EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(second));
-  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 1);
+  EXPECT_EQ(w->Entry()->txtTrnNumber->text(), QString::number(second));
+  EXPECT_EQ(w->Entry()->tbPayReceive->currentIndex(), 1);
   EXPECT_EQ(m->CellText(1, M::colBalance), QStringLiteral("987.50"));
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ 987.50"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("$ 987.50"));
 }
 
 TEST_F(TEntryTest, SaveRefusalsStoreNothingAndKeepTheEntry) {
@@ -91,30 +91,30 @@ TEST_F(TEntryTest, SaveRefusalsStoreNothingAndKeepTheEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Tool(w->tbNew);
+    Tool(FindControl<QAction>(*w, "tbNew"));
     Tab(c.tab);
-    Type(w->entry->cmbPayee, QStringLiteral("Typed Payee"));
-    Type(w->entry->txtAmt, c.amount);
-    if (c.chooseTarget) Choose(w->entry->cmbTransferTo, QStringLiteral("Savings"));
+    Type(w->Entry()->cmbPayee, QStringLiteral("Typed Payee"));
+    Type(w->Entry()->txtAmt, c.amount);
+    if (c.chooseTarget) Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(0), QStringList{QLatin1String(c.message)});
     QWidget* focus =
         QLatin1String(c.message) == QLatin1String("Please choose an account to Transfer to")
-            ? static_cast<QWidget*>(w->entry->cmbTransferTo)
-            : static_cast<QWidget*>(w->entry->txtAmt);
+            ? static_cast<QWidget*>(w->Entry()->cmbTransferTo)
+            : static_cast<QWidget*>(w->Entry()->txtAmt);
     EXPECT_EQ(QApplication::focusWidget(), focus);
     EXPECT_EQ(w->EditMode(), TEditMode::New);
-    EXPECT_EQ(w->entry->txtAmt->text(), c.amount);
-    EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Typed Payee"));
+    EXPECT_EQ(w->Entry()->txtAmt->text(), c.amount);
+    EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Typed Payee"));
     EXPECT_EQ(RowCount(), 0);
     EXPECT_EQ(Count("tbPayee", "PayeeName='Typed Payee'"), 0);
     EXPECT_FALSE(DM().InStoreTransaction());
-    Click(w->entry->btnCancel);
+    Click(w->Entry()->btnCancel);
     EXPECT_EQ(w->EditMode(), TEditMode::Browse);
   }
   // No account chosen (the shown one was deleted): nowhere to store it.
-  w->cmbAccounts->setCurrentIndex(-1);
+  FindControl<QComboBox>(*w, "cmbAccounts")->setCurrentIndex(-1);
   Enter(QDate(2023, 5, 1), QString(), QString(), QStringLiteral("5"));
   prompt->Clear();
   Save();
@@ -132,20 +132,20 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
   ASSERT_EQ(w->CurrentTransaction(), paid);
 
   // The shown payment: Edit, the Transfer tab snaps back.
-  Tool(w->tbEdit);
+  Tool(FindControl<QAction>(*w, "tbEdit"));
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   EXPECT_EQ(prompt->BarTexts(2), QStringList{"Edit Transaction"});
-  EXPECT_EQ(QApplication::focusWidget(), w->entry->cmbPayee);
+  EXPECT_EQ(QApplication::focusWidget(), w->Entry()->cmbPayee);
   Tab(2);
-  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 0);
+  EXPECT_EQ(w->Entry()->tbPayReceive->currentIndex(), 0);
   EXPECT_EQ(prompt->BarTexts(0),
             QStringList{"Cannot change a normal transaction to an account transfer."});
-  EXPECT_FALSE(w->entry->cmbTransferTo->isVisible());
+  EXPECT_FALSE(w->Entry()->cmbTransferTo->isVisible());
   // A receipt now, of 15.
   Tab(1);
-  w->entry->txtAmt->clear();
-  Type(w->entry->txtAmt, QStringLiteral("15"));
-  Choose(w->entry->cmbReconciled, QStringLiteral("Cleared"));
+  w->Entry()->txtAmt->clear();
+  Type(w->Entry()->txtAmt, QStringLiteral("15"));
+  Choose(w->Entry()->cmbReconciled, QStringLiteral("Cleared"));
   Save();
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
   EXPECT_EQ(RowCount(), 3);
@@ -161,35 +161,43 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
 
   // The transfer: refused, by the toolbar, the menu and a double-click on its row.
   QTest::mouseClick(
-      w->strGridTransactions->viewport(), Qt::LeftButton, {},
-      w->strGridTransactions
+      FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+      FindControl<QTableView>(*w, "strGridTransactions")
           ->visualRect(w->RegisterModel()->index(w->RegisterModel()->RowOf(transfer), 1))
           .center());
   ASSERT_EQ(w->CurrentTransaction(), transfer);
   prompt->Clear();
-  Tool(w->tbEdit);
-  w->EditTransaction1->trigger();
-  QTest::mouseDClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                     w->strGridTransactions->visualRect(w->RegisterModel()->index(0, 1)).center());
+  Tool(FindControl<QAction>(*w, "tbEdit"));
+  FindControl<QAction>(*w, "EditTransaction1")->trigger();
+  QTest::mouseDClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                     {},
+                     FindControl<QTableView>(*w, "strGridTransactions")
+                         ->visualRect(w->RegisterModel()->index(0, 1))
+                         .center());
   const QString refused = QStringLiteral("Transfers cannot be edited, but can only be deleted.");
   EXPECT_EQ(prompt->BarTexts(0), QStringList({refused, refused, refused}));
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
 
   // A double-click on a payment's row edits it.
-  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions->visualRect(w->RegisterModel()->index(row, 1)).center());
+  QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                    {},
+                    FindControl<QTableView>(*w, "strGridTransactions")
+                        ->visualRect(w->RegisterModel()->index(row, 1))
+                        .center());
   ASSERT_EQ(w->CurrentTransaction(), paid);
-  QTest::mouseDClick(
-      w->strGridTransactions->viewport(), Qt::LeftButton, {},
-      w->strGridTransactions->visualRect(w->RegisterModel()->index(row, 1)).center());
+  QTest::mouseDClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
+                     {},
+                     FindControl<QTableView>(*w, "strGridTransactions")
+                         ->visualRect(w->RegisterModel()->index(row, 1))
+                         .center());
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   EXPECT_EQ(w->CurrentTransaction(), paid);
-  Click(w->entry->btnCancel);
+  Click(w->Entry()->btnCancel);
 
   // A row deleted behind the register's back: nothing selected.
   DeleteTransaction(Stored(paid));
   prompt->Clear();
-  w->EditTransaction1->trigger();
+  FindControl<QAction>(*w, "EditTransaction1")->trigger();
   EXPECT_EQ(prompt->BarTexts(0), QStringList{"Nothing Selected."});
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
 }
@@ -198,42 +206,45 @@ TEST_F(TEntryTest, CancelAndTheShortcutsIntoNewAndEdit) {
   const auto id = Add(QDate(2023, 5, 3), "-8");
   Add(QDate(2023, 5, 4), "-9");
   Start();
-  QWidget* box = w->entry->GroupBoxTransaction;
-  const QPoint inBox = box->mapTo(w->entry->pnlSection, box->rect().center());
+  QWidget* box = w->Entry()->GroupBoxTransaction;
+  const QPoint inBox = box->mapTo(w->Entry()->pnlSection, box->rect().center());
 
   // A double-click on a filled panel edits what it shows.
-  ASSERT_FALSE(w->entry->txtAmt->text().isEmpty());
-  QTest::mouseDClick(w->entry->pnlSection, Qt::LeftButton, {}, inBox);
+  ASSERT_FALSE(w->Entry()->txtAmt->text().isEmpty());
+  QTest::mouseDClick(w->Entry()->pnlSection, Qt::LeftButton, {}, inBox);
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   // Cancel empties the panel and loads the register again.
-  Type(w->entry->txtAmt, QStringLiteral("5"));
-  Click(w->entry->btnCancel);
+  Type(w->Entry()->txtAmt, QStringLiteral("5"));
+  Click(w->Entry()->btnCancel);
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
   EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-9"));
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("9.00"));
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("9.00"));
 
   // On an empty panel it starts a new transaction.
   w->SetMonth(1, 2031);
-  ASSERT_TRUE(w->entry->txtAmt->text().isEmpty());
-  QTest::mouseDClick(w->entry->pnlSection, Qt::LeftButton, {}, inBox);
+  ASSERT_TRUE(w->Entry()->txtAmt->text().isEmpty());
+  QTest::mouseDClick(w->Entry()->pnlSection, Qt::LeftButton, {}, inBox);
   EXPECT_EQ(w->EditMode(), TEditMode::New);
   EXPECT_EQ(w->CurrentTransaction(), -1);
-  Click(w->entry->btnCancel);
+  Click(w->Entry()->btnCancel);
 
   // A press on the tab strip while browsing starts one too, on the shown tab.
   w->SetMonth(5, 2023);
   ASSERT_EQ(w->CurrentTransaction() >= 0, true);
-  QTest::mouseClick(w->entry->tbPayReceive, Qt::LeftButton, {},
-                    w->entry->tbPayReceive->tabRect(1).center());
+  QTest::mouseClick(w->Entry()->tbPayReceive, Qt::LeftButton, {},
+                    w->Entry()->tbPayReceive->tabRect(1).center());
   EXPECT_EQ(w->EditMode(), TEditMode::New);
-  EXPECT_TRUE(w->entry->txtAmt->text().isEmpty());
+  EXPECT_TRUE(w->Entry()->txtAmt->text().isEmpty());
   EXPECT_EQ(w->CurrentTransaction(), -1);
   // While entering, the register, its month and account and the commands are locked.
-  for (QAction* a : {w->tbNew, w->tbEdit, w->tbDelete, w->NewTransaction1, w->EditTransaction1,
-                     w->DeleteTransaction1})
+  for (QAction* a :
+       {FindControl<QAction>(*w, "tbNew"), FindControl<QAction>(*w, "tbEdit"),
+        FindControl<QAction>(*w, "tbDelete"), FindControl<QAction>(*w, "NewTransaction1"),
+        FindControl<QAction>(*w, "EditTransaction1"),
+        FindControl<QAction>(*w, "DeleteTransaction1")})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-  EXPECT_FALSE(w->strGridTransactions->isEnabled());
-  Click(w->entry->btnCancel);
+  EXPECT_FALSE(FindControl<QTableView>(*w, "strGridTransactions")->isEnabled());
+  Click(w->Entry()->btnCancel);
   EXPECT_TRUE(TransactionExists(id));
   EXPECT_EQ(RowCount(), 2);
 }
@@ -248,7 +259,7 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
 
   // 100 from Cash ($, rate 1) to the euro account (rate 1.5).
   Enter(QDate(2023, 5, 20), QStringLiteral("Bureau"), QString(), QStringLiteral("100"), 2);
-  Choose(w->entry->cmbTransferTo, QStringLiteral("Euro Account"));
+  Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
   Save();
   ASSERT_EQ(RowCount(), 3);
   const std::int32_t source = w->CurrentTransaction();
@@ -265,69 +276,71 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   EXPECT_EQ(m->CellText(r, M::colTransfer), QStringLiteral("T"));
   EXPECT_EQ(m->CellText(r, M::colPay), QStringLiteral("100.00"));
   EXPECT_EQ(m->CellText(r, M::colBalance), QStringLiteral("400.00"));
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ 400.00"));
-  EXPECT_EQ(w->entry->tbPayReceive->currentIndex(), 2);
-  EXPECT_EQ(w->entry->cmbTransferTo->currentText(), QStringLiteral("Euro Account"));
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("-100.00"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("$ 400.00"));
+  EXPECT_EQ(w->Entry()->tbPayReceive->currentIndex(), 2);
+  EXPECT_EQ(w->Entry()->cmbTransferTo->currentText(), QStringLiteral("Euro Account"));
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("-100.00"));
 
-  Choose(w->cmbAccounts, QStringLiteral("Euro Account"));
+  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
   r = m->RowOf(d.TransactionID);
   ASSERT_GE(r, 0);
   EXPECT_EQ(m->CellText(r, M::colReceive), QStringLiteral("150.00"));
   EXPECT_EQ(m->CellText(r, M::colBalance), QStringLiteral("150.00"));
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("€ 150.00"));
-  EXPECT_EQ(w->entry->lblAmount->text(), QStringLiteral("&Amount €"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("€ 150.00"));
+  EXPECT_EQ(w->Entry()->lblAmount->text(), QStringLiteral("&Amount €"));
 
   // Marking the euro half marks both halves.
   ASSERT_EQ(w->CurrentTransaction(), -1);  // one row in the month: nothing current yet
-  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions->visualRect(m->index(r, 1)).center());
+  QTest::mouseClick(
+      FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+      FindControl<QTableView>(*w, "strGridTransactions")->visualRect(m->index(r, 1)).center());
   ASSERT_EQ(w->CurrentTransaction(), d.TransactionID);
-  w->MarkedAsCleared1->trigger();
+  FindControl<QAction>(*w, "MarkedAsCleared1")->trigger();
   EXPECT_EQ(Stored(source).Status, QStringLiteral("Cleared"));
   EXPECT_EQ(Stored(d.TransactionID).Status, QStringLiteral("Cleared"));
   EXPECT_EQ(Stored(source).Amount, Money::Parse("-100"));
   EXPECT_EQ(m->CellText(r, M::colStatus), QStringLiteral("C"));
-  EXPECT_EQ(w->entry->cmbReconciled->currentText(), QStringLiteral("Cleared"));
-  Choose(w->cmbAccounts, QStringLiteral("Cash"));
+  EXPECT_EQ(w->Entry()->cmbReconciled->currentText(), QStringLiteral("Cleared"));
+  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
   EXPECT_EQ(m->CellText(m->RowOf(source), M::colStatus), QStringLiteral("C"));
 
   // Deleting the euro half removes both; the cash register and balance no longer show it.
-  Choose(w->cmbAccounts, QStringLiteral("Euro Account"));
-  QTest::mouseClick(w->strGridTransactions->viewport(), Qt::LeftButton, {},
-                    w->strGridTransactions->visualRect(m->index(0, 1)).center());
+  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
+  QTest::mouseClick(
+      FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
+      FindControl<QTableView>(*w, "strGridTransactions")->visualRect(m->index(0, 1)).center());
   prompt->Clear();
   prompt->AnswerYes();
-  Tool(w->tbDelete);
+  Tool(FindControl<QAction>(*w, "tbDelete"));
   EXPECT_EQ(prompt->shown.at(0).text,
             QStringLiteral("Delete Transaction [%1]?").arg(d.TransactionID));
   EXPECT_EQ(RowCount(), 1);
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("€ 0.00"));
-  EXPECT_TRUE(w->strGridTransactions->isHidden());
-  Choose(w->cmbAccounts, QStringLiteral("Cash"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("€ 0.00"));
+  EXPECT_TRUE(FindControl<QTableView>(*w, "strGridTransactions")->isHidden());
+  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
   EXPECT_EQ(m->RowOf(source), -1);
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("$ 500.00"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("$ 500.00"));
 
   // Deleting the source half removes the destination half too.
   Enter(QDate(2023, 5, 21), QString(), QString(), QStringLiteral("10"), 2);
-  Choose(w->entry->cmbTransferTo, QStringLiteral("Euro Account"));
+  Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
   Save();
   ASSERT_EQ(RowCount(), 3);
   const std::int32_t second = w->CurrentTransaction();
   prompt->AnswerYes();
-  Tool(w->tbDelete);
+  Tool(FindControl<QAction>(*w, "tbDelete"));
   EXPECT_FALSE(TransactionExists(second));
   EXPECT_EQ(RowCount(), 1);
-  Choose(w->cmbAccounts, QStringLiteral("Euro Account"));
+  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
   EXPECT_EQ(m->TransactionCount(), 0);
-  EXPECT_EQ(w->lblAccountStatus->text(), QStringLiteral("€ 0.00"));
+  EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("€ 0.00"));
 }
 
 TEST_F(TEntryTest, TheRateQuestionForANonBaseCurrencyAtRateOne) {
   const auto yen = AddCurrency(QStringLiteral("¥"), QStringLiteral("JPY"), 1.0);
   AddAccount(QStringLiteral("Yen Wallet"), yen);
   Start();
-  Choose(w->cmbAccounts, QStringLiteral("Yen Wallet"));
+  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Yen Wallet"));
   Enter(QDate(2023, 5, 6), QStringLiteral("Noodle Bar"), QStringLiteral("Lunch"),
         QStringLiteral("900"));
   const QString question =
@@ -343,10 +356,10 @@ TEST_F(TEntryTest, TheRateQuestionForANonBaseCurrencyAtRateOne) {
   EXPECT_EQ(Count("tbCategory", "CategoryDescription='Lunch'"), 0);
   EXPECT_FALSE(DM().InStoreTransaction());
   EXPECT_EQ(w->EditMode(), TEditMode::New);
-  EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Noodle Bar"));
-  EXPECT_EQ(w->entry->cmbCategory->currentText(), QStringLiteral("Lunch"));
-  EXPECT_EQ(w->entry->cmbPayee->findText(QStringLiteral("Noodle Bar")), -1);
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("900"));
+  EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Noodle Bar"));
+  EXPECT_EQ(w->Entry()->cmbCategory->currentText(), QStringLiteral("Lunch"));
+  EXPECT_EQ(w->Entry()->cmbPayee->findText(QStringLiteral("Noodle Bar")), -1);
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("900"));
 
   // Yes: stored.
   prompt->Clear();
@@ -357,7 +370,7 @@ TEST_F(TEntryTest, TheRateQuestionForANonBaseCurrencyAtRateOne) {
   EXPECT_EQ(Count("tbPayee", "PayeeName='Noodle Bar'"), 1);
 
   // The base currency at rate 1 asks nothing.
-  Choose(w->cmbAccounts, QStringLiteral("Cash"));
+  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
   prompt->Clear();
   Enter(QDate(2023, 5, 6), QString(), QString(), QStringLiteral("1"));
   Save();
@@ -385,7 +398,7 @@ TEST_F(TEntryTest, UnreadableAmountsAndDatesOutsideTheYearsAreReportedAndStoreNo
     SCOPED_TRACE(c.name);
     Enter(c.date, QStringLiteral("Fresh Payee"), QStringLiteral("Fresh Category"),
           QLatin1String(c.amount), c.tab);
-    if (c.tab == 2) Choose(w->entry->cmbTransferTo, QStringLiteral("Savings"));
+    if (c.tab == 2) Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
     prompt->Clear();
     Save();
     const QStringList details = ErrorDetails(*prompt);
@@ -398,10 +411,10 @@ TEST_F(TEntryTest, UnreadableAmountsAndDatesOutsideTheYearsAreReportedAndStoreNo
     EXPECT_FALSE(DM().InStoreTransaction());
     // The entry stays, so the user can put it right.
     EXPECT_EQ(w->EditMode(), TEditMode::New);
-    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.amount));
-    EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Fresh Payee"));
-    EXPECT_EQ(w->entry->cmbPayee->findText(QStringLiteral("Fresh Payee")), -1);
-    Click(w->entry->btnCancel);
+    EXPECT_EQ(w->Entry()->txtAmt->text(), QLatin1String(c.amount));
+    EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Fresh Payee"));
+    EXPECT_EQ(w->Entry()->cmbPayee->findText(QStringLiteral("Fresh Payee")), -1);
+    Click(w->Entry()->btnCancel);
   }
   // Tillwick goes on: a good save afterwards is stored.
   Enter(QDate(2023, 5, 5), QStringLiteral("Fresh Payee"), QString(), QStringLiteral("5"));
@@ -443,15 +456,16 @@ TEST_F(TEntryTest, StoredAmountsShowWholeAndAnEditThatLeavesTheAmountKeepsIt) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.stored);
     ClickRow(w.get(), ids[i]);
-    EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.shown));
+    EXPECT_EQ(w->Entry()->txtAmt->text(), QLatin1String(c.shown));
     // Every character in sight, not scrolled out of the box.
-    EXPECT_LE(QFontMetrics(w->entry->txtAmt->font()).horizontalAdvance(w->entry->txtAmt->text()),
-              w->entry->txtAmt->contentsRect().width());
+    EXPECT_LE(
+        QFontMetrics(w->Entry()->txtAmt->font()).horizontalAdvance(w->Entry()->txtAmt->text()),
+        w->Entry()->txtAmt->contentsRect().width());
     // Edit the note only.
-    Tool(w->tbEdit);
+    Tool(FindControl<QAction>(*w, "tbEdit"));
     ASSERT_EQ(w->EditMode(), TEditMode::Edit);
-    w->entry->memoNote->setFocus();
-    Type(w->entry->memoNote, QStringLiteral("seen"));
+    w->Entry()->memoNote->setFocus();
+    Type(w->Entry()->memoNote, QStringLiteral("seen"));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(2), QStringList{"Transaction has been saved."});
@@ -460,19 +474,19 @@ TEST_F(TEntryTest, StoredAmountsShowWholeAndAnEditThatLeavesTheAmountKeepsIt) {
   }
   // Typing stays limited to ten characters, also in a box that showed more.
   ClickRow(w.get(), ids[0]);
-  Tool(w->tbEdit);
-  w->entry->txtAmt->setFocus();
-  w->entry->txtAmt->selectAll();
-  Type(w->entry->txtAmt, QStringLiteral("123456789012"));
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("1234567890"));
+  Tool(FindControl<QAction>(*w, "tbEdit"));
+  w->Entry()->txtAmt->setFocus();
+  w->Entry()->txtAmt->selectAll();
+  Type(w->Entry()->txtAmt, QStringLiteral("123456789012"));
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("1234567890"));
   Save();
   EXPECT_EQ(Stored(ids[0]).Amount, Money::Parse("-1234567890"));
 
   // A transfer's source half shows its sign and every digit.
   Enter(QDate(2023, 5, 20), QString(), QString(), QStringLiteral("1234567.5"), 2);
-  Choose(w->entry->cmbTransferTo, QStringLiteral("Savings"));
+  Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
   Save();
-  EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("-1234567.50"));
+  EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("-1234567.50"));
   EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-1234567.5"));
 }
 
@@ -488,7 +502,7 @@ TEST_F(TEntryTest, MarkingChangesOnlyTheStatusOfBothHalves) {
     const char* amount;
     const char* rateChange;  // run after the save
     bool markSource;
-    QAction* TfrmMain::*mark;
+    const char* mark;
     const char* status;
     const char* sourceAmount;
     const char* destAmount;
@@ -496,22 +510,21 @@ TEST_F(TEntryTest, MarkingChangesOnlyTheStatusOfBothHalves) {
   const Case cases[] = {
       // Unchanged rates: 1 at rate 3 arrives as 0.3333; marking the arriving
       // half must not turn the leaving half into -0.9999.
-      {"Three", "Cash", "1", nullptr, false, &TfrmMain::MarkedAsCleared1, "Cleared", "-1",
-       "0.3333"},
+      {"Three", "Cash", "1", nullptr, false, "MarkedAsCleared1", "Cleared", "-1", "0.3333"},
       // After a rate change the other half keeps its amount and rate.
       {"Cash", "Euro", "100", "UPDATE tbCurrency SET CurrencyRate=0.95 WHERE CurrencyID=%1", true,
-       &TfrmMain::MarkasReconciled1, "Reconciled", "-100", "90"},
+       "MarkasReconciled1", "Reconciled", "-100", "90"},
       {"Cash", "Euro", "100", "UPDATE tbCurrency SET CurrencyRate=0.5 WHERE CurrencyID=%1", false,
-       &TfrmMain::MarkAsCleared1, "Void", "-100", "90"},
+       "MarkAsCleared1", "Void", "-100", "90"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " " + c.status);
     DM().Exec(QStringLiteral("UPDATE tbCurrency SET CurrencyRate=0.9 WHERE CurrencyID=%1")
                   .arg(euro)
                   .toStdString());
-    Choose(w->cmbAccounts, QLatin1String(c.from));
+    Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QLatin1String(c.from));
     Enter(QDate(2023, 5, 20), QString(), QString(), QLatin1String(c.amount), 2);
-    Choose(w->entry->cmbTransferTo, QLatin1String(c.to));
+    Choose(w->Entry()->cmbTransferTo, QLatin1String(c.to));
     Save();
     const std::int32_t source = w->CurrentTransaction();
     const TTransaction s = Stored(source);
@@ -519,9 +532,9 @@ TEST_F(TEntryTest, MarkingChangesOnlyTheStatusOfBothHalves) {
     ASSERT_EQ(d.Amount, Money::Parse(c.destAmount));
     if (c.rateChange) DM().Exec(QString::fromLatin1(c.rateChange).arg(euro).toStdString());
 
-    if (!c.markSource) Choose(w->cmbAccounts, QLatin1String(c.to));
+    if (!c.markSource) Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QLatin1String(c.to));
     ClickRow(w.get(), c.markSource ? source : d.TransactionID);
-    (w.get()->*c.mark)->trigger();
+    FindControl<QAction>(*w, c.mark)->trigger();
     const TTransaction s2 = Stored(source);
     const TTransaction d2 = Stored(d.TransactionID);
     EXPECT_EQ(s2.Status, QLatin1String(c.status));
@@ -545,12 +558,12 @@ TEST_F(TEntryTest, AMinusTypedOnTransferGoesWhenTheTabChanges) {
   };
   for (const Case& c : {Case{1, "-5", "5"}, Case{0, "-5", "-5"}, Case{1, "--7.5", "7.5"}}) {
     SCOPED_TRACE(std::to_string(c.tab) + " " + c.typed);
-    Tool(w->tbNew);
+    Tool(FindControl<QAction>(*w, "tbNew"));
     Tab(2);
-    Type(w->entry->txtAmt, QLatin1String(c.typed));
-    ASSERT_EQ(w->entry->txtAmt->text(), QLatin1String(c.typed));
+    Type(w->Entry()->txtAmt, QLatin1String(c.typed));
+    ASSERT_EQ(w->Entry()->txtAmt->text(), QLatin1String(c.typed));
     Tab(c.tab);
-    EXPECT_FALSE(w->entry->txtAmt->text().contains(QLatin1Char('-')));
+    EXPECT_FALSE(w->Entry()->txtAmt->text().contains(QLatin1Char('-')));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(2), QStringList{"Transaction has been saved."});
@@ -561,16 +574,16 @@ TEST_F(TEntryTest, AMinusTypedOnTransferGoesWhenTheTabChanges) {
   const int rows = RowCount();
   for (int tab : {0, 1}) {
     SCOPED_TRACE(tab);
-    Tool(w->tbNew);
+    Tool(FindControl<QAction>(*w, "tbNew"));
     Tab(tab);
-    w->entry->txtAmt->setText(QStringLiteral("-5"));
+    w->Entry()->txtAmt->setText(QStringLiteral("-5"));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(0), QStringList{"Transaction amount cannot be negative"});
     EXPECT_TRUE(ErrorDetails(*prompt).isEmpty());
     EXPECT_EQ(w->EditMode(), TEditMode::New);
-    EXPECT_EQ(QApplication::focusWidget(), w->entry->txtAmt);
-    Click(w->entry->btnCancel);
+    EXPECT_EQ(QApplication::focusWidget(), w->Entry()->txtAmt);
+    Click(w->Entry()->btnCancel);
   }
   EXPECT_EQ(RowCount(), rows);
 }
@@ -580,46 +593,46 @@ TEST_F(TEntryTest, APressOnTheWarningBarIsTheBarsOwn) {
   Start();
   tw::SetTimeScale(1);  // the bar's five seconds, so it is still up when clicked
   // Entering: the red message of a refused save; the typed entry stays.
-  Tool(w->tbNew);
-  Type(w->entry->cmbPayee, QStringLiteral("Grocer"));
-  Type(w->entry->txtAmt, QStringLiteral("0"));
+  Tool(FindControl<QAction>(*w, "tbNew"));
+  Type(w->Entry()->cmbPayee, QStringLiteral("Grocer"));
+  Type(w->Entry()->txtAmt, QStringLiteral("0"));
   Save();
-  ASSERT_TRUE(w->entry->pnlWarning->isVisible());
-  w->entry->WarningTimer->stop();  // the bar stays while it is clicked
+  ASSERT_TRUE(w->Entry()->pnlWarning->isVisible());
+  w->Entry()->WarningTimer->stop();  // the bar stays while it is clicked
   for (QWidget* target :
-       {static_cast<QWidget*>(w->entry->WarningBar), static_cast<QWidget*>(w->entry->picCross),
-        static_cast<QWidget*>(w->entry->pnlWarning)}) {
+       {static_cast<QWidget*>(w->Entry()->WarningBar), static_cast<QWidget*>(w->Entry()->picCross),
+        static_cast<QWidget*>(w->Entry()->pnlWarning)}) {
     SCOPED_TRACE(target->objectName().toStdString());
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
     EXPECT_EQ(w->EditMode(), TEditMode::New);
-    EXPECT_EQ(w->entry->cmbPayee->currentText(), QStringLiteral("Grocer"));
-    EXPECT_EQ(w->entry->txtAmt->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Grocer"));
+    EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("0"));
   }
-  Click(w->entry->btnCancel);
+  Click(w->Entry()->btnCancel);
 
   // Browsing: a green confirmation does not start a new transaction either.
   const std::int32_t current = w->CurrentTransaction();
   ShowUserMessage(QStringLiteral("Backup complete."), 2);
-  ASSERT_TRUE(w->entry->WarningBar->isVisible());
-  w->entry->WarningTimer->stop();
-  for (QWidget* target :
-       {static_cast<QWidget*>(w->entry->WarningBar), static_cast<QWidget*>(w->entry->picInfo)}) {
+  ASSERT_TRUE(w->Entry()->WarningBar->isVisible());
+  w->Entry()->WarningTimer->stop();
+  for (QWidget* target : {static_cast<QWidget*>(w->Entry()->WarningBar),
+                          static_cast<QWidget*>(w->Entry()->picInfo)}) {
     SCOPED_TRACE(target->objectName().toStdString());
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
     EXPECT_EQ(w->EditMode(), TEditMode::Browse);
     EXPECT_EQ(w->CurrentTransaction(), current);
   }
   // The bare strip between the tabs and the bar still starts one.
-  const QPoint bare(w->entry->tbPayReceive->geometry().right() + 3,
-                    w->entry->pnlPayReceive->height() / 2);
-  ASSERT_EQ(w->entry->pnlPayReceive->childAt(bare), nullptr);
-  QTest::mouseClick(w->entry->pnlPayReceive, Qt::LeftButton, {}, bare);
+  const QPoint bare(w->Entry()->tbPayReceive->geometry().right() + 3,
+                    w->Entry()->pnlPayReceive->height() / 2);
+  ASSERT_EQ(w->Entry()->pnlPayReceive->childAt(bare), nullptr);
+  QTest::mouseClick(w->Entry()->pnlPayReceive, Qt::LeftButton, {}, bare);
   EXPECT_EQ(w->EditMode(), TEditMode::New);
 }
 
 TEST_F(TEntryTest, TheAmountBoxTakesByEveryRouteOnlyWhatTheKeyFilterTakes) {
   Start();
-  Tool(w->tbNew);
+  Tool(FindControl<QAction>(*w, "tbNew"));
   struct Case {
     int tab;
     const char* start;
@@ -640,9 +653,9 @@ TEST_F(TEntryTest, TheAmountBoxTakesByEveryRouteOnlyWhatTheKeyFilterTakes) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(RouteName(route)) + " " + std::to_string(c.tab) + " " + c.pasted);
       Tab(c.tab);
-      w->entry->txtAmt->setText(QLatin1String(c.start));
-      PasteInto(w->entry->txtAmt, QLatin1String(c.pasted), route);
-      EXPECT_EQ(w->entry->txtAmt->text(), QLatin1String(c.after));
+      w->Entry()->txtAmt->setText(QLatin1String(c.start));
+      PasteInto(w->Entry()->txtAmt, QLatin1String(c.pasted), route);
+      EXPECT_EQ(w->Entry()->txtAmt->text(), QLatin1String(c.after));
     }
   }
 }

@@ -93,12 +93,13 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
 
-  EXPECT_EQ(w->Find1->objectName(), "Find1");
-  EXPECT_EQ(w->Find1->text(), "&Find");
-  EXPECT_EQ(w->Find1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_TRUE(w->Misc1->actions().contains(w->Find1));
+  EXPECT_EQ(FindControl<QAction>(*w, "Find1")->objectName(), "Find1");
+  EXPECT_EQ(FindControl<QAction>(*w, "Find1")->text(), "&Find");
+  EXPECT_EQ(FindControl<QAction>(*w, "Find1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_TRUE(
+      FindControl<QMenu>(*w, "Misc1")->actions().contains(FindControl<QAction>(*w, "Find1")));
 
-  ClickRow(w->strGridTransactions, 0);
+  ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
   ASSERT_EQ(w->CurrentTransaction(), lower);
   WithFind(w.get(), [&](TFind* f) {
     QStringList columns;
@@ -109,7 +110,7 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
     FindNext(f, "Shop");
     // The row is current: highlighted and shown in the entry panel.
     EXPECT_EQ(w->CurrentTransaction(), upper);
-    EXPECT_EQ(w->entry->txtTrnNumber->text(), QString::number(upper));
+    EXPECT_EQ(w->Entry()->txtTrnNumber->text(), QString::number(upper));
     EXPECT_TRUE(BoxTexts(*prompt).isEmpty());
     FindNext(f, "Shop");
     EXPECT_EQ(BoxTexts(*prompt), QStringList{"No more entries found."});
@@ -131,7 +132,7 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
   });
 
   // While a transaction is entered Find only warns.
-  w->tbNew->trigger();
+  FindControl<QAction>(*w, "tbNew")->trigger();
   ASSERT_EQ(w->EditMode(), TEditMode::New);
   prompt->Clear();
   WithFind(w.get(), [&](TFind* f) {
@@ -157,7 +158,7 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
   QDir().mkpath(docs);
 
   // Right click, then "Export to Excel..." with the keyboard.
-  QMenu* menu = OpenGridMenu(w->strGridTransactions);
+  QMenu* menu = OpenGridMenu(FindControl<QTableView>(*w, "strGridTransactions"));
   ASSERT_NE(menu, nullptr);
   QStringList items;
   for (QAction* a : menu->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -188,7 +189,7 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
   EXPECT_EQ(sheet[1], first);
 
   // "Export to CSV..." over the same file name answers the overwrite prompt in the dialog.
-  menu = OpenGridMenu(w->strGridTransactions);
+  menu = OpenGridMenu(FindControl<QTableView>(*w, "strGridTransactions"));
   ASSERT_NE(menu, nullptr);
   prompt->saveFiles.push_back(docs + "ExportFile.csv");
   QTest::keyClick(menu, Qt::Key_Down);
@@ -210,8 +211,9 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
 
   // An empty month: the header row only, in both files.
   w->SetMonth(4, 2024);
-  ASSERT_TRUE(w->strGridTransactions->isHidden());
-  auto* exportMenu = w->strGridTransactions->findChild<TExportMenu*>("ExportMenu");
+  ASSERT_TRUE(FindControl<QTableView>(*w, "strGridTransactions")->isHidden());
+  auto* exportMenu =
+      FindControl<QTableView>(*w, "strGridTransactions")->findChild<TExportMenu*>("ExportMenu");
   ASSERT_NE(exportMenu, nullptr);
   prompt->saveFiles.push_back(docs + "ExportFile.xls");
   exportMenu->ExporttoExcel1->trigger();
@@ -225,15 +227,14 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
 
   // While a transaction is entered the grid is locked and offers no menu.
   w->SetMonth(3, 2024);
-  w->tbNew->trigger();
-  EXPECT_EQ(OpenGridMenu(w->strGridTransactions), nullptr);
+  FindControl<QAction>(*w, "tbNew")->trigger();
+  EXPECT_EQ(OpenGridMenu(FindControl<QTableView>(*w, "strGridTransactions")), nullptr);
 }
 
 // Pictures of the Find dialog and the pop-up menu for a person to look at
 // (only when TW_SHOTS_DIR names a folder; run on a real display such as xvfb).
 TEST_F(TMainTest, FindAndExportScreenshots) {
-  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
-  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
+  TW_SHOTS_OR_SKIP(shots);
   for (const char* p : {"Greengrocer", "Landlord", "Coffee Shop"}) AddPayee(p);
   for (int i = 0; i < 12; ++i)
     Add(QDate(2024, 3, 1 + i), i % 2 ? "-12.40" : "-950", "Cash",
@@ -245,12 +246,11 @@ TEST_F(TMainTest, FindAndExportScreenshots) {
   w->SetMonth(3, 2024);
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-  QDir().mkpath(shots);
   const auto screen = [&](const QString& name) {
     QTest::qWait(300);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name));
   };
-  QMenu* menu = OpenGridMenu(w->strGridTransactions);
+  QMenu* menu = OpenGridMenu(FindControl<QTableView>(*w, "strGridTransactions"));
   ASSERT_NE(menu, nullptr);
   screen("export_menu.png");
   menu->hide();

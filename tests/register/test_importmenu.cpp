@@ -19,19 +19,19 @@
 
 TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
   auto w = StartOnBook();
-  ASSERT_NE(w->Import1, nullptr);
-  EXPECT_EQ(w->Import1->objectName(), "Import1");
-  EXPECT_EQ(w->Import1->text(), "Import ...");
-  EXPECT_TRUE(w->Import1->isVisible());
-  const QList<QAction*> items = w->File1->actions();
-  const qsizetype at = items.indexOf(w->Import1);
+  ASSERT_NE(FindControl<QAction>(*w, "Import1"), nullptr);
+  EXPECT_EQ(FindControl<QAction>(*w, "Import1")->objectName(), "Import1");
+  EXPECT_EQ(FindControl<QAction>(*w, "Import1")->text(), "Import ...");
+  EXPECT_TRUE(FindControl<QAction>(*w, "Import1")->isVisible());
+  const QList<QAction*> items = FindControl<QMenu>(*w, "File1")->actions();
+  const qsizetype at = items.indexOf(FindControl<QAction>(*w, "Import1"));
   ASSERT_GE(at, 0);
   ASSERT_LT(at + 1, items.size());
-  EXPECT_EQ(items[at + 1], w->N4);
-  EXPECT_EQ(w->N4->objectName(), "N4");
-  EXPECT_TRUE(w->N4->isSeparator());
-  EXPECT_TRUE(w->N4->isVisible());
-  EXPECT_GT(at, items.indexOf(w->OpenTillwickfile1));
+  EXPECT_EQ(items[at + 1], FindControl<QAction>(*w, "N4"));
+  EXPECT_EQ(FindControl<QAction>(*w, "N4")->objectName(), "N4");
+  EXPECT_TRUE(FindControl<QAction>(*w, "N4")->isSeparator());
+  EXPECT_TRUE(FindControl<QAction>(*w, "N4")->isVisible());
+  EXPECT_GT(at, items.indexOf(FindControl<QAction>(*w, "OpenTillwickfile1")));
 
   const QDate today = QDate::currentDate();
   const QString qifPath = home.File(QStringLiteral("Documents/today.qif"));
@@ -43,7 +43,7 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
                         .toUtf8());
 
   // While a transaction is entered, Browse only warns.
-  w->tbNew->trigger();
+  FindControl<QAction>(*w, "tbNew")->trigger();
   ASSERT_EQ(w->EditMode(), TEditMode::New);
   prompt->Clear();
   bool ran = false;
@@ -55,12 +55,12 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
     ran = true;
     Click(f->btnClose);
   });
-  w->Import1->trigger();
+  FindControl<QAction>(*w, "Import1")->trigger();
   EXPECT_TRUE(ran);
   EXPECT_TRUE(prompt->Saw("You must cancel an editing of transactions before importing a file"));
   EXPECT_EQ(prompt->shown.front().kind, 0);
   EXPECT_EQ(Count("tbTransactions"), 0);
-  Click(w->entry->btnCancel);
+  Click(w->Entry()->btnCancel);
   ASSERT_EQ(w->EditMode(), TEditMode::Browse);
 
   // In Browse mode: the file is read, linked, processed; the register shows today.
@@ -89,7 +89,7 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
     ran = true;
     Click(f->btnClose);
   });
-  w->Import1->trigger();
+  FindControl<QAction>(*w, "Import1")->trigger();
   EXPECT_TRUE(ran);
   EXPECT_EQ(Count("tbTransactions"), 1);
   EXPECT_EQ(w->ShownMonth(), today.month());
@@ -99,7 +99,7 @@ TEST_F(TMainTest, ImportIsInTheFileMenuAndMovesTheRegisterToToday) {
                 .toString(),
             "Baker");
   // The new payee is offered in the entry panel's list.
-  EXPECT_GE(w->entry->cmbPayee->findText("Baker"), 0);
+  EXPECT_GE(w->Entry()->cmbPayee->findText("Baker"), 0);
 }
 
 // After an import the Account box and the register show the same account,
@@ -110,7 +110,8 @@ TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
   AddPayee(QStringLiteral("Savings row"));
   Add(today, "-3.00", QStringLiteral("Savings"), QStringLiteral("Savings row"));
   auto w = StartOnBook();
-  w->cmbAccounts->setCurrentIndex(w->cmbAccounts->findText("Savings"));
+  FindControl<QComboBox>(*w, "cmbAccounts")
+      ->setCurrentIndex(FindControl<QComboBox>(*w, "cmbAccounts")->findText("Savings"));
   ASSERT_EQ(w->RegisterModel()
                 ->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole)
                 .toString(),
@@ -138,9 +139,9 @@ TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
     Click(f->btnProcess);
     Click(f->btnClose);
   });
-  w->Import1->trigger();
+  FindControl<QAction>(*w, "Import1")->trigger();
   ASSERT_EQ(Count("tbTransactions", ("AccountId=" + std::to_string(checking)).c_str()), 1);
-  EXPECT_EQ(w->cmbAccounts->currentText(), "Checking");
+  EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->currentText(), "Checking");
   ASSERT_EQ(w->RegisterModel()->rowCount(), 1);
   EXPECT_EQ(w->RegisterModel()
                 ->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole)
@@ -152,9 +153,9 @@ TEST_F(TMainTest, AfterAnImportTheAccountBoxAndTheRegisterAgree) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
   QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
   ASSERT_EQ(w->EditMode(), TEditMode::New);
-  w->entry->txtAmt->setFocus();
-  QTest::keyClicks(w->entry->txtAmt, "7");
-  Click(w->entry->btnSave);
+  w->Entry()->txtAmt->setFocus();
+  QTest::keyClicks(w->Entry()->txtAmt, "7");
+  Click(w->Entry()->btnSave);
   EXPECT_EQ(Count("tbTransactions",
                   ("AccountId=" + std::to_string(checking) + " AND Amount=-70000").c_str()),
             1);

@@ -4,9 +4,14 @@
 #include "register/mainfixture.h"
 #include "register/umainapp.h"
 
+#include "common/scriptedprompt.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QWidget>
@@ -38,6 +43,53 @@ TEST(SingleInstance, ASecondGuardAsksTheFirstToRestoreItsWindow) {
   // Another installation folder has a guard of its own.
   TSingleInstance elsewhere(QStringLiteral("tillwick"), otherInstall.Path());
   EXPECT_TRUE(elsewhere.IsFirst());
+}
+
+// A running instance that takes the connection but never answers (hung, or
+// busy past the wait): the second start is not handed over and says so,
+// with a failing exit code; a first that answers takes it.
+TEST(SingleInstance, ASecondStartThatGetsNoAnswerReportsTheFailure) {
+  TTempFolder install;
+  const QString title = QStringLiteral("tillwick");
+  QString name;
+  {
+    TSingleInstance probe(title, install.Path());
+    ASSERT_TRUE(probe.IsFirst());
+    name = probe.Name();
+  }
+  // The "first instance": its lock and a server that accepts and stays mute.
+  QLockFile lock(QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock")));
+  ASSERT_TRUE(lock.tryLock(0));
+  QLocalServer mute;
+  QLocalServer::removeServer(name);
+  ASSERT_TRUE(mute.listen(name));
+
+  TScriptedPrompt prompt;
+  TSingleInstance second(title, install.Path());
+  ASSERT_FALSE(second.IsFirst());
+  for (const QString& file : {QString(), install.File(QStringLiteral("book.tillwick"))}) {
+    SCOPED_TRACE(file.toStdString());
+    prompt.Clear();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(HandOverToFirst(second, file, 800), 1);
+    EXPECT_GE(clock.elapsed(), 700);
+    EXPECT_TRUE(prompt.Saw(QStringLiteral(
+        "Tillwick is already running, but it did not answer. Close it, or wait a moment and try "
+        "again.")))
+        << prompt.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(mute.hasPendingConnections());  // the connection was taken
+  }
+  mute.close();
+  lock.unlock();
+
+  // A first instance that answers takes the start: 0, nothing shown.
+  TSingleInstance first(title, install.Path());
+  ASSERT_TRUE(first.IsFirst());
+  TSingleInstance again(title, install.Path());
+  prompt.Clear();
+  EXPECT_EQ(HandOverToFirst(again, QString(), 3000), 0);
+  EXPECT_TRUE(prompt.shown.empty());
 }
 
 TEST(SingleInstance, ASecondProgramShowsNothingAndBringsTheFirstToTheFront) {

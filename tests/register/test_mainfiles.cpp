@@ -73,7 +73,8 @@ class TMainFilesTest : public TMainTest {
 
   QStringList AccountsShown(const TfrmMain& w) {
     QStringList out;
-    for (int i = 0; i < w.cmbAccounts->count(); ++i) out << w.cmbAccounts->itemText(i);
+    for (int i = 0; i < FindControl<QComboBox>(w, "cmbAccounts")->count(); ++i)
+      out << FindControl<QComboBox>(w, "cmbAccounts")->itemText(i);
     return out;
   }
 };
@@ -156,7 +157,7 @@ TEST_F(TMainFilesTest, MissingFileWindowOtherChoices) {
                                                   : folder.File(c.saveAs);
       EXPECT_EQ(w->CurrentDataFile(), expected);
       EXPECT_EQ(DM().ConnectionPath(), expected);
-      EXPECT_EQ(w->cmbAccounts->currentText(), QStringLiteral("Cash"));
+      EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->currentText(), QStringLiteral("Cash"));
       EXPECT_EQ(w->windowTitle(), QStringLiteral("Tillwick - ") + expected);
     }
     w.reset();
@@ -180,7 +181,7 @@ TEST_F(TMainFilesTest, WrongPasswordAtStartShowsBothMessagesAndEmptiesTheLastFil
   EXPECT_EQ(prompt->shown[bar].kind, 0);
   EXPECT_TRUE(Ini(QStringLiteral("last_opened_db")).isEmpty());
   // Nothing of the file was read into the window, nor can be.
-  EXPECT_EQ(w->cmbAccounts->count(), 0);
+  EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->count(), 0);
   EXPECT_FALSE(DM().Connected());
   EXPECT_THROW(DM().Db(), EDataFileError);
   EXPECT_FALSE(QFileInfo::exists(bookPath + QStringLiteral(".before_startup.zip")));
@@ -300,7 +301,7 @@ TEST_F(TMainFilesTest, StartUpRecordsTheWeekAndCheckForUpdatesStartsMarrowby) {
   auto w = StartOnBook();
   EXPECT_EQ(Ini(QStringLiteral("lastcheck")), QString::number(QDate::currentDate().weekNumber()));
   QFile::remove(mark);
-  w->CheckforUpdates1->trigger();
+  FindControl<QAction>(*w, "CheckforUpdates1")->trigger();
   EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(mark); }));
 }
 
@@ -311,7 +312,7 @@ TEST_F(TMainFilesTest, OpenThroughTheFileMenu) {
   auto w = StartOnBook();
   prompt->Clear();
   prompt->openFiles.push_back(other);
-  w->OpenTillwickfile1->trigger();
+  FindControl<QAction>(*w, "OpenTillwickfile1")->trigger();
   EXPECT_EQ(w->CurrentDataFile(), other);
   EXPECT_EQ(DM().ConnectionPath(), other);
   EXPECT_EQ(AccountsShown(*w), QStringList{QStringLiteral("Wallet")});
@@ -334,7 +335,7 @@ TEST_F(TMainFilesTest, RefusedPasswordDuringOpenKeepsThePreviousFile) {
   prompt->Clear();
   prompt->openFiles.push_back(locked);
   prompt->passwords.push_back(QStringLiteral("PW"));
-  w->OpenTillwickfile1->trigger();
+  FindControl<QAction>(*w, "OpenTillwickfile1")->trigger();
   EXPECT_EQ(prompt->BarTexts(0), QStringList{QStringLiteral("Password incorrect!")});
   EXPECT_EQ(w->CurrentDataFile(), bookPath);
   EXPECT_EQ(DM().ConnectionPath(), bookPath);
@@ -380,7 +381,7 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
     SCOPED_TRACE(c.name);
     prompt->Clear();
     prompt->openFiles.push_back(c.file);
-    w->OpenTillwickfile1->trigger();
+    FindControl<QAction>(*w, "OpenTillwickfile1")->trigger();
     ASSERT_EQ(prompt->shown.size(), 3u);  // the dialog, the message, its dialog
     EXPECT_EQ(prompt->shown[1].text, c.message);
     EXPECT_EQ(prompt->shown[1].kind, 3);
@@ -392,7 +393,7 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
   const QString existing = OtherBook(QStringLiteral("exists.tillwick"), QStringLiteral("X"));
   prompt->Clear();
   prompt->saveFiles.push_back(existing);
-  w->NewTillwickfile1->trigger();
+  FindControl<QAction>(*w, "NewTillwickfile1")->trigger();
   EXPECT_EQ(prompt->BarTexts(0),
             QStringList{QStringLiteral("File cannot be created as it already exists.")});
   EXPECT_EQ(prompt->fileDialogs.at(0).title, QStringLiteral("Create a new Tillwick file ..."));
@@ -405,7 +406,7 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
   QFile::rename(folder.File("tillbase.data"), folder.File("tillbase.away"));
   prompt->Clear();
   prompt->saveFiles.push_back(folder.File(QStringLiteral("new1.tillwick")));
-  w->NewTillwickfile1->trigger();
+  FindControl<QAction>(*w, "NewTillwickfile1")->trigger();
   EXPECT_EQ(prompt->BarTexts(0), QStringList{QStringLiteral("File could not be created")});
   EXPECT_EQ(w->CurrentDataFile(), bookPath);
   EXPECT_TRUE(DM().Connected());
@@ -424,7 +425,7 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
     QTest::mouseClick(wizard->findChild<QAbstractButton*>(QStringLiteral("btnCancel")),
                       Qt::LeftButton);
   });
-  w->NewTillwickfile1->trigger();
+  FindControl<QAction>(*w, "NewTillwickfile1")->trigger();
   EXPECT_TRUE(wizardSawTheFile);
   EXPECT_EQ(w->CurrentDataFile(), made);
   EXPECT_EQ(DM().ConnectionPath(), made);
@@ -435,10 +436,10 @@ TEST_F(TMainFilesTest, OpenAndCreateRefusals) {
   prompt->Clear();
   prompt->openFiles.push_back(bookPath);
   prompt->saveFiles.push_back(folder.File(QStringLiteral("new3.tillwick")));
-  w->OpenTillwickfile1->trigger();
-  w->NewTillwickfile1->trigger();
+  FindControl<QAction>(*w, "OpenTillwickfile1")->trigger();
+  FindControl<QAction>(*w, "NewTillwickfile1")->trigger();
   w->RegMru1ItemClick(bookPath);
-  w->Exit1->trigger();
+  FindControl<QAction>(*w, "Exit1")->trigger();
   const QString editing =
       QStringLiteral("You must cancel an editing of transactions before opening a new file");
   EXPECT_EQ(
@@ -468,12 +469,12 @@ TEST_F(TMainFilesTest, RecentFilesListKeepsFiveMostRecentFirstAcrossRuns) {
   // Paths of 255 characters or more are not listed.
   w->AddRecentFile(QStringLiteral("/") + QString(260, QLatin1Char('a')));
   EXPECT_EQ(w->RecentFiles(), expected);
-  const QList<QAction*> items = w->MRU1->actions();
+  const QList<QAction*> items = FindControl<QMenu>(*w, "MRU1")->actions();
   ASSERT_EQ(items.size(), 5);
   EXPECT_EQ(items[1]->text(), QStringLiteral("&2 ") + books[5]);
 
   // Leaving writes the list; the next window reads it back.
-  w->Exit1->trigger();
+  FindControl<QAction>(*w, "Exit1")->trigger();
   EXPECT_TRUE(w->EndRequested());
   w.reset();
   {
@@ -487,7 +488,7 @@ TEST_F(TMainFilesTest, RecentFilesListKeepsFiveMostRecentFirstAcrossRuns) {
   EXPECT_EQ(w->RecentFiles(), expected);
 
   // A click on an entry opens that file and takes the entry off the list.
-  w->MRU1->actions().at(1)->trigger();
+  FindControl<QMenu>(*w, "MRU1")->actions().at(1)->trigger();
   EXPECT_EQ(w->CurrentDataFile(), books[5]);
   EXPECT_EQ(AccountsShown(*w), QStringList{QStringLiteral("Account 5")});
   EXPECT_EQ(w->RecentFiles(), (QStringList{books[3].toUpper(), books[4], books[2], books[1]}));
@@ -497,7 +498,9 @@ TEST_F(TMainFilesTest, ExitSavesTheLastUseSettingsWindowPositionAndClosingBackup
   DM().SetDigits(3);
   WriteSettingText(SettingColumn::DefaultDigits, QStringLiteral("3"));
   auto w = StartOnBook();
-  w->cmbAccounts->setCurrentIndex(w->cmbAccounts->findText(QStringLiteral("Savings")));
+  FindControl<QComboBox>(*w, "cmbAccounts")
+      ->setCurrentIndex(
+          FindControl<QComboBox>(*w, "cmbAccounts")->findText(QStringLiteral("Savings")));
   w->setGeometry(40, 50, 900, 620);
   QApplication::processEvents();
   const QRect placed = w->normalGeometry();
@@ -525,7 +528,7 @@ TEST_F(TMainFilesTest, ExitSavesTheLastUseSettingsWindowPositionAndClosingBackup
   w.reset();
   w = StartMain();
   EXPECT_EQ(w->normalGeometry().size(), QSize(900, 620));
-  EXPECT_EQ(w->cmbAccounts->currentText(), QStringLiteral("Savings"));
+  EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->currentText(), QStringLiteral("Savings"));
   EXPECT_EQ(DM().Digits(), 3);
 }
 
@@ -535,8 +538,8 @@ TEST_F(TMainFilesTest, HelpOpensTheGuideAtItsContents) {
     QFile::copy(f.absoluteFilePath(), folder.File(QStringLiteral("help/")) + f.fileName());
   ASSERT_TRUE(QFileInfo::exists(folder.File(QStringLiteral("help/index.html"))));
   auto w = StartOnBook();
-  EXPECT_EQ(w->Help2->shortcut(), QKeySequence(Qt::Key_F1));
-  w->Help2->trigger();
+  EXPECT_EQ(FindControl<QAction>(*w, "Help2")->shortcut(), QKeySequence(Qt::Key_F1));
+  FindControl<QAction>(*w, "Help2")->trigger();
   auto* help = w->findChild<TfrmHelp*>(QStringLiteral("frmHelp"));
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());
@@ -547,7 +550,7 @@ TEST_F(TMainFilesTest, HelpOpensTheGuideAtItsContents) {
   // Without the guide the user is told so.
   QDir(folder.File(QStringLiteral("help"))).removeRecursively();
   prompt->Clear();
-  w->Help2->trigger();
+  FindControl<QAction>(*w, "Help2")->trigger();
   ASSERT_EQ(prompt->shown.size(), 2u);
   EXPECT_TRUE(prompt->shown[0].text.startsWith(QStringLiteral("The help file could not be found")));
 }
@@ -584,7 +587,7 @@ TEST_F(TMainFilesTest, OpenWithALeftoverWorkFileSetsItAsideUnlessHeld) {
     holder->exec("BEGIN EXCLUSIVE");
     prompt->Clear();
     prompt->openFiles.push_back(other);
-    w->OpenTillwickfile1->trigger();
+    FindControl<QAction>(*w, "OpenTillwickfile1")->trigger();
     EXPECT_TRUE(prompt->Saw(
         QStringLiteral("File cannot be opened. Please check file and try again.\nThe work file ") +
         work + QStringLiteral(" is in use or cannot be set aside.")));
@@ -595,7 +598,7 @@ TEST_F(TMainFilesTest, OpenWithALeftoverWorkFileSetsItAsideUnlessHeld) {
 
   prompt->Clear();
   prompt->openFiles.push_back(other);
-  w->OpenTillwickfile1->trigger();
+  FindControl<QAction>(*w, "OpenTillwickfile1")->trigger();
   EXPECT_EQ(w->CurrentDataFile(), other);
   EXPECT_EQ(AccountsShown(*w), QStringList{QStringLiteral("Wallet")});
   EXPECT_FALSE(QFileInfo::exists(work));

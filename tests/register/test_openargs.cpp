@@ -70,7 +70,8 @@ class TOpenArgsTest : public TMainTest {
 
   QStringList Accounts(const TfrmMain& w) {
     QStringList out;
-    for (int i = 0; i < w.cmbAccounts->count(); ++i) out << w.cmbAccounts->itemText(i);
+    for (int i = 0; i < FindControl<QComboBox>(w, "cmbAccounts")->count(); ++i)
+      out << FindControl<QComboBox>(w, "cmbAccounts")->itemText(i);
     return out;
   }
 
@@ -144,7 +145,7 @@ TEST_F(TOpenArgsTest, HandedFileOpensInTheRunningWindowOrSaysWhyNot) {
 
 TEST_F(TOpenArgsTest, HandedFileAsksFirstWhileAnEntryIsOpen) {
   auto w = StartOnBook();
-  w->NewTransaction1->trigger();
+  FindControl<QAction>(*w, "NewTransaction1")->trigger();
   ASSERT_EQ(w->EditMode(), TEditMode::New);
   prompt->Clear();
   prompt->AnswerNo();

@@ -34,11 +34,13 @@ QStringList Entries(const QMenu* menu) {
 TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
   Add(QDate(QDate::currentDate().year(), 1, 1), "-5", "Savings");
   auto w = StartOnBook();
-  ASSERT_TRUE(w->Reports1 && w->PopupMenu1 && w->tbReports);
-  EXPECT_EQ(w->Reports1->title(), "&Reports");
-  EXPECT_TRUE(w->menuBar()->actions().contains(w->Reports1->menuAction()));
+  ASSERT_TRUE(FindControl<QMenu>(*w, "Reports1") && FindControl<QMenu>(*w, "PopupMenu1") &&
+              FindControl<QAction>(*w, "tbReports"));
+  EXPECT_EQ(FindControl<QMenu>(*w, "Reports1")->title(), "&Reports");
+  EXPECT_TRUE(w->menuBar()->actions().contains(FindControl<QMenu>(*w, "Reports1")->menuAction()));
   for (const char* n : {"1", "2"}) {
-    const QMenu* menu = QString(n) == "1" ? w->PopupMenu1 : w->Reports1;
+    const QMenu* menu = QString(n) == "1" ? FindControl<QMenu>(*w, "PopupMenu1")
+                                          : FindControl<QMenu>(*w, "Reports1");
     QStringList expected = {"ReportCentre#=Report Centre",
                             "-",
                             "ViewAccountSummary#=View Account Summary",
@@ -55,15 +57,17 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
     expected.replaceInStrings("#", n);
     EXPECT_EQ(Entries(menu), expected);
   }
-  EXPECT_EQ(w->tbReports->text(), "Reports");
-  EXPECT_EQ(w->tbReports->menu(), w->PopupMenu1);
-  auto* button = qobject_cast<QToolButton*>(w->tbUserOptions->widgetForAction(w->tbReports));
+  EXPECT_EQ(FindControl<QAction>(*w, "tbReports")->text(), "Reports");
+  EXPECT_EQ(FindControl<QAction>(*w, "tbReports")->menu(), FindControl<QMenu>(*w, "PopupMenu1"));
+  auto* button =
+      qobject_cast<QToolButton*>(FindControl<QToolBar>(*w, "tbUserOptions")
+                                     ->widgetForAction(FindControl<QAction>(*w, "tbReports")));
   ASSERT_TRUE(button);
 
   // The button opens the report centre on the main window's account.
-  w->cmbAccounts->setFocus();
-  QTest::keyClick(w->cmbAccounts, Qt::Key_End);
-  const QString account = w->cmbAccounts->currentText();
+  FindControl<QComboBox>(*w, "cmbAccounts")->setFocus();
+  QTest::keyClick(FindControl<QComboBox>(*w, "cmbAccounts"), Qt::Key_End);
+  const QString account = FindControl<QComboBox>(*w, "cmbAccounts")->currentText();
   ASSERT_EQ(account, "Savings");
   QString shown;
   WhenModal<TfrmReportCentre>([&](TfrmReportCentre* r) {
@@ -79,22 +83,23 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
     QAction* entry;
     const char* window;
   };
-  const Case cases[] = {{w->ReportCentre1, "frmReportCentre"},
-                        {w->ReportCentre2, "frmReportCentre"},
-                        {w->ViewAccountSummary1, "frmAccountSummary"},
-                        {w->ViewAccountSummary2, "frmAccountSummary"},
-                        {w->PayeeList1, "frmDateSelect"},
-                        {w->PayeeList2, "frmDateSelect"},
-                        {w->CategoryList1, "frmDateSelect"},
-                        {w->CategoryList2, "frmDateSelect"},
-                        {w->PayeeIncomeandExpenseChart1, "frmDateSelect"},
-                        {w->PayeeIncomeandExpenseChart2, "frmDateSelect"},
-                        {w->CategoriesIncomeVsExpenseChart1, "frmDateSelect"},
-                        {w->CategoriesIncomeVsExpenseChart2, "frmDateSelect"},
-                        {w->Graphics1, "frmGraphReports"},
-                        {w->Graphics2, "frmGraphReports"},
-                        {w->BudgetAnalysis1, "frmGraphBudget"},
-                        {w->BudgetAnalysis2, "frmGraphBudget"}};
+  const Case cases[] = {
+      {FindControl<QAction>(*w, "ReportCentre1"), "frmReportCentre"},
+      {FindControl<QAction>(*w, "ReportCentre2"), "frmReportCentre"},
+      {FindControl<QAction>(*w, "ViewAccountSummary1"), "frmAccountSummary"},
+      {FindControl<QAction>(*w, "ViewAccountSummary2"), "frmAccountSummary"},
+      {FindControl<QAction>(*w, "PayeeList1"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "PayeeList2"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "CategoryList1"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "CategoryList2"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "PayeeIncomeandExpenseChart1"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "PayeeIncomeandExpenseChart2"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart1"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart2"), "frmDateSelect"},
+      {FindControl<QAction>(*w, "Graphics1"), "frmGraphReports"},
+      {FindControl<QAction>(*w, "Graphics2"), "frmGraphReports"},
+      {FindControl<QAction>(*w, "BudgetAnalysis1"), "frmGraphBudget"},
+      {FindControl<QAction>(*w, "BudgetAnalysis2"), "frmGraphBudget"}};
   for (const Case& c : cases) {
     QString opened;
     WhenModal<QDialog>([&](QDialog* d) {
@@ -109,10 +114,10 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
   }
 
   // An entry under way keeps the reports shut.
-  w->tbNew->trigger();
-  EXPECT_FALSE(w->tbReports->isEnabled());
-  Click(w->entry->btnCancel);
-  EXPECT_TRUE(w->tbReports->isEnabled());
+  FindControl<QAction>(*w, "tbNew")->trigger();
+  EXPECT_FALSE(FindControl<QAction>(*w, "tbReports")->isEnabled());
+  Click(w->Entry()->btnCancel);
+  EXPECT_TRUE(FindControl<QAction>(*w, "tbReports")->isEnabled());
 }
 
 // While a chart report's preview is open, the four chart-report entries of
@@ -121,31 +126,32 @@ TEST_F(TMainTest, ReportsMenuAndToolbarButtonOpenEachReportWindow) {
 TEST_F(TMainTest, ChartReportPreviewKeepsTheChartEntriesOffUntilItCloses) {
   Add(QDate(QDate::currentDate().year(), 1, 1), "-5", "Savings");
   auto w = StartOnBook();
-  const QList<QAction*> charts = {w->PayeeIncomeandExpenseChart1, w->PayeeIncomeandExpenseChart2,
-                                  w->CategoriesIncomeVsExpenseChart1,
-                                  w->CategoriesIncomeVsExpenseChart2};
+  const QList<QAction*> charts = {FindControl<QAction>(*w, "PayeeIncomeandExpenseChart1"),
+                                  FindControl<QAction>(*w, "PayeeIncomeandExpenseChart2"),
+                                  FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart1"),
+                                  FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart2")};
   const auto enabled = [&] {
     QString out;
     for (QAction* a : charts) out += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return out;
   };
   WhenModal<TfrmDateSelect>([](TfrmDateSelect* d) { Click(d->btnPreview); });
-  w->CategoriesIncomeVsExpenseChart2->trigger();
+  FindControl<QAction>(*w, "CategoriesIncomeVsExpenseChart2")->trigger();
   TReportPreview* preview = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (auto* p = qobject_cast<TReportPreview*>(top); p && p->isVisible()) preview = p;
   ASSERT_TRUE(preview);
   EXPECT_EQ(enabled(), "0000");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_TRUE(w->Graphics1->isEnabled());
-  EXPECT_TRUE(w->tbReports->isEnabled());
+  EXPECT_TRUE(FindControl<QAction>(*w, "Graphics1")->isEnabled());
+  EXPECT_TRUE(FindControl<QAction>(*w, "tbReports")->isEnabled());
   // The main window still works: the account summary opens and closes.
   QString opened;
   WhenModal<QDialog>([&](QDialog* d) {
     opened = d->objectName();
     d->reject();
   });
-  w->ViewAccountSummary1->trigger();
+  FindControl<QAction>(*w, "ViewAccountSummary1")->trigger();
   EXPECT_EQ(opened, "frmAccountSummary");
   EXPECT_EQ(enabled(), "0000");
 
@@ -154,7 +160,7 @@ TEST_F(TMainTest, ChartReportPreviewKeepsTheChartEntriesOffUntilItCloses) {
   EXPECT_EQ(enabled(), "1111");
   // The Cancel of the date dialog leaves them on.
   WhenModal<TfrmDateSelect>([](TfrmDateSelect* d) { Click(d->btnClose); });
-  w->PayeeIncomeandExpenseChart1->trigger();
+  FindControl<QAction>(*w, "PayeeIncomeandExpenseChart1")->trigger();
   EXPECT_EQ(enabled(), "1111");
 }
 
@@ -171,7 +177,7 @@ TEST_F(TMainTest, RegisterGridHintShowsTheWholeTextOfTheCellUnderTheMouse) {
     UpdateTransaction(t);
   }
   w->LoadRegister();
-  QTableView* g = w->strGridTransactions;
+  QTableView* g = FindControl<QTableView>(*w, "strGridTransactions");
   const QPoint note = g->visualRect(g->model()->index(0, TRegisterModel::colNote)).center();
   const QPoint date = g->visualRect(g->model()->index(0, TRegisterModel::colDate)).center();
   QTest::mouseMove(g->viewport(), note);

@@ -12,7 +12,8 @@
 TEST_F(TMainTest, AFullDiskAtStartAndAtExitLeavesSettingsIniAsItWas) {
   WriteSettingText(SettingColumn::AutoBackup, QStringLiteral("N"));  // only settings.ini is written
   const QString ini = folder.File(QStringLiteral("settings.ini"));
-  const QString warning = QStringLiteral("Could not write to settings file");
+  // The writer's reason follows the text.
+  const QString warning = QStringLiteral("Could not write to settings file: File too large");
   for (const bool large : {false, true}) {
     SCOPED_TRACE(large ? "large" : "small");
     QFile::remove(ini);
@@ -37,7 +38,7 @@ TEST_F(TMainTest, AFullDiskAtStartAndAtExitLeavesSettingsIniAsItWas) {
       EXPECT_EQ(ReadAll(ini), before);
 
       prompt->Clear();
-      w->Exit1->trigger();
+      FindControl<QAction>(*w, "Exit1")->trigger();
       EXPECT_TRUE(w->EndRequested());
       EXPECT_TRUE(prompt->Saw(warning));
     }

@@ -15,10 +15,11 @@
 
 TEST_F(TMainTest, BankStatementImportStoresTickedRowsAndShowsTheirMonth) {
   auto w = StartOnBook();
-  ASSERT_NE(w->ImportBankStatement1, nullptr);
-  EXPECT_EQ(w->ImportBankStatement1->text(), "Import Bank Statement...");
-  const QList<QAction*> items = w->File1->actions();
-  EXPECT_EQ(items.indexOf(w->ImportBankStatement1) + 1, items.indexOf(w->Import1));
+  ASSERT_NE(FindControl<QAction>(*w, "ImportBankStatement1"), nullptr);
+  EXPECT_EQ(FindControl<QAction>(*w, "ImportBankStatement1")->text(), "Import Bank Statement...");
+  const QList<QAction*> items = FindControl<QMenu>(*w, "File1")->actions();
+  EXPECT_EQ(items.indexOf(FindControl<QAction>(*w, "ImportBankStatement1")) + 1,
+            items.indexOf(FindControl<QAction>(*w, "Import1")));
 
   const QString path = home.File(QStringLiteral("Documents/march.OFX"));
   QDir().mkpath(home.File(QStringLiteral("Documents")));
@@ -59,10 +60,10 @@ TEST_F(TMainTest, BankStatementImportStoresTickedRowsAndShowsTheirMonth) {
     ran = true;
     Click(f->btnClose);
   });
-  w->ImportBankStatement1->trigger();
+  FindControl<QAction>(*w, "ImportBankStatement1")->trigger();
   EXPECT_TRUE(ran);
   EXPECT_EQ(Count("tbTransactions"), 1);
-  EXPECT_EQ(w->cmbAccounts->currentText(), "Savings");
+  EXPECT_EQ(FindControl<QComboBox>(*w, "cmbAccounts")->currentText(), "Savings");
   EXPECT_EQ(w->ShownMonth(), 3);
   EXPECT_EQ(w->ShownYear(), "2011");
   ASSERT_EQ(w->RegisterModel()->rowCount(), 1);
@@ -70,5 +71,5 @@ TEST_F(TMainTest, BankStatementImportStoresTickedRowsAndShowsTheirMonth) {
                 ->data(w->RegisterModel()->index(0, TRegisterModel::colPayee), Qt::DisplayRole)
                 .toString(),
             "Baker");
-  EXPECT_GE(w->entry->cmbPayee->findText("Baker"), 0);
+  EXPECT_GE(w->Entry()->cmbPayee->findText("Baker"), 0);
 }

@@ -112,8 +112,8 @@ TEST_F(Teardown, MainWindowGoesWithTheHintAndThePickerBusy) {
   // Leaving through the usual exit first, then destroying the window.
   bool ended = false;
   QObject::connect(w.get(), &TfrmMain::TillwickEnded, [&] { ended = true; });
-  QTest::mouseMove(w->strGridTransactions->viewport(), QPoint(8, 8));
-  w->entry->TrnDate->setFocus(Qt::MouseFocusReason);
+  QTest::mouseMove(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), QPoint(8, 8));
+  w->Entry()->TrnDate->setFocus(Qt::MouseFocusReason);
   w->close();
   EXPECT_TRUE(WaitFor([&] { return ended; }));
   StirAndDestroy(w.release());
