@@ -1,5 +1,6 @@
 #include "engine/ustatement.h"
 
+#include "engine/utextencoding.h"
 #include "engine/utextscan.h"
 
 #include <algorithm>
@@ -27,18 +28,14 @@ std::string_view DropSymbols(std::string_view s) {
   return s;
 }
 
-size_t Utf8Length(std::string_view s, size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  return i + n <= s.size() ? n : 1;
-}
-
 }  // namespace
 
 std::string TStatement::MaskedAccountId() const {
   // Counted in characters, so a multi-byte id is not cut inside a letter.
   std::vector<size_t> starts;
-  for (size_t i = 0; i < accountId.size(); i += Utf8Length(accountId, i)) starts.push_back(i);
+  for (size_t i = 0; i < accountId.size();
+       i += std::max<size_t>(Utf8SequenceLength(accountId, i), 1))
+    starts.push_back(i);
   if (starts.size() <= 4) return accountId;
   std::string out;
   for (size_t k = 0; k + 4 < starts.size(); ++k) out += "\xE2\x80\xA2";  // •
@@ -98,8 +95,8 @@ std::string StatementTextUtf8(std::string_view bytes, bool windows1252) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
-    const size_t n = Utf8Length(bytes, i);
-    if (n > 1 && IsValidUtf8(bytes.substr(i, n))) {
+    const size_t n = Utf8SequenceLength(bytes, i);
+    if (n > 1) {
       out.append(bytes.substr(i, n));
       i += n;
     } else if (static_cast<unsigned char>(bytes[i]) < 0x80) {
@@ -122,7 +119,7 @@ bool IsRealDay(int year, int month, int day) {
 std::string ShownText(std::string_view text) {
   size_t end = 0, chars = 0;
   while (end < text.size() && chars < 40) {
-    end += Utf8Length(text, end);
+    end += std::max<size_t>(Utf8SequenceLength(text, end), 1);
     ++chars;
   }
   return std::string(text.substr(0, end)) + (end < text.size() ? "..." : "");
