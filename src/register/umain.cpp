@@ -143,6 +143,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   SetupRegisterGrid();
   ConnectCommands();
   SetEditMode(TEditMode::Browse);
+  SetUpAccess();
 }
 
 TfrmMain::~TfrmMain() {
@@ -455,6 +456,7 @@ void TfrmMain::BuildEntryPanel(QWidget* parent) {
     m_model->SetCurrentTransaction(-1);
     SetEditMode(TEditMode::Browse);
     LoadRegister();
+    FocusRegister();
   });
   connect(entry, &TEntryPanel::NewRequested, this, &TfrmMain::tbNewClick);
   connect(entry, &TEntryPanel::EditRequested, this, &TfrmMain::tbEditClick);

@@ -151,9 +151,9 @@ TEST_F(TEntryTest, EachTypeHasItsLookAndTheTransferListNeverHoldsTheOwnAccount) 
     const char* save;
     bool transfer;
   };
-  const Look looks[] = {{1, QColor(192, 220, 192), "Save", false},
+  const Look looks[] = {{1, QColor(192, 220, 192), "&Save", false},
                         {2, QColor(255, 255, 0), "Transfer", true},
-                        {0, QColor(166, 202, 240), "Save", false}};
+                        {0, QColor(166, 202, 240), "&Save", false}};
   for (const Look& l : looks) {
     SCOPED_TRACE(l.tab);
     Tab(l.tab);
