@@ -100,8 +100,9 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus,
             QStringList({"&File", "&Setup", "&Options", "&Tools", "&Misc", "&Reports", "&Help"}));
-  // The four marks, then Find under a separator.
-  QList<QAction*> misc = w->Misc1->actions();
+  // The four marks, then Find under a separator (the month commands follow
+  // under another).
+  QList<QAction*> misc = w->Misc1->actions().mid(0, 6);
   ASSERT_EQ(misc.size(), 6);
   EXPECT_TRUE(misc.takeAt(4)->isSeparator());
   EXPECT_EQ(misc, (QList<QAction*>{w->MarkAsUnset, w->MarkAsCleared1, w->MarkedAsCleared1,

@@ -53,13 +53,26 @@ def type_text(text):
     time.sleep(0.3)
 
 
-def find(root, role_names, name_test):
-    def pred(acc):
+def find(root, role_names, name_test, limit=5000):
+    """The first accessible under `root`, breadth first, of one of the roles
+    whose name passes `name_test` (a list's hundreds of entries are not walked)."""
+    queue = [root]
+    seen = 0
+    while queue and seen < limit:
+        acc = queue.pop(0)
+        seen += 1
+        if acc is None:
+            continue
         try:
-            return acc.getRoleName() in role_names and name_test(acc.name or "")
+            role = acc.getRoleName()
+            if acc is not root and role in role_names and name_test(acc.name or ""):
+                return acc
+            if role in ("list", "table", "tree table") and acc.childCount > 50:
+                continue
+            queue.extend(acc.getChildAtIndex(i) for i in range(acc.childCount))
         except Exception:
-            return False
-    return pyatspi.findDescendant(root, pred, breadthFirst=True)
+            continue
+    return None
 
 
 def main():
@@ -79,6 +92,14 @@ def main():
             (a for a in desktop if a is not None and a.get_process_id() == proc.pid), None))
         if not app:
             return
+        if os.environ.get("ATSPI_DUMP"):
+            def dump(acc, depth):
+                if depth > 4 or acc is None:
+                    return
+                print("  " * depth + "%s %r" % (acc.getRoleName(), acc.name), flush=True)
+                for i in range(min(acc.childCount, 30)):
+                    dump(acc.getChildAtIndex(i), depth + 1)
+            pass
         window = wait_for("the main window is on the bus", lambda: find(
             app, {"frame", "window"}, lambda n: n.startswith("Tillwick")))
         amount = wait_for("the Amount box by role and name", lambda: find(
@@ -108,6 +129,12 @@ def main():
                  lambda: amount.getState().contains(pyatspi.STATE_FOCUSED), 10)
         type_text("12.50")
         keys("alt+s")
+        if os.environ.get("ATSPI_DUMP"):
+            time.sleep(1)
+            for i in range(app.childCount):
+                top = app.getChildAtIndex(i)
+                print("window %s %r" % (top.getRoleName(), top.name), flush=True)
+            subprocess.run(["import", "-window", "root", "/tmp/atspi_after_save.png"])
 
         # The register reads the new row as "column: value".
         def payee_cell():
