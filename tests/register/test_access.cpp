@@ -504,6 +504,13 @@ TEST_F(AccessTest, UnderADarkPaletteTheRegisterBarAndAmountKeepReadableText) {
   auto* number = Find<QLineEdit>("txtTrnNumber");
   readable(number->palette().color(QPalette::Text), number->palette().color(QPalette::Base),
            "transaction number");
+  // A picture to look at, on request (TW_SCREENSHOT=path.png).
+  if (const QString shot = qEnvironmentVariable("TW_SCREENSHOT"); !shot.isEmpty()) {
+    ShowUserMessage(QStringLiteral("Transaction amount cannot be left blank"),
+                    TMessageKind::BarError);
+    QTest::qWait(200);
+    w->grab().save(shot);
+  }
   auto* box = Find<QGroupBox>("GroupBoxTransaction");
   readable(box->palette().color(QPalette::Active, QPalette::WindowText),
            Find("pnlSection")->palette().color(QPalette::Window), "group box caption");
