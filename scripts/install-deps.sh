@@ -42,6 +42,11 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   # make format and the check make test runs first.
   clang-format
+  # The screen reader's road: the accessibility bus on a private D-Bus
+  # session, a reader in Python, keys sent to the X server.
+  at-spi2-core python3-pyatspi dbus xdotool
+  # The accessibility test turns Qt's platform accessibility on (qpa header).
+  qt6-base-private-dev
 )
 if [ "$with_tests" -eq 1 ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 

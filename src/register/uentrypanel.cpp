@@ -14,12 +14,14 @@
 #include "store/usettings.h"
 #include "tools/ucalcform.h"
 #include "ui/ucombo.h"
+#include "ui/ucontrast.h"
 #include "ui/uerrors.h"
 #include "ui/upictures.h"
 #include "ui/uwidgets.h"
 #include "store/uclock.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -104,10 +106,16 @@ void SetNote(QPlainTextEdit* box, const QString& text) {
   if (box->toPlainText() != text) box->setPlainText(text);
 }
 
+// A box's own background colour, and its text in the palette's text colour
+// as far as that stays readable on it (white text of a dark palette is not).
 void SetBase(QWidget* box, const QColor& colour) {
-  if (box->palette().color(QPalette::Base) == colour) return;
+  const QColor text = tw::ui::ReadableOn(colour, QApplication::palette().color(QPalette::Text));
+  if (box->palette().color(QPalette::Base) == colour &&
+      box->palette().color(QPalette::Text) == text)
+    return;
   QPalette p = box->palette();
   p.setColor(QPalette::Base, colour);
+  p.setColor(QPalette::Text, text);
   box->setPalette(p);
 }
 
@@ -136,6 +144,7 @@ TEntryPanel::TEntryPanel(QWidget* parent, THost host) : QObject(parent), m_host(
   WarningTimer->setInterval(5000);
   connect(WarningTimer, &QTimer::timeout, this, &TEntryPanel::WarningTimerTimer);
   Connect();
+  FollowPalette();
 }
 
 void TEntryPanel::Connect() {
@@ -527,7 +536,8 @@ void TEntryPanel::tbPayReceiveChange() {
                                     QColor(255, 255, 0)};
   SetBase(txtAmt, colours[static_cast<int>(tab)]);
   const bool transfer = tab == TEntryType::Transfer;
-  btnSave->setText(transfer ? QStringLiteral("Transfer") : QStringLiteral("Save"));
+  // "&Save" keeps its mnemonic: Alt+S presses Save after every change of type.
+  btnSave->setText(transfer ? QStringLiteral("Transfer") : QStringLiteral("&Save"));
   if (transfer) m_host.applyTransferList();
   cmbTransferTo->setVisible(transfer);
   lblTransferText->setVisible(transfer);
@@ -837,7 +847,10 @@ void TEntryPanel::ShowWarningBar(const QString& shown, int kind) {
   const bool error = kind == 0;
   WarningBar->setText(shown);
   QPalette p = WarningBar->palette();
-  p.setColor(QPalette::WindowText, error ? QColor(255, 0, 0) : QColor(0, 128, 0));
+  // Red and green, each deepened as far as needed to read on the cream bar.
+  p.setColor(
+      QPalette::WindowText,
+      tw::ui::ReadableOn(p.color(QPalette::Window), error ? QColor(255, 0, 0) : QColor(0, 128, 0)));
   WarningBar->setPalette(p);
   WarningBar->show();
   picCross->setVisible(error);
@@ -847,6 +860,36 @@ void TEntryPanel::ShowWarningBar(const QString& shown, int kind) {
   // five seconds are over.
   if (!WarningTimer->isActive()) WarningTimer->start(tw::ScaledMs(5000));
   QApplication::beep();
+  AnnounceWarning(error);
+}
+
+void TEntryPanel::AnnounceWarning(bool error) {
+  // Not only coloured: a screen reader hears the message. The bar is named
+  // by its text (an error says so), and its showing and the new name are
+  // reported, as an alert for an error.
+  const QString text = WarningBar->text().trimmed();
+  const QString spoken = error ? QStringLiteral("Error: ") + text : text;
+  WarningBar->setAccessibleName(spoken);
+  pnlWarning->setAccessibleName(spoken);
+  QAccessibleEvent named(WarningBar, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  QAccessibleEvent shown(pnlWarning, error ? QAccessible::Alert : QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&shown);
+}
+
+void TEntryPanel::FollowPalette() {
+  // The colours the panel sets itself keep their text readable under any
+  // palette: the read-only number box's grey, and the group box caption
+  // (black while an entry is open) on the section's palette colour.
+  SetBase(txtTrnNumber, txtTrnNumber->palette().color(QPalette::Base));
+  QPalette p = GroupBoxTransaction->palette();
+  const QColor back = pnlSection->palette().color(QPalette::Window);
+  // The disabled grey is kept as given (a disabled caption asks for no contrast).
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+    p.setColor(g, QPalette::WindowText, tw::ui::ReadableOn(back, p.color(g, QPalette::WindowText)));
+  GroupBoxTransaction->setPalette(p);
+  picInfo->setAccessibleName(QStringLiteral("Information"));
+  picCross->setAccessibleName(QStringLiteral("Error"));
 }
 
 void TEntryPanel::WarningTimerTimer() {

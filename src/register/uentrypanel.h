@@ -59,6 +59,8 @@ class TEntryPanel : public QObject {
   // The warning bar: kind 0 error look, kind 2 confirmation look (text as shown).
   void ShowWarningBar(const QString& shown, int kind);
   void WarningTimerTimer();
+  // Tells a screen reader the bar's message (an alert for an error).
+  void AnnounceWarning(bool error);
 
   // Key press handlers: true when the key is refused (dropped).
   bool txtAmtKeyPress(QKeyEvent* event);
@@ -136,6 +138,8 @@ class TEntryPanel : public QObject {
   void RunItemButton(int kind);  // TItemKind
   // A text wider than the amount box gets a smaller font, so every digit shows.
   void FitAmountFont();
+  // Text colours readable on the colours the panel sets, under any palette.
+  void FollowPalette();
 
   THost m_host;
   TEditMode m_mode = TEditMode::Browse;

@@ -90,6 +90,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   m_grid->Clear();
   ConnectCommands();
   SetEditMode(TEditMode::Browse);
+  SetUpAccess();
 }
 
 TfrmMain::~TfrmMain() {
@@ -355,6 +356,7 @@ void TfrmMain::BuildEntryPanel(QWidget* parent) {
     RegisterModel()->SetCurrentTransaction(-1);
     SetEditMode(TEditMode::Browse);
     LoadRegister();
+    FocusRegister();
   });
   connect(m_entry, &TEntryPanel::NewRequested, this, &TfrmMain::tbNewClick);
   connect(m_entry, &TEntryPanel::EditRequested, this, &TfrmMain::tbEditClick);

@@ -156,6 +156,15 @@ class TfrmMain : public QMainWindow {
   void BuildFileCommands();
   void BuildReports();
   void ConnectCommands();
+  // Accessible names, buddies, the account and month keys, the focus rule
+  // (umain_access.cpp); run once at the end of construction.
+  void SetUpAccess();
+  // The focus after a command that leaves it nowhere: the panel's payee box
+  // during an entry, else the grid when it shows, else the account box.
+  void FocusRegister();
+  // FocusRegister when the focus is nowhere in the window, or `before` (the
+  // control that had it) went away.
+  void KeepFocus(QWidget* before = nullptr);
   void AttachPrompt();
   void AttachDataModule();
 

@@ -1,6 +1,7 @@
 // TfrmMain: the commands that act on the current transaction without opening
 // it (Delete, the four Mark commands), and the Setup and Options menus.
 #include "register/umain.h"
+#include "store/uscopeguard.h"
 #include "register/uentrypanel.h"
 #include "register/uregistergrid.h"
 
@@ -24,6 +25,8 @@ void TfrmMain::tbDeleteClick() {
   TStoreTransaction tx;
   SetEditMode(TEditMode::Browse);
   m_grid->View()->setFocus(Qt::OtherFocusReason);
+  // However it ends: the grid, or the account box when the month is emptied.
+  const tw::TScopeExit focus([this] { FocusRegister(); });
   if (!TransactionSelected()) {
     ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
     return;  // rolled back: nothing was written

@@ -91,6 +91,7 @@ void TfrmMain::ShowSavedEntry(const TTransaction& t) {
     if (FetchTransaction(saved, shown)) m_entry->ShowTransactionInPanel(shown);
   }
   ShowUserMessage(QStringLiteral("Transaction has been saved."), TMessageKind::BarConfirmation);
+  FocusRegister();  // the saved row, not the disabled Save button
 }
 
 void TfrmMain::AfterItemEditor(bool newItem, const QString& shownNumber) {

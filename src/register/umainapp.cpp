@@ -1,5 +1,7 @@
 #include "register/umainapp.h"
 
+#include "engine/umoney.h"
+
 #include "register/ucommandline.h"
 #include "register/umain.h"
 #include "ui/uqtprompt.h"

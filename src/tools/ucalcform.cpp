@@ -100,6 +100,15 @@ void TCalcForm::FormCreate() {
   connect(Clear, &QPushButton::clicked, this, &TCalcForm::ClearClick);
   connect(AllClear, &QPushButton::clicked, this, &TCalcForm::AllClearClick);
   connect(ExitButton, &QPushButton::clicked, this, &TCalcForm::ExitButtonClick);
+
+  // What a screen reader says for the display and the keys whose faces are signs.
+  setAccessibleName(QStringLiteral("Calculator"));
+  Entry->setAccessibleName(QStringLiteral("Display"));
+  const std::pair<QPushButton*, const char*> spoken[] = {
+      {AllClear, "All Clear"}, {Clear, "Clear"},       {Plus, "Plus"},
+      {Minus, "Minus"},        {Multiply, "Multiply"}, {Divide, "Divide"},
+      {Equal, "Equals"},       {Decimal, "Point"},     {ExitButton, "Return"}};
+  for (const auto& [button, name] : spoken) button->setAccessibleName(QLatin1String(name));
 }
 
 QString TCalcForm::Text() const { return Entry->text(); }

@@ -68,6 +68,10 @@ TFind::TFind(QTableView* grid, std::function<bool()> editing, QWidget* parent)
   connect(btnClose, &QPushButton::clicked, this, &TFind::btnCloseClick);
   FormCreate();
   setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
+
+  // The text box sits under the group box's caption, which names it; the
+  // window closes with Escape and Find Next answers Enter.
+  edtFind->setAccessibleName(GroupBox1->title());
 }
 
 void TFind::Execute(QTableView* grid, std::function<bool()> editing, QWidget* parent) {

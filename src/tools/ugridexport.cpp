@@ -126,6 +126,9 @@ class TExportProgressWindow {
     m_dialog.setAutoClose(false);
     m_dialog.setMinimumDuration(std::numeric_limits<int>::max());  // shown here, not by Qt
     m_clock.start();
+    // By keyboard: Escape cancels as the button does. A reader hears the label.
+    QObject::connect(&m_dialog, &QDialog::rejected, &m_dialog, &QProgressDialog::cancel);
+    m_dialog.setAccessibleDescription(label);
   }
   TExportProgress Callback() {
     return [this](qint64 done, qint64 total) {

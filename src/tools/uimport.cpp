@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -156,6 +157,33 @@ TfrmImport::TfrmImport(std::function<bool()> editing, std::function<void()> goTo
   // Cancel only asks the running Process to stop.
   m_progress = std::make_unique<TProgressCancel>(ProgressBar1, btnCancel);
   on(lstAccountList, &QTreeWidget::itemDoubleClicked, &TfrmImport::lstAccountListDblClick);
+
+  // By keyboard: the labels name their boxes, and Enter, Space or F2 on a row
+  // of the link list sets its account as a double-click does.
+  lblChooseFile->setBuddy(edtImport);
+  lblSetAccount->setBuddy(lstAccountList);
+  lstAccountList->setAccessibleName(QStringLiteral("Account links"));  // a list reads no label
+  lstAccountList->setAccessibleDescription(
+      QStringLiteral("Press Enter or double-click on a row to set its account in Tillwick"));
+  lstAccountList->installEventFilter(this);
+}
+
+bool TfrmImport::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != lstAccountList) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn && !lstAccountList->currentItem() &&
+      lstAccountList->topLevelItemCount() > 0) {
+    // Tab into the list lands on its first row, ready for Enter.
+    lstAccountList->setCurrentItem(lstAccountList->topLevelItem(0));
+  } else if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool link =
+        key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F2;
+    if (link && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+      if (SelectedRow(lstAccountList)) ReportErrors([this] { lstAccountListDblClick(); });
+      return true;  // not the dialog's default button
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 TfrmImport::~TfrmImport() = default;
@@ -223,6 +251,11 @@ void TfrmImport::btnImportClick() {
   rdMonthFirst->setChecked(!dayFirst);
   btnProcess->setEnabled(true);
   m_processReady = true;
+  // Next by keyboard: the links to set, or Process when there are none.
+  if (lstAccountList->topLevelItemCount() > 0)
+    lstAccountList->setFocus(Qt::OtherFocusReason);
+  else
+    btnProcess->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmImport::FillLinkList() {

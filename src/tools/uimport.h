@@ -72,6 +72,8 @@ class TfrmImport : public QDialog {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  // Enter, Space and F2 on the link list's row link it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillLinkList();

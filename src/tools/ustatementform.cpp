@@ -189,6 +189,10 @@ TfrmCsvMapping::TfrmCsvMapping(const QByteArray& bytes, const TCsvMapping& mappi
           [this] { ReportErrors([this] { cmbNameChange(); }); });
   ConnectReported(btnOK, this, &TfrmCsvMapping::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  // The form's labels name their boxes; the preview is named and Tab leaves it.
+  grdPreview->setAccessibleName(QStringLiteral("Preview"));
+  grdPreview->setTabKeyNavigation(false);
 }
 
 void TfrmCsvMapping::FillColumns(int count) {
@@ -365,6 +369,16 @@ TfrmStatementImport::TfrmStatementImport(std::function<bool()> editing,
     if (m_filling || item->column() != 0 || Processing()) return;
     m_import.SetTicked(CurrentStatement(), item->row(), item->checkState() == Qt::Checked);
   });
+
+  // For a screen reader and the keyboard: names where no label stands beside
+  // a control, the tick column's header, and Tab leaves the grids (the arrow
+  // keys move in them, Space ticks a row).
+  edtFile->setAccessibleName(QStringLiteral("File"));
+  grdStatements->setAccessibleName(QStringLiteral("Statements"));
+  grdRows->setAccessibleName(QStringLiteral("Statement rows"));
+  if (QTableWidgetItem* tick = grdRows->horizontalHeaderItem(0))
+    tick->setData(Qt::AccessibleTextRole, QStringLiteral("Import"));
+  for (QTableWidget* g : {grdStatements, grdRows}) g->setTabKeyNavigation(false);
 }
 
 TfrmStatementImport::~TfrmStatementImport() = default;
@@ -458,6 +472,7 @@ void TfrmStatementImport::FillStatements() {
              Qt::AlignRight | Qt::AlignVCenter));
     auto* choose = new QComboBox(grdStatements);
     choose->setObjectName(QStringLiteral("cmbBookAccount%1").arg(i));
+    choose->setAccessibleName(QStringLiteral("Book account"));
     choose->addItem(QString(), -1);
     for (const QString& a : accounts) choose->addItem(a, IdByName(NameTables::Accounts, a));
     const int at = choose->findData(m_import.Account(i));

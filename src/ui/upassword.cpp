@@ -87,6 +87,12 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent, Qt::Tool) {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   setFixedWidth(460);
+
+  // For a screen reader: the box is the password; the window's text tells
+  // why it is asked (SetMessage changes it).
+  txtPassword->setAccessibleName(QStringLiteral("Password"));
+  Image1->setAccessibleName(QStringLiteral("Locked file"));
+  setAccessibleDescription(Label1->text());
 }
 
 TfrmPassword::~TfrmPassword() {
@@ -95,7 +101,10 @@ TfrmPassword::~TfrmPassword() {
   m_password.clear();
 }
 
-void TfrmPassword::SetMessage(const QString& text) { Label1->setText(text); }
+void TfrmPassword::SetMessage(const QString& text) {
+  Label1->setText(text);
+  setAccessibleDescription(text);
+}
 
 void TfrmPassword::AskTwice() {
   m_twice = true;

@@ -1,4 +1,5 @@
 #include "ui/uregistermodel.h"
+#include "ui/ucontrast.h"
 
 #include <QBrush>
 #include <QGuiApplication>
@@ -134,6 +135,41 @@ TMonthLoad LoadRegister(TRegisterModel& model, const TRegisterFilter& filter) {
   load.rows.clear();
   model.FillRunningBalances(load.opening);
   return load;
+}
+
+const QStringList& TRegisterModel::SpokenHeaders() {
+  static const QStringList headers = {QStringLiteral("Number"),   QStringLiteral("Date"),
+                                      QStringLiteral("Payee"),    QStringLiteral("Category"),
+                                      QStringLiteral("Note"),     QStringLiteral("Status"),
+                                      QStringLiteral("Transfer"), QStringLiteral("Pay"),
+                                      QStringLiteral("Receive"),  QStringLiteral("Balance")};
+  return headers;
+}
+
+QString TRegisterModel::SpokenCell(int row, int column) const {
+  if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 || column >= ColumnCount)
+    return QString();
+  const TRegisterRow& r = m_rows[static_cast<size_t>(row)];
+  QString value = CellText(row, column);
+  // The marks are single letters on screen; a listener hears the words.
+  if (column == colStatus && r.filled) value = r.t.Status.trimmed();
+  if (column == colTransfer && r.filled)
+    value = r.t.IsTransfer() ? QStringLiteral("yes") : QStringLiteral("no");
+  if (value.trimmed().isEmpty()) value = QStringLiteral("none");
+  return SpokenHeaders().at(column) + QStringLiteral(": ") + value;
+}
+
+QString TRegisterModel::SpokenRow(int row) const {
+  if (row < 0 || row >= static_cast<int>(m_rows.size())) return QString();
+  const TRegisterRow& r = m_rows[static_cast<size_t>(row)];
+  if (!r.filled) return QStringLiteral("No transaction");
+  const QString payee =
+      r.t.PayeeName.trimmed().isEmpty() ? QStringLiteral("no payee") : r.t.PayeeName;
+  const QString amount = r.t.Amount.Ticks() <= 0
+                             ? QStringLiteral("pay ") + CellText(row, colPay)
+                             : QStringLiteral("receive ") + CellText(row, colReceive);
+  return QStringLiteral("%1, %2, %3, balance %4")
+      .arg(CellText(row, colDate), payee, amount, CellText(row, colBalance));
 }
 
 int TRegisterModel::RowOf(std::int32_t id) const {
@@ -282,8 +318,17 @@ QVariant TRegisterModel::data(const QModelIndex& index, int role) const {
       if (current) return QBrush(QGuiApplication::palette().color(QPalette::Highlight));
       // Rows count from 1 below the header: the first data row is odd.
       return QBrush(index.row() % 2 == 0 ? OddRowColour() : EvenRowColour());
-    case Qt::ForegroundRole:
-      return QBrush(current ? QColor(Qt::white) : QColor(Qt::black));
+    case Qt::ForegroundRole: {
+      // White on the highlight and black on the row colours, each only as far
+      // as it stays readable on its background (a dark palette's highlight).
+      const QColor bg = current ? QGuiApplication::palette().color(QPalette::Highlight)
+                                : (index.row() % 2 == 0 ? OddRowColour() : EvenRowColour());
+      return QBrush(tw::ui::ReadableOn(bg, current ? QColor(Qt::white) : QColor(Qt::black)));
+    }
+    case Qt::AccessibleTextRole:
+      return SpokenCell(index.row(), index.column());
+    case Qt::AccessibleDescriptionRole:
+      return SpokenRow(index.row());
     case TransactionIdRole:
       return r.filled ? r.t.TransactionID : -1;
     case AmountTicksRole:
@@ -300,6 +345,7 @@ QVariant TRegisterModel::data(const QModelIndex& index, int role) const {
 QVariant TRegisterModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return QVariant();
   if (role == Qt::DisplayRole) return Headers().at(section);
+  if (role == Qt::AccessibleTextRole) return SpokenHeaders().at(section);
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
   return QVariant();

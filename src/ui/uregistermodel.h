@@ -81,6 +81,12 @@ class TRegisterModel : public QAbstractTableModel {
   bool IsEmpty() const { return TransactionCount() == 0; }
   // The text of a cell exactly as the grid shows it.
   QString CellText(int row, int column) const;
+  // What a screen reader says: a cell as "column: value" (the status and
+  // transfer marks as words, "none" for an empty cell), and a row as its
+  // date, payee, amount and balance.
+  static const QStringList& SpokenHeaders();
+  QString SpokenCell(int row, int column) const;
+  QString SpokenRow(int row) const;
   // The rows whose text in `column` can be the column's widest when every
   // digit is drawn equally wide: for the number, date and amount columns the
   // rows with the most digits (the largest magnitude of each sign), for the

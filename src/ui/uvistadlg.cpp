@@ -128,6 +128,13 @@ TfrmVistaDlg::TfrmVistaDlg(QWidget* parent)
   connect(Button2, &QPushButton::clicked, this, &TfrmVistaDlg::Button2Click);
 
   setFixedWidth(kWidth);
+
+  // For a screen reader: the pictures say what they show (Setup gives the
+  // window its message as the description).
+  warnimg->setAccessibleName(QStringLiteral("Warning"));
+  infoimg->setAccessibleName(QStringLiteral("Information"));
+  questionimg->setAccessibleName(QStringLiteral("Question"));
+  btnMore->setAccessibleDescription(btnMore->toolTip());
 }
 
 void TfrmVistaDlg::Setup(const QString& caption, const QString& message, const QString& detail,
@@ -158,6 +165,8 @@ void TfrmVistaDlg::Setup(const QString& caption, const QString& message, const Q
 
   m_result.clear();
   FitHeight(kCollapsedMinHeight);
+  // The window's name is its caption; what it says is its description.
+  setAccessibleDescription(message);
 }
 
 void TfrmVistaDlg::FitHeight(int atLeast) {
@@ -180,8 +189,12 @@ void TfrmVistaDlg::showEvent(QShowEvent* event) {
 }
 
 void TfrmVistaDlg::btnMoreClick() {
+  // The focus was on "More", which goes: the default button takes it.
+  QPushButton* next = !Button2->isHidden() ? Button2 : Button1;
+  if (btnMore->hasFocus() && !next->isHidden()) next->setFocus(Qt::OtherFocusReason);
   btnMore->hide();
   lblMiddleMessage->show();
+  setAccessibleDescription(lblTopMessage->text() + QLatin1Char('\n') + lblMiddleMessage->text());
   // A long detail may need more than the usual height; never cut it off.
   FitHeight(kExpandedHeight);
 }

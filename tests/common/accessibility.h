@@ -8,13 +8,20 @@ class QWidget;
 
 namespace tw::test {
 
-// The name a screen reader reads for `w` (its own, its buddy label's, its
-// caption's), "" when it has none.
+// The name a screen reader reads for `w`: the text of the label it is
+// labelled by (its buddy), else its own name (its caption, its group box's
+// title); "" when it has none.
 QString AccessibleName(QWidget* w);
 
 // Every control of `window` (itself included) that can take the focus and has
 // no accessible name, as "objectName (class)"; empty when all are named.
 // Hidden controls count too: a page or tab shown later must be named as well.
 QStringList UnnamedControls(QWidget* window);
+
+// Presses Tab from the focused control of the (active) `window` until the
+// focus comes back to where it began (or `maxSteps` presses), and returns
+// the objectNames in the order the focus visited them, the first included.
+// A name seen twice before the cycle closes means a control Tab cannot leave.
+QStringList TabCycle(QWidget* window, int maxSteps = 100);
 
 }  // namespace tw::test

@@ -107,8 +107,9 @@ TEST_F(TEntryTest, PanelControlsCommandsAndTabOrder) {
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus,
             QStringList({"&File", "&Setup", "&Options", "&Tools", "&Misc", "&Reports", "&Help"}));
-  // The four marks, then Find under a separator.
-  QList<QAction*> misc = FindControl<QMenu>(*w, "Misc1")->actions();
+  // The four marks, then Find under a separator (the month commands follow
+  // under another).
+  QList<QAction*> misc = FindControl<QMenu>(*w, "Misc1")->actions().mid(0, 6);
   ASSERT_EQ(misc.size(), 6);
   EXPECT_TRUE(misc.takeAt(4)->isSeparator());
   EXPECT_EQ(misc,
@@ -161,9 +162,9 @@ TEST_F(TEntryTest, EachTypeHasItsLookAndTheTransferListNeverHoldsTheOwnAccount) 
     const char* save;
     bool transfer;
   };
-  const Look looks[] = {{1, QColor(192, 220, 192), "Save", false},
+  const Look looks[] = {{1, QColor(192, 220, 192), "&Save", false},
                         {2, QColor(255, 255, 0), "Transfer", true},
-                        {0, QColor(166, 202, 240), "Save", false}};
+                        {0, QColor(166, 202, 240), "&Save", false}};
   for (const Look& l : looks) {
     SCOPED_TRACE(l.tab);
     Tab(l.tab);

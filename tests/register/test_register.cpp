@@ -1,5 +1,6 @@
 // The register: the main window's month panel, row selection, warning bar
 // and register modes, driven as a user would.
+#include "ui/ucontrast.h"
 #include "register/mainfixture.h"
 #include "ui/uregistermodel.h"
 #include "common/registerrows.h"
@@ -213,7 +214,14 @@ TEST_F(TMainTest, WarningBarLooksAndTimer) {
   EXPECT_FALSE(w->Entry()->picCross->isHidden());
   EXPECT_TRUE(w->Entry()->picInfo->isHidden());
   EXPECT_EQ(w->Entry()->WarningBar->text(), QStringLiteral("  Nothing Selected."));
-  EXPECT_EQ(w->Entry()->WarningBar->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  {
+    // Red, deepened just enough to read on the cream bar (4.5:1).
+    const QColor red = w->Entry()->WarningBar->palette().color(QPalette::WindowText);
+    EXPECT_EQ(red.hue(), 0);
+    EXPECT_EQ(red.green(), 0);
+    EXPECT_GT(red.red(), 150);
+    EXPECT_GE(tw::ui::ContrastRatio(red, QColor(255, 251, 240)), 4.5);
+  }
   ASSERT_TRUE(w->Entry()->WarningTimer->isActive());
   const int first = w->Entry()->WarningTimer->remainingTime();
   EXPECT_GT(first, 4000);

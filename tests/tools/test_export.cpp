@@ -606,3 +606,28 @@ TEST_F(Export, ThePopupMenuExportsTheViewsModel) {
 }
 
 }  // namespace
+
+// The same by keyboard: Escape in the progress window cancels as its button does.
+TEST_F(Export, EscapeInTheProgressWindowCancels) {
+  const double scale = tw::TimeScale();
+  tw::SetTimeScale(0);
+  bool pressed = false;
+  TComputedGrid grid(20000, 4, [&](int r, int) {
+    if (!pressed && r > 5000) {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("dlgExportProgress") || !w->isVisible()) continue;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_Escape);
+        pressed = true;
+      }
+    }
+    return QStringLiteral("cell");
+  });
+  const QString path = folder.File("escaped.csv");
+  prompt->saveFiles.push_back(path);
+  ExportGridToCsv(grid);
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(prompt->shown.size(), 1u);  // the save dialog, and no message
+  tw::SetTimeScale(scale);
+}

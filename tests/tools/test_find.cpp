@@ -1,6 +1,7 @@
 // The find dialog driven as a user would, over a table view: its controls,
 // the searches down and up, exact phrases, no wrapping, the header never
 // searched, and the refusal while an entry is open.
+#include "common/accessibility.h"
 #include "common/modal.h"
 #include "common/scriptedprompt.h"
 #include "tools/ufind.h"
@@ -233,3 +234,34 @@ TEST_F(Find, WhileAnEntryIsOpenItOnlyWarns) {
 }
 
 }  // namespace
+
+// By keyboard alone: every control named, Tab visits each once, Enter finds
+// the next match, Escape closes.
+TEST_F(Find, ByKeyboardAloneWithEveryControlNamed) {
+  SetCurrentRow(0);
+  bool ran = false;
+  WhenModal<TFind>([&](TFind* f) {
+    ran = true;
+    f->activateWindow();  // the window manager's part
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+    EXPECT_EQ(tw::test::UnnamedControls(f), QStringList());
+    EXPECT_EQ(tw::test::AccessibleName(f->edtFind), "Enter text to find");
+    EXPECT_EQ(tw::test::AccessibleName(f->cmbColNames), "Search in");
+    EXPECT_EQ(QApplication::focusWidget(), f->edtFind);
+    const QStringList cycle = tw::test::TabCycle(f);
+    for (const char* c : {"edtFind", "chkExact", "cmbColNames", "btnFindNext", "btnClose"})
+      EXPECT_EQ(cycle.count(c), 1) << c << " in " << cycle.join(' ').toStdString();
+    f->edtFind->setFocus();
+    QTest::keyClicks(f->edtFind, "Shop");
+    f->cmbColNames->setFocus();
+    QTest::keyClick(f->cmbColNames, Qt::Key_Down);  // from Date to Payee
+    ASSERT_EQ(f->cmbColNames->currentIndex(), kPayee);
+    QTest::keyClick(f->cmbColNames, Qt::Key_Return);
+    EXPECT_EQ(CurrentRow(), 2);  // "Coffee Shop"
+    EXPECT_TRUE(Boxes().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+  });
+  TFind::Execute(&grid, {}, nullptr);
+  EXPECT_TRUE(ran);
+}

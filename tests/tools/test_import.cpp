@@ -2,6 +2,7 @@
 // real QIF files in a temporary folder: Browse, Import, linking by
 // double-click through the account chooser, Process with its progress bar,
 // Cancel, and the refusals. Checked by what the data file holds afterwards.
+#include "common/accessibility.h"
 #include "common/bookfixture.h"
 #include "common/modal.h"
 #include "common/userhand.h"
@@ -529,3 +530,37 @@ TEST_F(ImportWindow, Screenshot) {
 }
 
 }  // namespace
+
+// By keyboard alone: every control named, the link list reached after Import,
+// Enter on its row links it, Tab reaches Process.
+TEST_F(ImportWindow, ByKeyboardAloneWithEveryControlNamed) {
+  Open();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  EXPECT_EQ(tw::test::UnnamedControls(w.get()), QStringList());
+  EXPECT_EQ(tw::test::AccessibleName(w->edtImport), "Choose the file you wish to import from :");
+  Read(WriteQif("two.qif", Lines({"!Type:Bank", "D1/ 5'03", "T-12.50", "PShop", "L[Bank]", "^",
+                                  "D1/ 6'03", "T-1.00", "PShop", "L[Savings]", "^"})));
+  ASSERT_EQ(w->lstAccountList->topLevelItemCount(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), w->lstAccountList);
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+    const int row = key == Qt::Key_Return ? 0 : 1;
+    if (row == 1) QTest::keyClick(w->lstAccountList, Qt::Key_Down);
+    bool chose = false;
+    WhenModal<TfrmChooseAccount>([&](TfrmChooseAccount* c) {
+      chose = true;
+      c->cmbAccounts->setCurrentIndex(c->cmbAccounts->findText("Checking"));
+      Click(c->btnChoose);
+    });
+    QTest::keyClick(w->lstAccountList, static_cast<Qt::Key>(key));
+    EXPECT_TRUE(chose) << row;
+    EXPECT_EQ(LinkRows()[static_cast<size_t>(row)].second, "Checking") << row;
+  }
+  // Tab goes on from the list and reaches Process.
+  w->activateWindow();  // the window manager's part once the chooser closed
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  w->lstAccountList->setFocus();
+  const QStringList cycle = tw::test::TabCycle(w.get());
+  EXPECT_EQ(cycle.count("btnProcess"), 1) << cycle.join(' ').toStdString();
+  EXPECT_EQ(cycle.count("lstAccountList"), 1) << cycle.join(' ').toStdString();
+}

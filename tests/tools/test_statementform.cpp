@@ -2,6 +2,7 @@
 // would, over a real data file and a CSV file the test writes: the guessed
 // mapping, a wrong column refused naming its line while the window stays
 // open, the live preview, the mapping saved by name, the rows stored.
+#include "common/accessibility.h"
 #include "common/bookfixture.h"
 #include "common/modal.h"
 #include "store/udatamodule.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST_F(TBookTest, CsvMappingWindowRefusesAnUnreadableRowAndSavesTheMapping) {
@@ -122,4 +124,28 @@ TEST_F(TBookTest, LongStatementReadsWithProgressAndCancelStopsIt) {
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
   EXPECT_EQ(values.back(), kReadProgressTotal);
   EXPECT_EQ(ReadAll(bookPath), book);
+// For a screen reader and the keyboard: every control of both windows named,
+// and Tab leaves the grids.
+TEST_F(TBookTest, StatementWindowsNameEveryControlAndTabLeavesTheGrids) {
+  const QString path = folder.File("bank.csv");
+  WriteAll(path, "Date;Payee;Amount\r\n01.02.2024;Shop;-1,50\r\n02.02.2024;Work;100\r\n");
+  TfrmStatementImport f;
+  ASSERT_TRUE(f.OpenFile(path)) << f.Importer().Error().toStdString();
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  EXPECT_EQ(tw::test::UnnamedControls(&f), QStringList());
+  f.grdRows->setFocus();
+  const QStringList cycle = tw::test::TabCycle(&f);
+  EXPECT_EQ(cycle.count("grdRows"), 1) << cycle.join(' ').toStdString();
+  EXPECT_EQ(cycle.count("grdStatements"), 1) << cycle.join(' ').toStdString();
+  bool ran = false;
+  WhenModal<TfrmCsvMapping>([&](TfrmCsvMapping* m) {
+    ran = true;
+    EXPECT_EQ(tw::test::UnnamedControls(m), QStringList());
+    EXPECT_EQ(tw::test::AccessibleName(m->cmbAmount), "Amount");
+    m->reject();
+  });
+  Click(f.btnMapping);
+  EXPECT_TRUE(ran);
 }

@@ -1,5 +1,6 @@
 // The register grid's model: texts, alignment, colours and running balances,
 // and the column-width arithmetic.
+#include "ui/ucontrast.h"
 #include "engine/umoney.h"
 #include "engine/utransaction.h"
 #include "ui/uregistermodel.h"
@@ -75,7 +76,12 @@ TEST(RegisterModel, TextsAlignmentColoursAndRunningBalances) {
   EXPECT_EQ(Background(m, 1), QColor(192, 220, 192));
   m.SetCurrentTransaction(2);
   EXPECT_EQ(Background(m, 1, 5), QGuiApplication::palette().color(QPalette::Highlight));
-  EXPECT_EQ(m.data(m.index(1, 3), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::white));
+  // White on the highlight as far as it reads there (4.5:1); else darkened.
+  EXPECT_EQ(m.data(m.index(1, 3), Qt::ForegroundRole).value<QBrush>().color(),
+            tw::ui::ReadableOn(QGuiApplication::palette().color(QPalette::Highlight), Qt::white));
+  EXPECT_GE(tw::ui::ContrastRatio(m.data(m.index(1, 3), Qt::ForegroundRole).value<QBrush>().color(),
+                                  Background(m, 1, 5)),
+            4.5);
   EXPECT_EQ(Background(m, 0), QColor(255, 251, 240));
 }
 
@@ -217,4 +223,26 @@ TEST(RegisterModelWidths, TheWidestTextIsAmongTheCandidateRows) {
   m.FillRunningBalances(Money::Parse("-3"));
   EXPECT_EQ(m.WidestCandidateRows(M::colBalance), std::vector<int>{0});
   EXPECT_TRUE(m.WidestCandidateRows(M::colPay).empty());
+}
+
+TEST(Contrast, RatiosAndTheReadableColourKeepTheGivenHue) {
+  EXPECT_NEAR(tw::ui::ContrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+  EXPECT_NEAR(tw::ui::ContrastRatio(Qt::white, Qt::white), 1.0, 0.001);
+  const struct {
+    QColor back, wanted;
+    bool kept;
+  } cases[] = {
+      {QColor(255, 251, 240), QColor(0, 128, 0), true},     // green on cream reads
+      {QColor(255, 251, 240), QColor(255, 0, 0), false},    // pure red on cream does not
+      {QColor(255, 255, 0), QColor(235, 235, 235), false},  // a dark palette's text on yellow
+      {QColor(30, 30, 30), QColor(230, 230, 230), true},
+      {QColor(30, 30, 30), QColor(0, 0, 0), false},
+  };
+  for (const auto& c : cases) {
+    const QColor got = tw::ui::ReadableOn(c.back, c.wanted);
+    EXPECT_GE(tw::ui::ContrastRatio(got, c.back), 4.5) << c.wanted.name().toStdString();
+    EXPECT_EQ(got == c.wanted, c.kept) << c.wanted.name().toStdString();
+    if (c.wanted.saturation() > 0 && got != Qt::black && got != Qt::white)
+      EXPECT_EQ(got.hue(), c.wanted.hue()) << c.wanted.name().toStdString();
+  }
 }

@@ -1,5 +1,6 @@
 // The prompt's Qt side: the message dialog and the password dialog, driven as
 // a user would.
+#include "common/accessibility.h"
 #include "common/modal.h"
 #include "common/qtprint.h"
 #include "common/scriptedprompt.h"
@@ -9,6 +10,8 @@
 #include "store/uclock.h"
 #include "store/usettings.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,4 +270,46 @@ TEST(PasswordDialog, LooksAndLimits) {
   Click(dlg.btnOK);
   EXPECT_EQ(dlg.TakePassword(), "abcdefghijklmnopqrst");
   EXPECT_EQ(dlg.TakePassword(), "");  // handed out once
+}
+
+// ---- for a screen reader ------------------------------------------------------
+
+TEST(VistaDlg, ReadAloudWithItsPictureNamedAndTheFocusKeptWhenMoreGoes) {
+  TfrmVistaDlg dlg;
+  dlg.Setup("Cap", "An error has occured, please re-try", "no such table: tbNothing",
+            TIconKind::Warning, "Yes", "No", "site");
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  EXPECT_EQ(tw::test::UnnamedControls(&dlg), QStringList());
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dlg);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->text(QAccessible::Name), "Cap");
+  EXPECT_EQ(window->text(QAccessible::Description), "An error has occured, please re-try");
+  EXPECT_EQ(tw::test::AccessibleName(dlg.warnimg), "Warning");
+  EXPECT_EQ(QApplication::focusWidget(), dlg.Button2);
+  // More by keyboard: Tab to it, Space; the focus goes to the default button.
+  dlg.btnMore->setFocus();
+  QTest::keyClick(dlg.btnMore, Qt::Key_Space);
+  EXPECT_FALSE(dlg.btnMore->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), dlg.Button2);
+  EXPECT_TRUE(window->text(QAccessible::Description).contains("no such table: tbNothing"));
+  // Escape leaves with no answer.
+  QTest::keyClick(dlg.Button2, Qt::Key_Escape);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.Result(), "");
+}
+
+TEST(PasswordDialog, TheBoxIsThePasswordAndTheWindowSaysWhy) {
+  for (const bool twice : {false, true}) {
+    TfrmPassword dlg;
+    dlg.SetMessage("Type the password of the file.");
+    if (twice) dlg.AskTwice();
+    dlg.show();
+    EXPECT_EQ(tw::test::UnnamedControls(&dlg), QStringList()) << twice;
+    EXPECT_EQ(tw::test::AccessibleName(dlg.txtPassword), "Password");
+    EXPECT_EQ(tw::test::AccessibleName(dlg.txtConfirm), "Type the password again:");
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dlg);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text(QAccessible::Description), "Type the password of the file.");
+  }
 }
