@@ -5,7 +5,7 @@
 #include "ui/ucombo.h"
 #include "store/udatamodule.h"
 #include "ui/uerrors.h"
-#include "ui/ureadable.h"
+#include "ui/ucontrast.h"
 #include "ui/uwidgets.h"
 
 #include <QCheckBox>
@@ -89,7 +89,7 @@ TfrmGraphBudget::TfrmGraphBudget(QWidget* parent, QDate today)
   for (int i = 1; i < 6; ++i) setTabOrder(order[i - 1], order[i]);
   QPalette warning = lblBudgetNotSet->palette();
   warning.setColor(QPalette::WindowText,
-                   tw::ui::ReadableOn(QColor(192, 0, 0), warning.color(QPalette::Window)));
+                   tw::ui::ReadableOn(warning.color(QPalette::Window), QColor(192, 0, 0)));
   lblBudgetNotSet->setPalette(warning);
 }
 

@@ -2,7 +2,7 @@
 #include "ui/uerrors.h"
 
 #include "engine/umoney.h"
-#include "ui/ureadable.h"
+#include "ui/ucontrast.h"
 #include "ui/uwidgets.h"
 #include "store/uprompt.h"
 
@@ -80,7 +80,7 @@ TfrmCurrencyItemEdit::TfrmCurrencyItemEdit(QWidget* parent)
     if (auto* label = qobject_cast<QLabel*>(form->labelForField(box)))
       label->setText(QLatin1String(caption));
   grey.setColor(QPalette::WindowText,
-                ReadableOn(QColor(110, 110, 110), grey.color(QPalette::Window)));
+                ReadableOn(grey.color(QPalette::Window), QColor(110, 110, 110)));
   lblLastUpdated->setPalette(grey);
 }
 

@@ -12,7 +12,7 @@
 #include "reports/udateselect.h"
 #include "reports/ugraphreport.h"
 #include "reports/ureporting.h"
-#include "ui/ureadable.h"
+#include "ui/ucontrast.h"
 #include "ui/uregistermodel.h"
 
 #include <QAccessible>

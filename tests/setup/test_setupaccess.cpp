@@ -16,7 +16,7 @@
 #include "setup/umoveto.h"
 #include "setup/uoptions.h"
 #include "setup/uwizard.h"
-#include "ui/ureadable.h"
+#include "ui/ucontrast.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -245,9 +245,9 @@ TEST(ReadableColours, ContrastRatioAndTheReadableShade) {
   EXPECT_NEAR(tw::ui::ContrastRatio(Qt::white, Qt::white), 1.0, 1e-9);
   EXPECT_NEAR(tw::ui::ContrastRatio(QColor(118, 118, 118), Qt::white), 4.54, 0.01);
   // A colour that reads is kept; one that does not is moved until it reads.
-  EXPECT_EQ(tw::ui::ReadableOn(QColor(192, 0, 0), Qt::white), QColor(192, 0, 0));
+  EXPECT_EQ(tw::ui::ReadableOn(Qt::white, QColor(192, 0, 0)), QColor(192, 0, 0));
   for (const QColor& back : {QColor(45, 45, 48), QColor(200, 200, 200), QColor(128, 128, 128)}) {
-    const QColor shade = tw::ui::ReadableOn(QColor(192, 0, 0), back);
+    const QColor shade = tw::ui::ReadableOn(back, QColor(192, 0, 0));
     EXPECT_GE(tw::ui::ContrastRatio(shade, back), 4.5) << back.name().toStdString();
   }
 }

@@ -3,7 +3,7 @@
 // link's focus shown, black text on its white window under any palette.
 #include "common/accessibility.h"
 #include "common/keyboard.h"
-#include "ui/ureadable.h"
+#include "ui/ucontrast.h"
 #include "updater/umain.h"
 #include "updater/umessages.h"
 
