@@ -124,6 +124,8 @@ TEST_F(TBookTest, LongStatementReadsWithProgressAndCancelStopsIt) {
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
   EXPECT_EQ(values.back(), kReadProgressTotal);
   EXPECT_EQ(ReadAll(bookPath), book);
+}
+
 // For a screen reader and the keyboard: every control of both windows named,
 // and Tab leaves the grids.
 TEST_F(TBookTest, StatementWindowsNameEveryControlAndTabLeavesTheGrids) {
