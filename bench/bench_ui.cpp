@@ -79,14 +79,14 @@ void BM_WindowSave(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w.tbNewClick();
-    w.entry->TrnDate->setDate(kSaveDate);
-    w.entry->cmbPayee->setEditText(QStringLiteral("Payee 0001"));
-    w.entry->cmbCategory->setEditText(QStringLiteral("Category 001"));
-    w.entry->txtAmt->setText(QStringLiteral("12.50"));
+    w.Entry()->TrnDate->setDate(kSaveDate);
+    w.Entry()->cmbPayee->setEditText(QStringLiteral("Payee 0001"));
+    w.Entry()->cmbCategory->setEditText(QStringLiteral("Category 001"));
+    w.Entry()->txtAmt->setText(QStringLiteral("12.50"));
     state.ResumeTiming();
     // What a mouse release on the button does; click() would also repaint
     // the button at once, which a real click leaves to the event loop.
-    Q_EMIT w.entry->btnSave->clicked();
+    Q_EMIT w.Entry()->btnSave->clicked();
     state.PauseTiming();
     const std::int32_t id = w.CurrentTransaction();
     if (w.EditMode() != TEditMode::Browse || id <= 0 || w.RegisterModel()->RowOf(id) < 0) {
@@ -128,7 +128,8 @@ void BM_WindowMonthChange(benchmark::State& state) {
     w.SetMonth(11, 2024);
     ProcessEvents();
     state.ResumeTiming();
-    Q_EMIT w.btnMoreDate->clicked();  // to December (as a mouse release): the register is loaded
+    Q_EMIT w.findChild<QPushButton*>(QStringLiteral("btnMoreDate"))
+        ->clicked();  // to December (as a mouse release): the register is loaded
     state.PauseTiming();
     if (w.ShownMonth() != 12) {
       state.SkipWithError("the month did not change");
@@ -216,7 +217,8 @@ int main(int argc, char** argv) {
         }
         g_main = w.get();
         g_account = BookAccountName(1);
-        w->cmbAccounts->setCurrentIndex(w->cmbAccounts->findText(g_account));
+        auto* accounts = w->findChild<QComboBox*>(QStringLiteral("cmbAccounts"));
+        accounts->setCurrentIndex(accounts->findText(g_account));
         g_accountId = IdByName(QStringLiteral("tbAccount"), QStringLiteral("AccountId"),
                                QStringLiteral("AccountDescription"), g_account);
         return true;

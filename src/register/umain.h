@@ -53,6 +53,9 @@ class TfrmMain : public QMainWindow {
   // --- Start-up and shutdown ---------------------------------------------
   void SaveLastUseSettings();
   void AddRecentFile(const QString& path);
+  // Reopens the last data file and shows its register (the first show's
+  // open, without the rest of the first show); false: end Tillwick.
+  bool OpenLastDataFile();
   // A data file named on the command line: opened at the first show in place
   // of the last one; when it cannot be opened, the start goes on as usual.
   void SetStartFile(const QString& path);
@@ -169,8 +172,7 @@ class TfrmMain : public QMainWindow {
   void AttachDataModule();
 
   // Start-up and exit.
-  void FormShow();          // the first-show work, once
-  bool OpenLastDataFile();  // false: end Tillwick
+  void FormShow();  // the first-show work, once
   void EndTillwick();
   void RunUpdateSchedule(const QDate& today);
   void ReadWindowPosition();
