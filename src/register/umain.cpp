@@ -10,6 +10,9 @@
 #include "register/ufilecommands.h"
 #include "register/uregistergrid.h"
 #include "register/ureportsmenu.h"
+#include "register/utransactionmarks.h"
+#include "register/umonthpanel.h"
+#include "register/uwindowposition.h"
 #include "register/umainapp.h"
 #include "ui/uerrors.h"
 #include "ui/uregistermodel.h"
@@ -43,17 +46,6 @@
 
 using namespace formparts;
 
-namespace {
-
-// Window positions are kept per screen size.
-QString WindowPositionPrefix() {
-  QSize screen(1024, 768);
-  if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
-  return QStringLiteral("Tillwick%1x%2").arg(screen.width()).arg(screen.height());
-}
-
-}  // namespace
-
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Tillwick"));
@@ -83,7 +75,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   BuildFileCommands();
 
   resize(900, 640);
-  ReadWindowPosition();
+  TWindowPosition::Read(*this);
   m_files->ReadRecentFiles();
   AttachPrompt();
   AttachDataModule();
@@ -254,54 +246,16 @@ void TfrmMain::BuildAccountPanel(QWidget* parent) {
   h->addStretch(1);
 
   // The month panel, aligned right.
-  pnlMonth = Named(new QFrame(Panel5), "pnlMonth");
-  auto* m = new QHBoxLayout(pnlMonth);
-  m->setContentsMargins(0, 0, 0, 0);
-  m->setSpacing(3);
-  btnMonths = Named(new QToolButton(pnlMonth), "btnMonths");
-  btnMonths->setAutoRaise(true);
-  btnMonths->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  btnMonths->setMinimumWidth(90);
-  SetBold(btnMonths);
-  btnMonths->setToolTip(
-      QStringLiteral("Select the month in which you want to go to and view its transactions."));
-  PopupMonths = Named(new QMenu(btnMonths), "PopupMonths");
-  static const char* const kMonthItems[12] = {"January1",   "February1", "March1",    "April1",
-                                              "May1",       "June1",     "July1",     "August1",
-                                              "September1", "October1",  "November1", "December1"};
-  for (int i = 1; i <= 12; ++i) {
-    QAction* item = PopupMonths->addAction(QLocale(QLocale::English).standaloneMonthName(i));
-    item->setObjectName(QLatin1String(kMonthItems[i - 1]));
-    item->setData(i);  // the tag
-  }
-  edtYears = Named(new QComboBox(pnlMonth), "edtYears");
-  edtYears->setEditable(false);
-  edtYears->setMaxVisibleItems(20);
-  edtYears->setToolTip(
-      QStringLiteral("Select the year in which you want to go to and view its transactions."));
-  btnLessDate = Named(new QPushButton(QStringLiteral("<"), pnlMonth), "btnLessDate");
-  btnLessDate->setToolTip(QStringLiteral("Go to the previous month"));
-  btnToday = Named(new QPushButton(QStringLiteral("Today"), pnlMonth), "btnToday");
-  btnToday->setToolTip(QStringLiteral("Go to the current month"));
-  btnMoreDate = Named(new QPushButton(QStringLiteral(">"), pnlMonth), "btnMoreDate");
-  btnMoreDate->setToolTip(QStringLiteral("Go to the next month"));
-  for (QPushButton* b : {btnLessDate, btnMoreDate}) b->setFixedWidth(28);
-  btnToday->setFixedWidth(56);
-  m->addWidget(btnMonths);
-  m->addWidget(edtYears);
-  m->addSpacing(4);
-  m->addWidget(btnLessDate);
-  m->addWidget(btnToday);
-  m->addWidget(btnMoreDate);
-  h->addWidget(pnlMonth);
+  m_month = new TMonthPanel(Panel5, [this] { LoadRegister(); });
+  h->addWidget(m_month->Panel());
 
   connect(cmbAccounts, &QComboBox::currentIndexChanged, this, &TfrmMain::cmbAccountsChange);
-  connect(edtYears, &QComboBox::currentIndexChanged, this, &TfrmMain::edtYearsChange);
-  connect(btnMonths, &QToolButton::clicked, this, &TfrmMain::btnMonthsClick);
-  connect(PopupMonths, &QMenu::triggered, this, &TfrmMain::PopulateMonth);
-  connect(btnLessDate, &QPushButton::clicked, this, &TfrmMain::btnLessDateClick);
-  connect(btnToday, &QPushButton::clicked, this, &TfrmMain::btnTodayClick);
-  connect(btnMoreDate, &QPushButton::clicked, this, &TfrmMain::btnMoreDateClick);
+  connect(m_month, &TMonthPanel::YearChanged, this, &TfrmMain::edtYearsChange);
+  connect(m_month, &TMonthPanel::MonthsClicked, this, &TfrmMain::btnMonthsClick);
+  connect(m_month, &TMonthPanel::MonthPicked, this, &TfrmMain::PopulateMonth);
+  connect(m_month, &TMonthPanel::LessClicked, this, &TfrmMain::btnLessDateClick);
+  connect(m_month, &TMonthPanel::TodayClicked, this, &TfrmMain::btnTodayClick);
+  connect(m_month, &TMonthPanel::MoreClicked, this, &TfrmMain::btnMoreDateClick);
 }
 
 void TfrmMain::BuildToolbar(QWidget* parent) {
@@ -326,6 +280,14 @@ void TfrmMain::BuildRegister() {
   connect(m_grid, &TRegisterGrid::RowPicked, this, &TfrmMain::strGridTransactionsSelectCell);
   connect(m_entry, &TEntryPanel::WarningHidden, this,
           [this] { m_grid->View()->viewport()->update(); });
+  TTransactionMarks::THost host;
+  host.current = [this] { return m_currentTransaction; };
+  host.browsing = [this] { return m_mode == TEditMode::Browse && !m_loading; };
+  host.toBrowse = [this] { SetEditMode(TEditMode::Browse); };
+  host.focusRegister = [this] { FocusRegister(); };
+  host.loadRegister = [this] { LoadRegister(); };
+  host.showBalances = [this] { ShowBalances(); };
+  m_marks = std::make_unique<TTransactionMarks>(m_grid, m_entry, std::move(host));
 }
 
 void TfrmMain::BuildFileCommands() {
@@ -407,7 +369,7 @@ void TfrmMain::SetEditMode(TEditMode mode) {
     a->setEnabled(browse);
   btnNewAccount->setEnabled(browse);
   cmbAccounts->setEnabled(browse);
-  pnlMonth->setEnabled(browse);
+  m_month->Panel()->setEnabled(browse);
   m_grid->View()->setEnabled(browse);
   m_entry->SetEditMode(mode);
 }
@@ -436,48 +398,4 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 void TfrmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (m_grid) m_grid->FitColumns();
-}
-
-// ---------------------------------------------------------------- window position
-
-void TfrmMain::ReadWindowPosition() {
-  const QString section = QStringLiteral("WindowPosition");
-  const QString prefix = WindowPositionPrefix();
-  const QString folder = InstallationFolder();
-  int v[5];
-  const char* const keys[5] = {"Left", "Top", "Width", "Height", "State"};
-  for (int i = 0; i < 5; ++i) {
-    bool ok = false;
-    v[i] = ReadIniValue(section, prefix + QLatin1String(keys[i]), folder).toInt(&ok);
-    if (!ok) return;
-  }
-  if (v[2] <= 0 || v[3] <= 0) return;
-  setGeometry(v[0], v[1], std::max(v[2], 790), v[3]);
-  // A window left minimised comes back normal; a maximised one maximised.
-  if (v[4] == 2) setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void TfrmMain::WriteWindowPosition() {
-  const QString section = QStringLiteral("WindowPosition");
-  const QString prefix = WindowPositionPrefix();
-  const QString folder = InstallationFolder();
-  const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-  const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
-  const std::pair<const char*, int> values[5] = {{"Left", r.left()},
-                                                 {"Top", r.top()},
-                                                 {"Width", r.right() - r.left() + 1},
-                                                 {"Height", r.bottom() - r.top() + 1},
-                                                 {"State", state}};
-  // Every value is tried; the first failure's reason is shown.
-  bool ok = true;
-  QString reason;
-  for (const auto& [key, value] : values) {
-    QString why;
-    if (!WriteIniValue(section, prefix + QLatin1String(key), QString::number(value), folder,
-                       &why)) {
-      if (ok) reason = why;
-      ok = false;
-    }
-  }
-  if (!ok) WarnSettingsNotWritten(reason);
 }

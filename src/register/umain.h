@@ -2,8 +2,9 @@
 // TfrmMain: Tillwick's main window. It holds the register of one account and
 // month (TRegisterGrid under the account and month panel), the entry panel
 // under it (TEntryPanel), the menus and the toolbar, and connects them to the
-// commands: the transaction commands (new, edit, delete, mark) are its own,
-// the file commands are TFileCommands' and the reports TReportsMenu's.
+// commands: New and Edit are its own, Delete and Mark TTransactionMarks', the
+// month TMonthPanel's, the file commands TFileCommands' and the reports
+// TReportsMenu's.
 // Start-up (first show) and exit.
 #include "register/ueditmode.h"
 #include "store/ustore.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -21,12 +23,13 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolBar;
-class QToolButton;
 class TEntryPanel;
 class TFileCommands;
 class TRegisterGrid;
 class TRegisterModel;
+class TMonthPanel;
 class TReportsMenu;
+class TTransactionMarks;
 class TUserPrompt;
 struct TTransaction;
 
@@ -175,14 +178,6 @@ class TfrmMain : public QMainWindow {
   void FormShow();  // the first-show work, once
   void EndTillwick();
   void RunUpdateSchedule(const QDate& today);
-  void ReadWindowPosition();
-  void WriteWindowPosition();
-
-  // The month panel.
-  void FillYears();
-  void ShowMonthWithoutLoading(int month, int year);
-  void StepMonth(bool forward);
-  QDate FirstDayOfShownMonth() const;
 
   // The register and the entry panel.
   // The row the user picked (the cursor moved to `row`, counted from 0 below the header).
@@ -202,7 +197,6 @@ class TfrmMain : public QMainWindow {
   // Transaction commands.
   // A current transaction whose row still exists.
   bool TransactionSelected() const;
-  void MarkAs(const QString& status);
   // Refills cmbAccounts (alphabetical) and selects `name` (nothing when empty or gone).
   void FillAccountList(const QString& name);
   void ApplyTransferList();
@@ -218,6 +212,7 @@ class TfrmMain : public QMainWindow {
   TEntryPanel* m_entry = nullptr;
   TFileCommands* m_files = nullptr;
   TReportsMenu* m_reports = nullptr;
+  std::unique_ptr<TTransactionMarks> m_marks;
   // Menus
   QMenu* File1 = nullptr;
   QAction* NewTransaction1 = nullptr;
@@ -253,13 +248,7 @@ class TfrmMain : public QMainWindow {
   QComboBox* cmbAccounts = nullptr;
   QPushButton* btnNewAccount = nullptr;
   QLabel* lblAccountStatus = nullptr;
-  QFrame* pnlMonth = nullptr;
-  QToolButton* btnMonths = nullptr;
-  QMenu* PopupMonths = nullptr;
-  QComboBox* edtYears = nullptr;
-  QPushButton* btnLessDate = nullptr;
-  QPushButton* btnToday = nullptr;
-  QPushButton* btnMoreDate = nullptr;
+  TMonthPanel* m_month = nullptr;  // pnlMonth
   // Toolbar
   QToolBar* tbUserOptions = nullptr;
   QAction* tbNew = nullptr;

@@ -1,9 +1,9 @@
-// TfrmMain: the commands that act on the current transaction without opening
-// it (Delete, the four Mark commands), and the Setup and Options menus.
+// TfrmMain: Delete and the four Mark commands (TTransactionMarks'), the Setup,
+// Options, Find and Import menus.
 #include "register/umain.h"
-#include "store/uscopeguard.h"
 #include "register/uentrypanel.h"
 #include "register/uregistergrid.h"
+#include "register/utransactionmarks.h"
 
 #include "engine/ulookups.h"
 #include "ui/uregistermodel.h"
@@ -19,75 +19,14 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
-// ---------------------------------------------------------------- Delete
+// ---------------------------------------------------------------- Delete and Mark
 
-void TfrmMain::tbDeleteClick() {
-  TStoreTransaction tx;
-  SetEditMode(TEditMode::Browse);
-  m_grid->View()->setFocus(Qt::OtherFocusReason);
-  // However it ends: the grid, or the account box when the month is emptied.
-  const tw::TScopeExit focus([this] { FocusRegister(); });
-  if (!TransactionSelected()) {
-    ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
-    return;  // rolled back: nothing was written
-  }
-  const std::int32_t id = m_currentTransaction;
-  if (!AskYesNo(QStringLiteral("Delete Transaction [%1]?").arg(id))) {
-    tx.Commit();
-    return;
-  }
-  TTransaction t;
-  if (FetchTransaction(id, t)) DeleteTransaction(t);  // both halves of a transfer
-  // Committed before the register shows it, so what is shown is stored.
-  tx.Commit();
-
-  m_grid->RemoveRow(id);
-  ShowBalances();
-  // A short register is loaded again (which also empties the panel); the
-  // header row counts.
-  if (RegisterModel()->rowCount() + 1 <= 25) LoadRegister();
-}
-
-void TfrmMain::DeleteTransaction1Click() { tbDeleteClick(); }
-
-// ---------------------------------------------------------------- Mark as ...
-
-void TfrmMain::MarkAs(const QString& status) {
-  TStoreTransaction tx;
-  m_grid->View()->setFocus(Qt::OtherFocusReason);
-  if (!TransactionSelected()) {
-    ShowUserMessage(QStringLiteral("Nothing Selected."), TMessageKind::BarError);
-    return;  // rolled back: nothing was written
-  }
-  // While a transaction is entered the command changes nothing.
-  if (m_mode != TEditMode::Browse || m_loading) {
-    tx.Commit();
-    return;
-  }
-  TTransaction t;
-  if (!FetchTransaction(m_currentTransaction, t)) {
-    tx.Commit();
-    return;
-  }
-  // Only the status changes, on both halves of a transfer: an update would
-  // convert the other half again at today's rates.
-  SetTransactionStatus(t, status);
-  t.Status = status;
-  tx.Commit();
-  m_grid->UpdateRow(t);
-  ShowBalances();
-  {
-    const QSignalBlocker block(m_entry->cmbReconciled);
-    m_entry->cmbReconciled->setCurrentIndex(
-        m_entry->cmbReconciled->findText(status, Qt::MatchExactly));
-  }
-  m_grid->View()->viewport()->update();
-}
-
-void TfrmMain::MarkAsUnsetClick() { MarkAs(TransactionStatus::Unset); }
-void TfrmMain::MarkAsCleared1Click() { MarkAs(TransactionStatus::Void); }
-void TfrmMain::MarkedAsCleared1Click() { MarkAs(TransactionStatus::Cleared); }
-void TfrmMain::MarkasReconciled1Click() { MarkAs(TransactionStatus::Reconciled); }
+void TfrmMain::tbDeleteClick() { m_marks->Delete(); }
+void TfrmMain::DeleteTransaction1Click() { m_marks->Delete(); }
+void TfrmMain::MarkAsUnsetClick() { m_marks->MarkAs(TransactionStatus::Unset); }
+void TfrmMain::MarkAsCleared1Click() { m_marks->MarkAs(TransactionStatus::Void); }
+void TfrmMain::MarkedAsCleared1Click() { m_marks->MarkAs(TransactionStatus::Cleared); }
+void TfrmMain::MarkasReconciled1Click() { m_marks->MarkAs(TransactionStatus::Reconciled); }
 
 // ---------------------------------------------------------------- Setup menu
 

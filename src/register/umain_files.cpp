@@ -1,6 +1,8 @@
 // TfrmMain: the first show, the exit, and the File, Tools and Help menus'
 // handlers (the file work is TFileCommands').
 #include "register/umain.h"
+#include "register/umonthpanel.h"
+#include "register/uwindowposition.h"
 
 #include "engine/ulookups.h"
 #include "register/ucheckupdates.h"
@@ -74,9 +76,9 @@ void TfrmMain::RunUpdateSchedule(const QDate& today) {
 
 bool TfrmMain::OpenLastDataFile() {
   DM().CloseConnection();
-  FillYears();
+  m_month->FillYears();
   const QDate today = QDate::currentDate();
-  ShowMonthWithoutLoading(today.month(), today.year());
+  m_month->ShowWithoutLoading(today.month(), today.year());
   if (!m_files->OpenAtStart()) return false;
   ReloadLists();
   SetMonth(today.month(), today.year());
@@ -111,7 +113,7 @@ void TfrmMain::Exit1Click() {
   }
   m_exiting = true;
   m_files->LeaveFile();
-  WriteWindowPosition();
+  TWindowPosition::Write(*this);
   m_files->WriteRecentFiles();
   WaitWithMessages(10);
   m_endRequested = true;

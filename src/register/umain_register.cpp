@@ -1,8 +1,9 @@
-// TfrmMain: the register of one account and month: the month panel, loading
+// TfrmMain: the register of one account and month (the month is TMonthPanel's): loading
 // (the grid's work is TRegisterGrid's), the balances, the row selection and
 // the lists.
 #include "register/umain.h"
 #include "register/uentrypanel.h"
+#include "register/umonthpanel.h"
 #include "register/uregistergrid.h"
 
 #include "engine/ulookups.h"
@@ -26,95 +27,17 @@
 #include <QToolButton>
 #include <algorithm>
 
-namespace {
-
-QString EnglishMonthName(int month) { return QLocale(QLocale::English).standaloneMonthName(month); }
-
-}  // namespace
-
 // ---------------------------------------------------------------- month panel
 
-int TfrmMain::ShownMonth() const { return btnMonths->property("tag").toInt(); }
-
-QString TfrmMain::ShownYear() const {
-  return edtYears->currentIndex() >= 0 ? edtYears->currentText() : QString();
-}
-
-QDate TfrmMain::FirstDayOfShownMonth() const {
-  const QString text =
-      QStringLiteral("01/%1/%2").arg(ShownMonth(), 2, 10, QLatin1Char('0')).arg(ShownYear());
-  const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-  if (!d.isValid())
-    throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text).toStdString());
-  return d;
-}
-
-void TfrmMain::FillYears() {
-  const QSignalBlocker block(edtYears);
-  edtYears->clear();
-  QStringList years;
-  years.reserve(551);
-  for (int y = 1950; y <= 2500; ++y) years << QString::number(y);
-  edtYears->addItems(years);
-  edtYears->setCurrentIndex(-1);
-}
-
-void TfrmMain::ShowMonthWithoutLoading(int month, int year) {
-  btnMonths->setText(EnglishMonthName(month));
-  btnMonths->setProperty("tag", month);
-  const QSignalBlocker block(edtYears);
-  edtYears->setCurrentIndex(edtYears->findText(QString::number(year), Qt::MatchExactly));
-}
-
-void TfrmMain::SetMonth(int month, int year) {
-  ShowMonthWithoutLoading(month, year);
-  LoadRegister();
-}
-
-void TfrmMain::StepMonth(bool forward) {
-  const QString year = ShownYear();
-  int month = ShownMonth();
-  int y = year.toInt();
-  if (forward) {
-    if (year == QLatin1String("2500")) return;
-    if (month == 12) {
-      month = 1;
-      ++y;
-    } else {
-      ++month;
-    }
-  } else {
-    if (year == QLatin1String("1950")) return;
-    if (month == 1) {
-      month = 12;
-      --y;
-    } else {
-      --month;
-    }
-  }
-  SetMonth(month, y);
-}
-
-void TfrmMain::btnMonthsClick() {
-  PopupMonths->popup(btnMonths->mapToGlobal(QPoint(0, btnMonths->height())));
-}
-
-void TfrmMain::PopulateMonth(QAction* item) {
-  if (!item || item->text().isEmpty()) return;
-  btnMonths->setText(item->text());
-  btnMonths->setProperty("tag", item->data().toInt());
-  LoadRegister();
-}
-
-void TfrmMain::btnLessDateClick() { StepMonth(false); }
-void TfrmMain::btnMoreDateClick() { StepMonth(true); }
-
-void TfrmMain::btnTodayClick() {
-  const QDate today = QDate::currentDate();
-  SetMonth(today.month(), today.year());
-}
-
-void TfrmMain::edtYearsChange() { LoadRegister(); }
+int TfrmMain::ShownMonth() const { return m_month->Month(); }
+QString TfrmMain::ShownYear() const { return m_month->Year(); }
+void TfrmMain::SetMonth(int month, int year) { m_month->Set(month, year); }
+void TfrmMain::btnMonthsClick() { m_month->PopupClick(); }
+void TfrmMain::PopulateMonth(QAction* item) { m_month->Pick(item); }
+void TfrmMain::btnLessDateClick() { m_month->Step(false); }
+void TfrmMain::btnMoreDateClick() { m_month->Step(true); }
+void TfrmMain::btnTodayClick() { m_month->Today(); }
+void TfrmMain::edtYearsChange() { m_month->YearChange(); }
 
 void TfrmMain::cmbAccountsChange() {
   LoadRegister();
@@ -198,7 +121,7 @@ void TfrmMain::LoadRegister() {
     const tw::TFlagScope loading(m_loading);
     ClearEntryPanel();
     // One query for the rows, the month totals for both balances.
-    const QDate first = FirstDayOfShownMonth();
+    const QDate first = m_month->FirstDay();
     load = m_grid->Load({SelectedAccountId(), account, std::nullopt, std::nullopt, first,
                          first.addMonths(1).addDays(-1)},
                         DM().Digits());
@@ -239,8 +162,7 @@ void TfrmMain::ShowBalanceLabel(std::int32_t accountId) {
 
 void TfrmMain::ShowBalances() {
   const std::int32_t accountId = SelectedAccountId();
-  RegisterModel()->FillRunningBalances(
-      PreviousBalance(accountId, FirstDayOfShownMonth().addDays(-1)));
+  RegisterModel()->FillRunningBalances(PreviousBalance(accountId, m_month->FirstDay().addDays(-1)));
   ShowBalanceLabel(accountId);
 }
 
