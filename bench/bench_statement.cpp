@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     OpenFreshCopy("statement-scratch.tillwick");
     Import(QString::fromLocal8Bit(argv[2]), true);
     DM().CloseConnection();
-    QFile::remove(Work("statement-scratch.tillwick"));
+    QFile::remove(BenchDataPath("statement-scratch.tillwick"));
     return 0;
   }
   benchmark::Initialize(&argc, argv);
