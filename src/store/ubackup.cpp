@@ -303,12 +303,6 @@ static QString SetAsideLeftover(const QString& leftover) {
 
 bool CompactDataFile(const QString& path) { return CompactDataFileChecked(path, false).ok; }
 
-QString OpenRefusalText(TDataFileFault fault) {
-  if (fault == TDataFileFault::Newer)
-    return QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick.");
-  return QString();
-}
-
 TCompactResult CompactDataFileChecked(const QString& path, bool fullCheck) {
   TCompactResult result;
   auto fail = [&](TDataFileFault fault, const QString& reason) {

@@ -28,9 +28,6 @@ struct TCompactResult {
 // The same, saying why it failed; `fullCheck` runs PRAGMA integrity_check
 // instead of quick_check first.
 TCompactResult CompactDataFileChecked(const QString& path, bool fullCheck);
-// The whole refusal an open shows for a fault that has words of its own
-// (Newer); empty for the others, whose refusals carry the reason.
-QString OpenRefusalText(TDataFileFault fault);
 
 // Adds `file` to the zip `archive` as one entry under its bare file name,
 // creating the archive when missing. An existing entry of that name is

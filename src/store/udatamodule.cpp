@@ -207,14 +207,10 @@ void CheckCandidateDataFile(const QString& path) {
   }
 }
 
-int DataFileSchemaVersion(const QString& path) {
-  try {
-    if (!QFileInfo(path).isFile()) return -1;
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    return db.execAndGet("PRAGMA user_version").getInt();
-  } catch (const std::exception&) {
-    return -1;
-  }
+QString OpenRefusalText(TDataFileFault fault) {
+  if (fault == TDataFileFault::Newer)
+    return QStringLiteral("File cannot be opened: it was written by a newer version of Tillwick.");
+  return QString();
 }
 
 void CreateDatabaseFromSchema(const QString& path) {

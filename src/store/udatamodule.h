@@ -42,6 +42,10 @@ class EDataFileError : public std::runtime_error {
   TDataFileFault m_fault;
 };
 
+// The whole refusal an open shows for a fault that has words of its own
+// (Newer); empty for the others, whose refusals carry the reason.
+QString OpenRefusalText(TDataFileFault fault);
+
 // The fault behind any error a data file operation raised (an SQLite error's
 // code decides for errors that are not EDataFileError).
 TDataFileFault FaultOf(const std::exception& e);
@@ -164,10 +168,6 @@ void CreateDatabaseFromSchema(const QString& path);
 // Throws EDataFileError unless `db` holds Tillwick's tables at a version this
 // build can read.
 void CheckSchema(SQLite::Database& db);
-// PRAGMA user_version of the data file at `path`, read on a connection of
-// its own (the locks of this process stay as they are); -1 when it cannot be
-// read (no database, or held by another connection).
-int DataFileSchemaVersion(const QString& path);
 // "ok", or what SQLite's PRAGMA quick_check (full: integrity_check) says,
 // its first lines joined. Errors while checking count as damage.
 QString CheckIntegrity(SQLite::Database& db, bool full);

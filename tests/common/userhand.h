@@ -23,6 +23,10 @@ void ClickRow(QTableView* grid, int row);
 // The one switch for pictures of windows for a person to look at: TW_SHOTS
 // names the folder (made when missing); empty when it is not set.
 QString ShotsFolder();
+// Starts a screenshot test: `shots` is the folder; without one the test skips.
+#define TW_SHOTS_OR_SKIP(shots)                  \
+  const QString shots = userhand::ShotsFolder(); \
+  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS not set"
 // Saves a picture of `window` as NAME.png in ShotsFolder(); false when the
 // switch is off or the picture was not saved.
 bool SaveShot(QWidget* window, const QString& name);

@@ -51,12 +51,6 @@ using M = TRegisterModel;
 
 inline const QString kError = QStringLiteral("An error has occured, please re-try");
 
-inline void Choose(QComboBox* combo, const QString& text) {
-  const int i = combo->findText(text);
-  ASSERT_GE(i, 0) << text.toStdString();
-  combo->setCurrentIndex(i);
-}
-
 inline QStringList Entries(const QComboBox* combo) {
   QStringList out;
   for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
@@ -105,7 +99,6 @@ class TEntryTest : public TMainTest {
     QTest::mouseClick(w->Entry()->tbPayReceive, Qt::LeftButton, {},
                       w->Entry()->tbPayReceive->tabRect(index).center());
   }
-  void Type(QWidget* box, const QString& text) { QTest::keyClicks(box, text); }
   void Save() { Click(w->Entry()->btnSave); }
 
   // New on the shown tab with the given date, payee, category and amount.
@@ -114,9 +107,9 @@ class TEntryTest : public TMainTest {
     Tool(FindControl<QAction>(*w, "tbNew"));
     if (tab != w->Entry()->tbPayReceive->currentIndex()) Tab(tab);
     w->Entry()->TrnDate->setDate(date);
-    Type(w->Entry()->cmbPayee, payee);
-    Type(w->Entry()->cmbCategory, category);
-    Type(w->Entry()->txtAmt, amount);
+    userhand::TypeInto(w->Entry()->cmbPayee, payee);
+    userhand::TypeInto(w->Entry()->cmbCategory, category);
+    userhand::TypeInto(w->Entry()->txtAmt, amount);
   }
 
   TTransaction Stored(std::int32_t id) {

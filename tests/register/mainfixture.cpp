@@ -50,22 +50,6 @@ std::unique_ptr<TfrmMain> TMainTest::StartOnBook() {
   return StartMain();
 }
 
-void TMainTest::AddPayee(const QString& name, const QString& type) {
-  TQuery q =
-      DM().Query("INSERT INTO tbPayee (PayeeName, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
-  q->bind(1, name.toStdString());
-  q->bind(2, type.toStdString());
-  q->exec();
-}
-
-void TMainTest::AddCategory(const QString& name, const QString& type) {
-  TQuery q = DM().Query(
-      "INSERT INTO tbCategory (CategoryDescription, Type, Amt, Frequency) VALUES (?, ?, 0, ' ')");
-  q->bind(1, name.toStdString());
-  q->bind(2, type.toStdString());
-  q->exec();
-}
-
 std::int32_t TMainTest::Add(const QDate& date, const char* amount, const QString& account,
                             const QString& payee, const QString& category) {
   return InsertTransaction(Entry(account, date, amount, payee, category));
@@ -108,9 +92,3 @@ void ClickWhenShown(const QString& window, const QString& button, int ms) {
 }
 
 QStringList EntriesOf(const QString& archive) { return ZipEntryNames(archive); }
-
-QString ShotsFolder() {
-  const QString shots = qEnvironmentVariable("TW_SHOTS_DIR");
-  if (!shots.isEmpty()) QDir().mkpath(shots);
-  return shots;
-}

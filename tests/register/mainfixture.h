@@ -3,6 +3,7 @@
 // the documents folder and the recently opened files list all live in the
 // test's own folder. Pauses are scaled down to a thousandth.
 #include "common/bookfixture.h"
+#include "common/userhand.h"
 #include "register/uentrypanel.h"
 #include "register/umain.h"
 
@@ -30,9 +31,7 @@ class TMainTest : public TBookTest {
   std::unique_ptr<TfrmMain> StartMain();
   std::unique_ptr<TfrmMain> StartOnBook();
 
-  // Payee and category rows for test transactions (test-side SQL).
-  void AddPayee(const QString& name, const QString& type = QStringLiteral("Expense"));
-  void AddCategory(const QString& name, const QString& type = QStringLiteral("Expense"));
+  // Payee and category rows come from TBookTest's AddPayee and AddCategory.
   std::int32_t Add(const QDate& date, const char* amount,
                    const QString& account = QStringLiteral("Cash"),
                    const QString& payee = QString(), const QString& category = QString());
@@ -48,14 +47,6 @@ T* FindControl(const QObject& window, const char* name) {
   if (!found) qFatal("no control %s", name);
   return found;
 }
-
-// The one switch for screenshots: the folder TW_SHOTS_DIR names (made when
-// missing), or empty when it is not set.
-QString ShotsFolder();
-// Starts a screenshot test: `shots` is the folder; without one the test skips.
-#define TW_SHOTS_OR_SKIP(shots)        \
-  const QString shots = ShotsFolder(); \
-  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set"
 
 // Processes events until `done` holds or `ms` pass; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);

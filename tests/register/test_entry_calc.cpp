@@ -133,7 +133,7 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
     ResetCalcState();
     Tool(FindControl<QAction>(*w, "tbNew"));
     Tab(c.tab);
-    Type(w->Entry()->txtAmt, QStringLiteral("7.00"));
+    userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("7.00"));
     prompt->Clear();
     if (c.yes)
       prompt->AnswerYes();
@@ -152,7 +152,7 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
   ResetCalcState();
   Tool(FindControl<QAction>(*w, "tbNew"));
   Tab(2);
-  Type(w->Entry()->txtAmt, QStringLiteral("7.00"));
+  userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("7.00"));
   prompt->Clear();
   Calculate(negativeTwenty);
   EXPECT_EQ(prompt->Texts(), QStringList{"A transfer cannot be a negative amount"});
@@ -170,7 +170,7 @@ TEST_F(TCalcEntryTest, ANegativeResultChangesTheTypeAfterAsking) {
 // ---------------------------------------------------------------- screenshots
 
 // Pictures of the panel in each type and mode for a person to look at (only
-// when TW_SHOTS_DIR names a folder).
+// when TW_SHOTS names a folder).
 TEST_F(TCalcEntryTest, Screenshots) {
   TW_SHOTS_OR_SKIP(shots);
   const auto euro = AddCurrency(QStringLiteral("€"), QStringLiteral("EUR"), 1.5);
@@ -192,13 +192,13 @@ TEST_F(TCalcEntryTest, Screenshots) {
   };
   shot(QStringLiteral("browse_transfer"));
   Tool(FindControl<QAction>(*w, "tbNew"));
-  Type(w->Entry()->cmbPayee, QStringLiteral("Greengrocer"));
-  Type(w->Entry()->txtAmt, QStringLiteral("12.50"));
+  userhand::TypeInto(w->Entry()->cmbPayee, QStringLiteral("Greengrocer"));
+  userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("12.50"));
   shot(QStringLiteral("new_pay"));
   Tab(1);
   shot(QStringLiteral("new_receive"));
   Tab(2);
-  Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
+  userhand::Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
   shot(QStringLiteral("new_transfer"));
   Tab(0);
   w->Entry()->txtAmt->clear();

@@ -131,7 +131,7 @@ TEST_F(TEntryTest, MarkingAfterARateChangeKeepsTheStoredRate) {
   const auto id = Add(QDate(2023, 5, 1), "-3", QStringLiteral("Euro Account"));
   Add(QDate(2023, 5, 2), "-4", QStringLiteral("Euro Account"));
   Start();
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
   DM().Exec("UPDATE tbCurrency SET CurrencyRate=1.25 WHERE InternationalCurrencySymbol='EUR'");
   QTest::mouseClick(FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton,
                     {},

@@ -188,7 +188,7 @@ TEST_F(TEntryTest, EachTypeHasItsLookAndTheTransferListNeverHoldsTheOwnAccount) 
   }
   // Another account's register never offers that account.
   Click(w->Entry()->btnCancel);
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Savings"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Savings"));
   Tool(FindControl<QAction>(*w, "tbNew"));
   Tab(2);
   EXPECT_EQ(Entries(w->Entry()->cmbTransferTo), QStringList({"Cash", "Holiday"}));
@@ -213,7 +213,7 @@ TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
     SCOPED_TRACE(c.typed);
     Tab(c.tab);
     w->Entry()->txtAmt->clear();
-    Type(w->Entry()->txtAmt, QLatin1String(c.typed));
+    userhand::TypeInto(w->Entry()->txtAmt, QLatin1String(c.typed));
     EXPECT_EQ(w->Entry()->txtAmt->text(), QLatin1String(c.shown));
   }
   // Backspace and editing keys pass; a paste meets the same rules (the
@@ -235,11 +235,11 @@ TEST_F(TEntryTest, AmountKeyFilterAndQuoteFilter) {
   // Double quotes become spaces, with the message.
   prompt->Clear();
   w->Entry()->cmbPayee->setFocus();
-  Type(w->Entry()->cmbPayee, QStringLiteral("A\"B"));
+  userhand::TypeInto(w->Entry()->cmbPayee, QStringLiteral("A\"B"));
   w->Entry()->cmbCategory->setFocus();
-  Type(w->Entry()->cmbCategory, QStringLiteral("C\""));
+  userhand::TypeInto(w->Entry()->cmbCategory, QStringLiteral("C\""));
   w->Entry()->memoNote->setFocus();
-  Type(w->Entry()->memoNote, QStringLiteral("\"n"));
+  userhand::TypeInto(w->Entry()->memoNote, QStringLiteral("\"n"));
   EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("A B"));
   EXPECT_EQ(w->Entry()->cmbCategory->currentText(), QStringLiteral("C "));
   EXPECT_EQ(w->Entry()->memoNote->toPlainText(), QStringLiteral(" n"));
@@ -273,9 +273,9 @@ TEST_F(TEntryTest, ACommaTypesTheDecimalPoint) {
       QTest::sendKeyEvent(QTest::Click, w->Entry()->txtAmt, k.key, QLatin1String(k.text),
                           k.modifiers);
     };
-    Type(w->Entry()->txtAmt, QStringLiteral("12"));
+    userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("12"));
     press();
-    Type(w->Entry()->txtAmt, QStringLiteral("50"));
+    userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("50"));
     EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("12.50"));
     prompt->Clear();
     press();
@@ -316,7 +316,7 @@ TEST_F(TEntryTest, TabLeavesTheGridEnterSavesEscapeCancels) {
     SCOPED_TRACE(box->objectName().toStdString());
     const int rows = RowCount();
     Tool(FindControl<QAction>(*w, "tbNew"));
-    Type(w->Entry()->txtAmt, QStringLiteral("5"));
+    userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("5"));
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(w->EditMode(), TEditMode::Browse);
@@ -325,7 +325,7 @@ TEST_F(TEntryTest, TabLeavesTheGridEnterSavesEscapeCancels) {
   const int rows = RowCount();
   // Enter in the note is a new line; Escape anywhere in the panel cancels.
   Tool(FindControl<QAction>(*w, "tbNew"));
-  Type(w->Entry()->txtAmt, QStringLiteral("7"));
+  userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("7"));
   w->Entry()->memoNote->setFocus();
   QTest::keyClick(w->Entry()->memoNote, Qt::Key_Return);
   EXPECT_EQ(w->Entry()->memoNote->toPlainText(), QStringLiteral("\n"));
@@ -393,9 +393,9 @@ TEST_F(TEntryTest, UsualCategoryOnLeavingThePayeeBox) {
     SCOPED_TRACE(std::string(c.payee) + (c.autoTransaction ? " on" : " off"));
     DM().SetAutoTransaction(c.autoTransaction);
     Tool(FindControl<QAction>(*w, "tbNew"));
-    Type(w->Entry()->cmbCategory, QLatin1String(c.typedCategory));
+    userhand::TypeInto(w->Entry()->cmbCategory, QLatin1String(c.typedCategory));
     w->Entry()->cmbPayee->setFocus();
-    Type(w->Entry()->cmbPayee, QLatin1String(c.payee));
+    userhand::TypeInto(w->Entry()->cmbPayee, QLatin1String(c.payee));
     QTest::keyClick(w->Entry()->cmbPayee, Qt::Key_Tab);  // leave the box
     EXPECT_NE(QApplication::focusWidget(), w->Entry()->cmbPayee);
     EXPECT_EQ(w->Entry()->cmbCategory->currentText(), QLatin1String(c.expected));

@@ -11,7 +11,7 @@ TEST_F(TEntryTest, APaymentIsStoredNegativeShownAgainAndTheRegisterMovesToItsMon
   EXPECT_EQ(w->EditMode(), TEditMode::New);
   EXPECT_EQ(prompt->BarTexts(2), QStringList{"New Transaction"});
   w->Entry()->memoNote->setFocus();
-  Type(w->Entry()->memoNote, QStringLiteral("weekly shop"));
+  userhand::TypeInto(w->Entry()->memoNote, QStringLiteral("weekly shop"));
   Save();
 
   EXPECT_EQ(prompt->BarTexts(2), QStringList({"New Transaction", "Transaction has been saved."}));
@@ -93,9 +93,9 @@ TEST_F(TEntryTest, SaveRefusalsStoreNothingAndKeepTheEntry) {
     SCOPED_TRACE(c.name);
     Tool(FindControl<QAction>(*w, "tbNew"));
     Tab(c.tab);
-    Type(w->Entry()->cmbPayee, QStringLiteral("Typed Payee"));
-    Type(w->Entry()->txtAmt, c.amount);
-    if (c.chooseTarget) Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
+    userhand::TypeInto(w->Entry()->cmbPayee, QStringLiteral("Typed Payee"));
+    userhand::TypeInto(w->Entry()->txtAmt, c.amount);
+    if (c.chooseTarget) userhand::Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(0), QStringList{QLatin1String(c.message)});
@@ -144,8 +144,8 @@ TEST_F(TEntryTest, EditRewritesTheRowAndRefusesTransfersAndTheTransferTab) {
   // A receipt now, of 15.
   Tab(1);
   w->Entry()->txtAmt->clear();
-  Type(w->Entry()->txtAmt, QStringLiteral("15"));
-  Choose(w->Entry()->cmbReconciled, QStringLiteral("Cleared"));
+  userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("15"));
+  userhand::Choose(w->Entry()->cmbReconciled, QStringLiteral("Cleared"));
   Save();
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
   EXPECT_EQ(RowCount(), 3);
@@ -214,7 +214,7 @@ TEST_F(TEntryTest, CancelAndTheShortcutsIntoNewAndEdit) {
   QTest::mouseDClick(w->Entry()->pnlSection, Qt::LeftButton, {}, inBox);
   EXPECT_EQ(w->EditMode(), TEditMode::Edit);
   // Cancel empties the panel and loads the register again.
-  Type(w->Entry()->txtAmt, QStringLiteral("5"));
+  userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("5"));
   Click(w->Entry()->btnCancel);
   EXPECT_EQ(w->EditMode(), TEditMode::Browse);
   EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-9"));
@@ -259,7 +259,7 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
 
   // 100 from Cash ($, rate 1) to the euro account (rate 1.5).
   Enter(QDate(2023, 5, 20), QStringLiteral("Bureau"), QString(), QStringLiteral("100"), 2);
-  Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
+  userhand::Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
   Save();
   ASSERT_EQ(RowCount(), 3);
   const std::int32_t source = w->CurrentTransaction();
@@ -281,7 +281,7 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   EXPECT_EQ(w->Entry()->cmbTransferTo->currentText(), QStringLiteral("Euro Account"));
   EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("-100.00"));
 
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
   r = m->RowOf(d.TransactionID);
   ASSERT_GE(r, 0);
   EXPECT_EQ(m->CellText(r, M::colReceive), QStringLiteral("150.00"));
@@ -301,11 +301,11 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   EXPECT_EQ(Stored(source).Amount, Money::Parse("-100"));
   EXPECT_EQ(m->CellText(r, M::colStatus), QStringLiteral("C"));
   EXPECT_EQ(w->Entry()->cmbReconciled->currentText(), QStringLiteral("Cleared"));
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
   EXPECT_EQ(m->CellText(m->RowOf(source), M::colStatus), QStringLiteral("C"));
 
   // Deleting the euro half removes both; the cash register and balance no longer show it.
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
   QTest::mouseClick(
       FindControl<QTableView>(*w, "strGridTransactions")->viewport(), Qt::LeftButton, {},
       FindControl<QTableView>(*w, "strGridTransactions")->visualRect(m->index(0, 1)).center());
@@ -317,13 +317,13 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   EXPECT_EQ(RowCount(), 1);
   EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("€ 0.00"));
   EXPECT_TRUE(FindControl<QTableView>(*w, "strGridTransactions")->isHidden());
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
   EXPECT_EQ(m->RowOf(source), -1);
   EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("$ 500.00"));
 
   // Deleting the source half removes the destination half too.
   Enter(QDate(2023, 5, 21), QString(), QString(), QStringLiteral("10"), 2);
-  Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
+  userhand::Choose(w->Entry()->cmbTransferTo, QStringLiteral("Euro Account"));
   Save();
   ASSERT_EQ(RowCount(), 3);
   const std::int32_t second = w->CurrentTransaction();
@@ -331,7 +331,7 @@ TEST_F(TEntryTest, ATransferBetweenCurrenciesShowsInBothRegistersAndIsDeletedAnd
   Tool(FindControl<QAction>(*w, "tbDelete"));
   EXPECT_FALSE(TransactionExists(second));
   EXPECT_EQ(RowCount(), 1);
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Euro Account"));
   EXPECT_EQ(m->TransactionCount(), 0);
   EXPECT_EQ(FindControl<QLabel>(*w, "lblAccountStatus")->text(), QStringLiteral("€ 0.00"));
 }
@@ -340,7 +340,7 @@ TEST_F(TEntryTest, TheRateQuestionForANonBaseCurrencyAtRateOne) {
   const auto yen = AddCurrency(QStringLiteral("¥"), QStringLiteral("JPY"), 1.0);
   AddAccount(QStringLiteral("Yen Wallet"), yen);
   Start();
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Yen Wallet"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Yen Wallet"));
   Enter(QDate(2023, 5, 6), QStringLiteral("Noodle Bar"), QStringLiteral("Lunch"),
         QStringLiteral("900"));
   const QString question =
@@ -370,7 +370,7 @@ TEST_F(TEntryTest, TheRateQuestionForANonBaseCurrencyAtRateOne) {
   EXPECT_EQ(Count("tbPayee", "PayeeName='Noodle Bar'"), 1);
 
   // The base currency at rate 1 asks nothing.
-  Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
+  userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QStringLiteral("Cash"));
   prompt->Clear();
   Enter(QDate(2023, 5, 6), QString(), QString(), QStringLiteral("1"));
   Save();
@@ -398,7 +398,7 @@ TEST_F(TEntryTest, UnreadableAmountsAndDatesOutsideTheYearsAreReportedAndStoreNo
     SCOPED_TRACE(c.name);
     Enter(c.date, QStringLiteral("Fresh Payee"), QStringLiteral("Fresh Category"),
           QLatin1String(c.amount), c.tab);
-    if (c.tab == 2) Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
+    if (c.tab == 2) userhand::Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
     prompt->Clear();
     Save();
     const QStringList details = ErrorDetails(*prompt);
@@ -465,7 +465,7 @@ TEST_F(TEntryTest, StoredAmountsShowWholeAndAnEditThatLeavesTheAmountKeepsIt) {
     Tool(FindControl<QAction>(*w, "tbEdit"));
     ASSERT_EQ(w->EditMode(), TEditMode::Edit);
     w->Entry()->memoNote->setFocus();
-    Type(w->Entry()->memoNote, QStringLiteral("seen"));
+    userhand::TypeInto(w->Entry()->memoNote, QStringLiteral("seen"));
     prompt->Clear();
     Save();
     EXPECT_EQ(prompt->BarTexts(2), QStringList{"Transaction has been saved."});
@@ -477,14 +477,14 @@ TEST_F(TEntryTest, StoredAmountsShowWholeAndAnEditThatLeavesTheAmountKeepsIt) {
   Tool(FindControl<QAction>(*w, "tbEdit"));
   w->Entry()->txtAmt->setFocus();
   w->Entry()->txtAmt->selectAll();
-  Type(w->Entry()->txtAmt, QStringLiteral("123456789012"));
+  userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("123456789012"));
   EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("1234567890"));
   Save();
   EXPECT_EQ(Stored(ids[0]).Amount, Money::Parse("-1234567890"));
 
   // A transfer's source half shows its sign and every digit.
   Enter(QDate(2023, 5, 20), QString(), QString(), QStringLiteral("1234567.5"), 2);
-  Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
+  userhand::Choose(w->Entry()->cmbTransferTo, QStringLiteral("Savings"));
   Save();
   EXPECT_EQ(w->Entry()->txtAmt->text(), QStringLiteral("-1234567.50"));
   EXPECT_EQ(Stored(w->CurrentTransaction()).Amount, Money::Parse("-1234567.5"));
@@ -522,9 +522,9 @@ TEST_F(TEntryTest, MarkingChangesOnlyTheStatusOfBothHalves) {
     DM().Exec(QStringLiteral("UPDATE tbCurrency SET CurrencyRate=0.9 WHERE CurrencyID=%1")
                   .arg(euro)
                   .toStdString());
-    Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QLatin1String(c.from));
+    userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QLatin1String(c.from));
     Enter(QDate(2023, 5, 20), QString(), QString(), QLatin1String(c.amount), 2);
-    Choose(w->Entry()->cmbTransferTo, QLatin1String(c.to));
+    userhand::Choose(w->Entry()->cmbTransferTo, QLatin1String(c.to));
     Save();
     const std::int32_t source = w->CurrentTransaction();
     const TTransaction s = Stored(source);
@@ -532,7 +532,8 @@ TEST_F(TEntryTest, MarkingChangesOnlyTheStatusOfBothHalves) {
     ASSERT_EQ(d.Amount, Money::Parse(c.destAmount));
     if (c.rateChange) DM().Exec(QString::fromLatin1(c.rateChange).arg(euro).toStdString());
 
-    if (!c.markSource) Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QLatin1String(c.to));
+    if (!c.markSource)
+      userhand::Choose(FindControl<QComboBox>(*w, "cmbAccounts"), QLatin1String(c.to));
     ClickRow(w.get(), c.markSource ? source : d.TransactionID);
     FindControl<QAction>(*w, c.mark)->trigger();
     const TTransaction s2 = Stored(source);
@@ -560,7 +561,7 @@ TEST_F(TEntryTest, AMinusTypedOnTransferGoesWhenTheTabChanges) {
     SCOPED_TRACE(std::to_string(c.tab) + " " + c.typed);
     Tool(FindControl<QAction>(*w, "tbNew"));
     Tab(2);
-    Type(w->Entry()->txtAmt, QLatin1String(c.typed));
+    userhand::TypeInto(w->Entry()->txtAmt, QLatin1String(c.typed));
     ASSERT_EQ(w->Entry()->txtAmt->text(), QLatin1String(c.typed));
     Tab(c.tab);
     EXPECT_FALSE(w->Entry()->txtAmt->text().contains(QLatin1Char('-')));
@@ -594,8 +595,8 @@ TEST_F(TEntryTest, APressOnTheWarningBarIsTheBarsOwn) {
   tw::SetTimeScale(1);  // the bar's five seconds, so it is still up when clicked
   // Entering: the red message of a refused save; the typed entry stays.
   Tool(FindControl<QAction>(*w, "tbNew"));
-  Type(w->Entry()->cmbPayee, QStringLiteral("Grocer"));
-  Type(w->Entry()->txtAmt, QStringLiteral("0"));
+  userhand::TypeInto(w->Entry()->cmbPayee, QStringLiteral("Grocer"));
+  userhand::TypeInto(w->Entry()->txtAmt, QStringLiteral("0"));
   Save();
   ASSERT_TRUE(w->Entry()->pnlWarning->isVisible());
   w->Entry()->WarningTimer->stop();  // the bar stays while it is clicked

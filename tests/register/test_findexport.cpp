@@ -25,11 +25,6 @@ namespace {
 
 using M = TRegisterModel;
 
-void ClickRow(QTableView* grid, int row) {
-  const QRect r = grid->visualRect(grid->model()->index(row, 1));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-}
-
 // Ctrl+F on the main window; `act` runs inside the dialog, which is closed after it.
 void WithFind(TfrmMain* w, const std::function<void(TFind*)>& act) {
   w->activateWindow();
@@ -99,7 +94,7 @@ TEST_F(TMainTest, FindIsInTheMiscMenuAndMovesTheRegisterToTheMatch) {
   EXPECT_TRUE(
       FindControl<QMenu>(*w, "Misc1")->actions().contains(FindControl<QAction>(*w, "Find1")));
 
-  ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
+  userhand::ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
   ASSERT_EQ(w->CurrentTransaction(), lower);
   WithFind(w.get(), [&](TFind* f) {
     QStringList columns;
@@ -232,7 +227,7 @@ TEST_F(TMainTest, TheRegisterGridExportsThroughItsPopupMenu) {
 }
 
 // Pictures of the Find dialog and the pop-up menu for a person to look at
-// (only when TW_SHOTS_DIR names a folder; run on a real display such as xvfb).
+// (only when TW_SHOTS names a folder; run on a real display such as xvfb).
 TEST_F(TMainTest, FindAndExportScreenshots) {
   TW_SHOTS_OR_SKIP(shots);
   for (const char* p : {"Greengrocer", "Landlord", "Coffee Shop"}) AddPayee(p);

@@ -33,11 +33,6 @@ using M = TRegisterModel;
 using registerrows::Background;
 using registerrows::Row;
 
-void ClickRow(QTableView* grid, int row) {
-  const QRect r = grid->visualRect(grid->model()->index(row, 1));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the window
@@ -82,7 +77,7 @@ TEST_F(TMainTest, RegisterShowsTheMonthInDateAndNumberOrderWithRunningBalances) 
   EXPECT_EQ(w->Entry()->TrnDate->date(), QDate(2023, 5, 20));
 
   // Clicking a row makes it current.
-  ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 1);
+  userhand::ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 1);
   EXPECT_EQ(w->CurrentTransaction(), a);
   EXPECT_EQ(w->Entry()->cmbPayee->currentText(), QStringLiteral("Shop"));
   EXPECT_EQ(w->Entry()->cmbCategory->currentText(), QStringLiteral("Food"));
@@ -123,7 +118,7 @@ TEST_F(TMainTest, EmptyMonthAndMonthWithOneTransaction) {
   EXPECT_EQ(w->CurrentTransaction(), -1);
   EXPECT_TRUE(w->Entry()->txtTrnNumber->text().isEmpty());
   EXPECT_EQ(Background(*w->RegisterModel(), 0), QColor(255, 251, 240));
-  ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
+  userhand::ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
   EXPECT_EQ(w->CurrentTransaction(), only);
   EXPECT_EQ(w->Entry()->txtTrnNumber->text(), QString::number(only));
 }
@@ -189,7 +184,7 @@ TEST_F(TMainTest, TransferRowShowsInThePanelWithItsOtherAccount) {
   w->SetMonth(3, 2023);
   ASSERT_EQ(w->RegisterModel()->TransactionCount(), 1);
   EXPECT_EQ(w->RegisterModel()->CellText(0, M::colTransfer), QStringLiteral("T"));
-  ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
+  userhand::ClickRow(FindControl<QTableView>(*w, "strGridTransactions"), 0);
   EXPECT_EQ(w->CurrentTransaction(), id);
   EXPECT_EQ(w->Entry()->tbPayReceive->currentIndex(), 2);
   EXPECT_EQ(w->Entry()->cmbTransferTo->currentText(), QStringLiteral("Savings"));
@@ -279,7 +274,7 @@ TEST_F(TMainTest, EditModesEnableTheRegisterOrThePanelAndTheWidthStaysAtLeast790
   EXPECT_EQ(w->width(), 790);
 }
 
-// Screenshots for a person to look at (only when TW_SHOTS_DIR names a folder).
+// Screenshots for a person to look at (only when TW_SHOTS names a folder).
 TEST_F(TMainTest, Screenshots) {
   TW_SHOTS_OR_SKIP(shots);
   const QString payees[] = {"Greengrocer", "Landlord", "Employer Ltd",   "Fuel Station",

@@ -748,12 +748,10 @@ TEST_F(OptionsTest, CreateDataFileShowsTheWizard) {
 }
 
 // ---- Screenshots -------------------------------------------------------------------
-// Under xvfb-run with TW_SHOTS_DIR set, saves each window as a PNG to look at.
+// Under xvfb-run with TW_SHOTS set, saves each window as a PNG to look at.
 
 TEST_F(OptionsTest, Screenshots) {
-  const QString dir = qEnvironmentVariable("TW_SHOTS_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "TW_SHOTS_DIR not set";
-  QDir().mkpath(dir);
+  TW_SHOTS_OR_SKIP(dir);
   auto save = [&dir](QWidget* w, const QString& name) {
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png")) << name.toStdString();

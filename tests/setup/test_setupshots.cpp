@@ -35,7 +35,7 @@ class SetupShots : public TBookTest {
 }  // namespace
 
 TEST_F(SetupShots, EveryWindow) {
-  if (dir.isEmpty()) GTEST_SKIP() << "set TW_SHOTS to a folder to take the pictures";
+  if (dir.isEmpty()) GTEST_SKIP() << "TW_SHOTS not set";
   AddCurrency("€", "EUR", 0.92);
   AddCurrency("£", "GBP", 0.79);
   AddAccount("Current account", 2);

@@ -513,8 +513,7 @@ TEST_F(ImportWindow, CancelDuringProcessRollsBackAndRefusesOtherWork) {
 }
 
 TEST_F(ImportWindow, Screenshot) {
-  const QString shots = userhand::ShotsFolder();
-  if (shots.isEmpty()) GTEST_SKIP() << "TW_SHOTS not set";
+  TW_SHOTS_OR_SKIP(shots);
   Open();
   Read(
       WriteQif("statement.qif", Lines({"!Type:Bank", "D25/1'03", "T-40", "PRent", "L[Savings]", "^",

@@ -2,6 +2,7 @@
 // pdftotext (text, and word boxes in points) and pdfinfo.
 #include "common/filesizelimit.h"
 #include "common/qtprint.h"
+#include "common/userhand.h"
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/pagelayout/ureportpreview.h"
 
@@ -449,13 +450,11 @@ TEST_F(PageLayout, PreviewSavesThePdfAndPrintersGetTheSamePages) {
   QApplication::processEvents();
   QTest::qWait(50);
   EXPECT_EQ(preview.PageCount(), doc.PageCount());
-  const QString shots = qEnvironmentVariable("TW_SHOTS");
-  if (!shots.isEmpty()) {
-    QDir().mkpath(shots);
+  if (!userhand::ShotsFolder().isEmpty()) {
     preview.resize(1100, 800);
     QApplication::processEvents();
     QTest::qWait(50);
-    EXPECT_TRUE(preview.grab().save(QDir(shots).filePath(QStringLiteral("report-preview.png"))));
+    EXPECT_TRUE(userhand::SaveShot(&preview, QStringLiteral("report-preview")));
   }
 
   QAction* save = preview.findChild<QAction*>(QStringLiteral("actSaveAsPdf"));
