@@ -39,7 +39,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && StartsWithNoCase(a, b);
 }
 
-
 // The text with each line that is not valid UTF-8 read as Windows-1252: one
 // stray byte spoils only its own line, never the names elsewhere in the file.
 std::string DecodeByLine(std::string_view bytes, int& windows1252Lines) {

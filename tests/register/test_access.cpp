@@ -5,6 +5,7 @@
 // under a dark palette. Controls are reached by their objectName.
 #include "common/accessibility.h"
 #include "common/modal.h"
+#include "register/entryfixture.h"
 #include "register/mainfixture.h"
 #include "tools/ucalcform.h"
 #include "tools/ufind.h"
@@ -43,22 +44,8 @@ using tw::test::AccessibleName;
 using tw::test::TabCycle;
 using tw::test::UnnamedControls;
 
-class AccessTest : public TMainTest {
+class AccessTest : public TEntryTest {
  protected:
-  void TearDown() override {
-    w.reset();
-    TMainTest::TearDown();
-  }
-
-  void Start(int month = 5, int year = 2023) {
-    w = StartOnBook();
-    ASSERT_FALSE(w->EndRequested());
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->SetMonth(month, year);
-    prompt->Clear();
-  }
-
   template <class T = QWidget>
   T* Find(const char* name) {
     T* found = w->findChild<T*>(QLatin1String(name));
@@ -89,27 +76,7 @@ class AccessTest : public TMainTest {
     return WaitFor([&] { return FocusName() == QLatin1String(name); }, 3000);
   }
   QString Month() { return QStringLiteral("%1/%2").arg(w->ShownMonth()).arg(w->ShownYear()); }
-
-  std::unique_ptr<TfrmMain> w;
 };
-
-// Runs `act` on the visible top-level window of type W once it shows (polled:
-// a shortcut on a button clicks it a moment later).
-template <class W>
-void WhenShown(std::function<void(W*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* w = qobject_cast<W*>(top); w && w->isVisible()) {
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-        return;
-      }
-  });
-  timer->start();
-}
 
 std::vector<std::pair<QAccessible::Event, QObject*>> g_events;
 void Record(QAccessibleEvent* event) { g_events.emplace_back(event->type(), event->object()); }
