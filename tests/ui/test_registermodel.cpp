@@ -242,7 +242,8 @@ TEST(Contrast, RatiosAndTheReadableColourKeepTheGivenHue) {
     const QColor got = tw::ui::ReadableOn(c.back, c.wanted);
     EXPECT_GE(tw::ui::ContrastRatio(got, c.back), 4.5) << c.wanted.name().toStdString();
     EXPECT_EQ(got == c.wanted, c.kept) << c.wanted.name().toStdString();
-    if (c.wanted.saturation() > 0 && got != Qt::black && got != Qt::white)
+    if (c.wanted.saturation() > 0 && got != Qt::black && got != Qt::white) {
       EXPECT_EQ(got.hue(), c.wanted.hue()) << c.wanted.name().toStdString();
+    }
   }
 }
