@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -52,24 +54,41 @@ QStringList UnnamedControls(QWidget* window) {
   return unnamed;
 }
 
+QString TabStopName(QWidget* w) {
+  if (w->objectName().isEmpty()) return QLatin1String(w->metaObject()->className());
+  auto* b = qobject_cast<QAbstractButton*>(w);
+  if (!b) return w->objectName();
+  QList<QAbstractButton*> members;
+  if (b->group() && b->group()->exclusive())
+    members = b->group()->buttons();
+  else if (b->autoExclusive() && b->parentWidget())
+    for (QAbstractButton* s :
+         b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+      if (s->autoExclusive()) members << s;
+  if (members.size() < 2) return w->objectName();
+  QStringList names;
+  for (QAbstractButton* m : members) names << m->objectName();
+  return names.join(u'|');
+}
+
 QStringList TabCycle(QWidget* window, int maxSteps) {
+  // The application's focus, so a Tab that leaves the window is seen; the
+  // window's own while it is not the active one.
+  const auto focus = [window] {
+    QWidget* f = QApplication::focusWidget();
+    return f ? f : window->focusWidget();
+  };
   QStringList visited;
   QList<QWidget*> seen;
-  QWidget* first = QApplication::focusWidget();
+  QWidget* first = focus();
   if (!first) return visited;
-  const auto name = [](QWidget* w) {
-    return w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className())
-                                     : w->objectName();
-  };
-  visited << name(first);
+  visited << TabStopName(first);
   seen << first;
   for (int i = 0; i < maxSteps; ++i) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) break;
-    QTest::keyClick(focus, Qt::Key_Tab);
-    QWidget* now = QApplication::focusWidget();
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    QWidget* now = focus();
     if (!now || now == first || now->window() != window) break;
-    visited << name(now);
+    visited << TabStopName(now);
     if (seen.contains(now)) break;  // a control the Tab key stays in
     seen << now;
   }

@@ -18,10 +18,16 @@ QString AccessibleName(QWidget* w);
 // Hidden controls count too: a page or tab shown later must be named as well.
 QStringList UnnamedControls(QWidget* window);
 
+// A control's name in a Tab walk: its objectName (its class when it has
+// none), or for the buttons of an exclusive group (one Tab stop, the arrows
+// move within) all their names joined with "|".
+QString TabStopName(QWidget* w);
+
 // Presses Tab from the focused control of the (active) `window` until the
 // focus comes back to where it began (or `maxSteps` presses), and returns
-// the objectNames in the order the focus visited them, the first included.
-// A name seen twice before the cycle closes means a control Tab cannot leave.
+// the names (TabStopName) in the order the focus visited them, the first
+// included. The walk ends when the focus leaves the window; a name seen twice
+// before the cycle closes means a control Tab cannot leave.
 QStringList TabCycle(QWidget* window, int maxSteps = 100);
 
 }  // namespace tw::test

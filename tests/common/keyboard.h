@@ -9,7 +9,6 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -29,38 +28,11 @@ inline bool ShowActive(QWidget* window) {
   return QTest::qWaitForWindowActive(window);
 }
 
-// A control's name in a Tab chain: its objectName, or for the buttons of an
-// exclusive group (one Tab stop, the arrows move within) all their names
-// joined with "|".
-inline QString TabStopName(QWidget* w) {
-  auto* b = qobject_cast<QAbstractButton*>(w);
-  if (!b) return w->objectName();
-  QList<QAbstractButton*> members;
-  if (b->group() && b->group()->exclusive())
-    members = b->group()->buttons();
-  else if (b->autoExclusive() && b->parentWidget())
-    for (QAbstractButton* s :
-         b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-      if (s->autoExclusive()) members << s;
-  if (members.size() < 2) return w->objectName();
-  QStringList names;
-  for (QAbstractButton* m : members) names << m->objectName();
-  return names.join(u'|');
-}
-
-// The objectNames of the controls Tab visits from `first`, in order, until the
-// focus comes back to `first` (or leaves the window, or 50 steps pass).
+// The names of the controls Tab visits from `first`, in order, until the focus
+// comes back to `first` (or leaves the window, or stays in one control).
 inline QStringList TabChain(QWidget* window, QWidget* first) {
   first->setFocus(Qt::TabFocusReason);
-  QStringList chain;
-  QWidget* at = window->focusWidget();
-  for (int i = 0; i < 50 && at; ++i) {
-    chain << TabStopName(at);
-    QTest::keyClick(at, Qt::Key_Tab);
-    at = window->focusWidget();
-    if (at == first) break;
-  }
-  return chain;
+  return TabCycle(window, 50);
 }
 
 // The Tab stops of `window` (controls shown, enabled, taking the focus by
