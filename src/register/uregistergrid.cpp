@@ -2,6 +2,7 @@
 
 #include "store/uscopeguard.h"
 #include "tools/ucellhint.h"
+#include "ui/ubusycursor.h"
 #include "ui/uregistermodel.h"
 #include "ui/ugridfit.h"
 #include "ui/uwidgets.h"
@@ -140,8 +141,7 @@ void TRegisterGrid::Clear() {
 TMonthLoad TRegisterGrid::Load(const TRegisterFilter& filter, int digits) {
   try {
     // Busy cursor for the length of the load, also when it fails.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const tw::TScopeExit cursor([] { QApplication::restoreOverrideCursor(); });
+    const tw::ui::TBusyCursor busy;
     // Clear's work, without hiding a grid that is shown again at once: the
     // rows replace the model's rows in one go.
     m_cursorRow = 0;

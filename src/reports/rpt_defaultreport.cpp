@@ -1,7 +1,7 @@
 #include "reports/rpt_defaultreport.h"
 
 #include "engine/ureportqueries.h"
-#include "reports/pagelayout/ubusycursor.h"
+#include "ui/ubusycursor.h"
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/ureportprint.h"
 #include "ui/uregistermodel.h"
@@ -34,7 +34,7 @@ TReportLayout TrptDefaultReport::Layout() const {
 }
 
 TReportDocument TrptDefaultReport::Document() const {
-  const tw::reports::TBusyCursor busy;
+  const tw::ui::TBusyCursor busy;
   return TReportDocument(Layout());
 }
 

@@ -1,6 +1,6 @@
 #include "reports/rpt_incomeexpense.h"
 
-#include "reports/pagelayout/ubusycursor.h"
+#include "ui/ubusycursor.h"
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/pagelayout/ureportpreview.h"
 #include "reports/udateselect.h"
@@ -63,7 +63,7 @@ TReportPreview* OpenIncomeExpenseChart(TTotalsKind mode, QWidget* parent) {
     if (dates.Cancelled()) return nullptr;
     range = {dates.From(), dates.To()};
   }
-  const tw::reports::TBusyCursor busy;
+  const tw::ui::TBusyCursor busy;
   Trptincomeexpense report(mode, range);
   report.Fill(TMyDataModule::CurrentDigits());
   TPreviewOptions options = PromptPreviewOptions(PdfFileName(

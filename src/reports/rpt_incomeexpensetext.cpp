@@ -1,7 +1,7 @@
 #include "reports/rpt_incomeexpensetext.h"
 
 #include "engine/ulookups.h"
-#include "reports/pagelayout/ubusycursor.h"
+#include "ui/ubusycursor.h"
 #include "reports/pagelayout/ureportlayouts.h"
 #include "reports/udateselect.h"
 #include "reports/ureportprint.h"
@@ -44,7 +44,7 @@ void ShowTotalsReport(TTotalsKind mode, QWidget* parent) {
   }
   TrptIncomeExpenseText report(mode, range);
   {
-    const tw::reports::TBusyCursor busy;
+    const tw::ui::TBusyCursor busy;
     report.Fill(TMyDataModule::CurrentDigits());
   }
   report.Preview(parent);

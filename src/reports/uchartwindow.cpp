@@ -1,6 +1,6 @@
 #include "reports/uchartwindow.h"
 
-#include "reports/pagelayout/ubusycursor.h"
+#include "ui/ubusycursor.h"
 #include "reports/uchartpack.h"
 #include "reports/ucalendarkey.h"
 #include "reports/udaterange.h"
@@ -133,7 +133,7 @@ TTotalsKind TChartWindow::Kind() const {
 void TChartWindow::SetOpeningRange() { m_dates->SetYear(m_today.year()); }
 
 void TChartWindow::Redraw() {
-  const tw::reports::TBusyCursor busy;
+  const tw::ui::TBusyCursor busy;
   Refresh();
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/ulookups.h"
 #include "engine/ureportqueries.h"
-#include "reports/pagelayout/ubusycursor.h"
+#include "ui/ubusycursor.h"
 #include "reports/rpt_defaultreport.h"
 #include "reports/ucalendarkey.h"
 #include "reports/udaterange.h"
@@ -286,7 +286,7 @@ TRegisterFilter TfrmReportCentre::GetFilter() const {
 
 void TfrmReportCentre::PopulateReport() {
   if (m_filling) return;
-  const tw::reports::TBusyCursor busy;
+  const tw::ui::TBusyCursor busy;
   if (const TMyDataModule* dm = TMyDataModule::Instance()) m_model->SetDigits(dm->Digits());
   // The rows and the opening balance (the account's own balance at the end of
   // the day before From, whatever the payee and category filters), then the
@@ -307,7 +307,7 @@ void TfrmReportCentre::cmbCategoryChange() { PopulateReport(); }
 void TfrmReportCentre::cmbAccountChange() { PopulateReport(); }
 
 void TfrmReportCentre::btnSearchClick() {
-  const tw::reports::TBusyCursor busy;
+  const tw::ui::TBusyCursor busy;
   // Kept rows keep the balances they had in the full list.
   m_model->KeepRowsContaining(cmbColNames->currentIndex(), edtSearch->text());
   FitColumns();

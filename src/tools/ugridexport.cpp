@@ -6,6 +6,7 @@
 #include "store/uclock.h"
 #include "store/uprompt.h"
 #include "store/usettings.h"
+#include "ui/ubusycursor.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -86,15 +87,6 @@ void ShowSaveError(const QString& path, const QString& reason) {
       QStringLiteral("Error when saving file...\r\n") + path + QStringLiteral("\r\n") + reason,
       TMessageKind::Warning);
 }
-
-// The busy cursor while a grid is written (65,000 rows take seconds).
-class TBusyCursor {
- public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 // A spreadsheet program reads a cell beginning with one of these as a
 // formula (a tab too, in some): such a text gets a leading apostrophe unless
@@ -274,7 +266,7 @@ void ExportGridToExcel(const QAbstractItemModel& grid, int rows) {
   QString reason;
   TExportResult result;
   {
-    TBusyCursor busy;
+    const tw::ui::TBusyCursor busy;
     TExportProgressWindow progress(
         QStringLiteral("Exporting to %1 ...").arg(QDir::toNativeSeparators(path)));
     result = WriteGridAsExcel(grid, path, rows, &reason, progress.Callback());
@@ -301,7 +293,7 @@ void ExportGridToCsv(const QAbstractItemModel& grid, int rows) {
   QString reason;
   bool saved = false;
   {
-    TBusyCursor busy;
+    const tw::ui::TBusyCursor busy;
     TExportProgressWindow progress(
         QStringLiteral("Exporting to %1 ...").arg(QDir::toNativeSeparators(path)));
     saved = WriteGridAsCsv(grid, path, rows, &reason, progress.Callback());

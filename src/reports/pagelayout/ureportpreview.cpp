@@ -1,6 +1,6 @@
 #include "reports/pagelayout/ureportpreview.h"
 
-#include "reports/pagelayout/ubusycursor.h"
+#include "ui/ubusycursor.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -316,7 +316,7 @@ void TReportPreview::UpdatePageLabel() {
 
 bool TReportPreview::SaveAsPdf(const QString& path) {
   try {
-    const tw::reports::TBusyCursor busy;
+    const tw::ui::TBusyCursor busy;
     WriteReportPdf(m_document, path);
     return true;
   } catch (const EReportError& e) {
@@ -340,7 +340,7 @@ void TReportPreview::PrintTriggered() {
   dialog.setMinMax(1, PageCount());
   if (dialog.exec() != QDialog::Accepted) return;
   try {
-    const tw::reports::TBusyCursor busy;
+    const tw::ui::TBusyCursor busy;
     PrintReport(m_document, printer);
   } catch (const EReportError& e) {
     m_options.showError(QString::fromStdString(e.what()));

@@ -1,11 +1,12 @@
 #pragma once
 // The busy cursor over work that may take more than a moment (a refill, a
 // report laid out into pages): set for the length of a scope, also when the
-// work fails. Scopes nest.
+// work fails. Scopes nest. Header-only over Qt Widgets, so the page layout
+// library, which links nothing of ours, uses it too.
 #include <QApplication>
 #include <QCursor>
 
-namespace tw::reports {
+namespace tw::ui {
 
 class TBusyCursor {
  public:
@@ -15,4 +16,4 @@ class TBusyCursor {
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
-}  // namespace tw::reports
+}  // namespace tw::ui
