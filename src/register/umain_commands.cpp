@@ -1,22 +1,20 @@
 // TfrmMain: Delete and the four Mark commands (TTransactionMarks'), the Setup,
-// Options, Find and Import menus.
+// Options, Find and Import menus, and the Reports menu (TReportsMenu's).
 #include "register/umain.h"
-#include "register/uentrypanel.h"
-#include "register/uregistergrid.h"
-#include "register/utransactionmarks.h"
 
 #include "engine/ulookups.h"
-#include "ui/uregistermodel.h"
+#include "register/uaccountpanel.h"
+#include "register/uentrypanel.h"
+#include "register/uregistergrid.h"
+#include "register/ureportsmenu.h"
+#include "register/utransactionmarks.h"
 #include "setup/uoptionscommands.h"
 #include "setup/usetupcommands.h"
-#include "store/udatamodule.h"
-#include "store/uprompt.h"
 #include "tools/ufind.h"
 #include "tools/uimport.h"
 #include "tools/ustatementform.h"
 
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <QTableView>
 
 // ---------------------------------------------------------------- Delete and Mark
@@ -37,7 +35,7 @@ void TfrmMain::ReloadAfterSetup() {
   if (m_mode == TEditMode::Browse) {
     LoadRegister();
   } else if (m_entry->EntryType() == TEntryType::Transfer) {
-    RefreshTransferList();
+    m_accounts->RefreshTransferList(m_entry->cmbTransferTo);
   }
 }
 
@@ -49,11 +47,9 @@ void TfrmMain::Currencylist1Click() {
 void TfrmMain::Accounts1Click() { btnNewAccountClick(); }
 
 void TfrmMain::btnNewAccountClick() {
-  const QString selected = SelectedAccountName();
   // The account's name now: a renamed account stays selected, a deleted one leaves none.
-  const QString name = RunAccountSetup(this, selected);
-  FillAccountList(name);
-  if (m_mode == TEditMode::Browse) ApplyTransferList();
+  m_accounts->Fill(RunAccountSetup(this, m_accounts->SelectedName()));
+  if (m_mode == TEditMode::Browse) m_accounts->FillTransferList(m_entry->cmbTransferTo);
   ReloadAfterSetup();
 }
 
@@ -96,11 +92,7 @@ void TfrmMain::Import1Click() {
   ReloadLists();
   // The Account box and the register agree again, on the imported account
   // (a new entry is stored in the account the box shows).
-  const int index = account.isEmpty() ? -1 : cmbAccounts->findText(account, Qt::MatchFixedString);
-  if (index >= 0) {
-    const QSignalBlocker block(cmbAccounts);
-    cmbAccounts->setCurrentIndex(index);
-  }
+  m_accounts->Select(account);
   cmbAccountsChange();
 }
 
@@ -116,15 +108,30 @@ void TfrmMain::ImportBankStatement1Click() {
   if (!imported) return;
   ReloadLists();
   // The imported account's latest imported month.
-  const QString name = NameById(NameTables::Accounts, account);
-  const int at = name.isEmpty() ? -1 : cmbAccounts->findText(name, Qt::MatchFixedString);
-  if (at >= 0) {
-    const QSignalBlocker block(cmbAccounts);
-    cmbAccounts->setCurrentIndex(at);
-    ApplyTransferList();
-  }
+  if (m_accounts->Select(NameById(NameTables::Accounts, account)))
+    m_accounts->FillTransferList(m_entry->cmbTransferTo);
   if (latest.isValid())
     SetMonth(latest.month(), latest.year());
   else
     LoadRegister();
 }
+
+// ---------------------------------------------------------------- Reports
+
+void TfrmMain::tbReportsClick() { m_reports->ReportCentre(); }
+void TfrmMain::tbReports1Click() { m_reports->ReportCentre(); }
+void TfrmMain::ReportCentre2Click() { m_reports->ReportCentre(); }
+void TfrmMain::ViewAccountSummary1Click() { m_reports->AccountSummary(); }
+void TfrmMain::ViewAccountSummary2Click() { m_reports->AccountSummary(); }
+void TfrmMain::PayeeList1Click() { m_reports->TotalsList(TTotalsKind::Payees); }
+void TfrmMain::PayeeList2Click() { m_reports->TotalsList(TTotalsKind::Payees); }
+void TfrmMain::CategoryList1Click() { m_reports->TotalsList(TTotalsKind::Categories); }
+void TfrmMain::CategoryList2Click() { m_reports->TotalsList(TTotalsKind::Categories); }
+void TfrmMain::PayeeIncomeandExpenseChart1Click() { m_reports->Chart(TTotalsKind::Payees); }
+void TfrmMain::PayeeIncomeandExpenseChart2Click() { m_reports->Chart(TTotalsKind::Payees); }
+void TfrmMain::CategoriesIncomeVsExpenseChart1Click() { m_reports->Chart(TTotalsKind::Categories); }
+void TfrmMain::CategoriesIncomeVsExpenseChart2Click() { m_reports->Chart(TTotalsKind::Categories); }
+void TfrmMain::Graphics1Click() { m_reports->Graphs(); }
+void TfrmMain::Graphics2Click() { m_reports->Graphs(); }
+void TfrmMain::BudgetAnalysis1Click() { m_reports->BudgetAnalysis(); }
+void TfrmMain::BudgetAnalysis2Click() { m_reports->BudgetAnalysis(); }

@@ -6,6 +6,7 @@
 #include "engine/ulookups.h"
 #include "engine/usetupstore.h"
 #include "register/uentrypanel.h"
+#include "register/umainaccess.h"
 #include "register/uregistergrid.h"
 #include "store/udatamodule.h"
 #include "store/uprompt.h"
@@ -91,7 +92,7 @@ void TfrmMain::ShowSavedEntry(const TTransaction& t) {
     if (FetchTransaction(saved, shown)) m_entry->ShowTransactionInPanel(shown);
   }
   ShowUserMessage(QStringLiteral("Transaction has been saved."), TMessageKind::BarConfirmation);
-  FocusRegister();  // the saved row, not the disabled Save button
+  m_access->FocusRegister();  // the saved row, not the disabled Save button
 }
 
 void TfrmMain::AfterItemEditor(bool newItem, const QString& shownNumber) {

@@ -1,6 +1,7 @@
 // TfrmMain: the first show, the exit, and the File, Tools and Help menus'
 // handlers (the file work is TFileCommands').
 #include "register/umain.h"
+#include "register/uaccountpanel.h"
 #include "register/umonthpanel.h"
 #include "register/uwindowposition.h"
 
@@ -94,11 +95,7 @@ void TfrmMain::EndTillwick() {
 void TfrmMain::ShowNoFile() {
   ClearEntryPanel();
   m_grid->Clear();
-  {
-    const QSignalBlocker block(cmbAccounts);
-    cmbAccounts->clear();
-  }
-  lblAccountStatus->setText(QStringLiteral("0.00"));
+  m_accounts->Clear();
   setWindowTitle(QStringLiteral("Tillwick"));
 }
 
