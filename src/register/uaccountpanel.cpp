@@ -1,10 +1,12 @@
 #include "register/uaccountpanel.h"
 #include "register/uformparts.h"
+#include "register/umain.h"
 #include "register/umonthpanel.h"
 
 #include "engine/ulookups.h"
 #include "store/udatamodule.h"
 #include "ui/ucombo.h"
+#include "ui/uerrors.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -53,6 +55,18 @@ TAccountPanel::TAccountPanel(QWidget* parent, std::function<void()> load) : QObj
   // The month panel, aligned right.
   m_month = new TMonthPanel(Panel5, std::move(load));
   h->addWidget(m_month->Panel());
+}
+
+void TAccountPanel::Connect(TfrmMain* w) {
+  connect(cmbAccounts, &QComboBox::currentIndexChanged, w, &TfrmMain::cmbAccountsChange);
+  connect(btnNewAccount, &QPushButton::clicked, w,
+          [w] { ReportErrors([w] { w->btnNewAccountClick(); }); });
+  connect(m_month, &TMonthPanel::YearChanged, w, &TfrmMain::edtYearsChange);
+  connect(m_month, &TMonthPanel::MonthsClicked, w, &TfrmMain::btnMonthsClick);
+  connect(m_month, &TMonthPanel::MonthPicked, w, &TfrmMain::PopulateMonth);
+  connect(m_month, &TMonthPanel::LessClicked, w, &TfrmMain::btnLessDateClick);
+  connect(m_month, &TMonthPanel::TodayClicked, w, &TfrmMain::btnTodayClick);
+  connect(m_month, &TMonthPanel::MoreClicked, w, &TfrmMain::btnMoreDateClick);
 }
 
 QString TAccountPanel::SelectedName() const {

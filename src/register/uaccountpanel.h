@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 class TMonthPanel;
+class TfrmMain;
 
 class TAccountPanel : public QObject {
  public:
@@ -23,8 +24,9 @@ class TAccountPanel : public QObject {
 
   QFrame* Panel() const { return Panel5; }
   TMonthPanel* Month() const { return m_month; }
-  QComboBox* Accounts() const { return cmbAccounts; }
-  QPushButton* NewAccountButton() const { return btnNewAccount; }
+  // Connects the account box, its button and the month panel to the window's
+  // handlers of their names (the button's reporting the errors it lets through).
+  void Connect(TfrmMain* window);
 
   QString SelectedName() const;     // empty when none
   std::int32_t SelectedId() const;  // -1 when none

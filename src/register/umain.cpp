@@ -10,8 +10,8 @@
 #include "register/ufilecommands.h"
 #include "register/umainaccess.h"
 #include "register/umainapp.h"
+#include "register/umaincommands.h"
 #include "register/umainmenus.h"
-#include "register/umonthpanel.h"
 #include "register/uregistergrid.h"
 #include "register/utransactionmarks.h"
 #include "register/uwindowposition.h"
@@ -23,8 +23,6 @@
 #include "ui/uregistermodel.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTimer>
@@ -45,14 +43,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   m_accounts = new TAccountPanel(central, [this] { LoadRegister(); });
   m_month = m_accounts->Month();
   v->addWidget(m_accounts->Panel());
-  connect(m_accounts->Accounts(), &QComboBox::currentIndexChanged, this,
-          &TfrmMain::cmbAccountsChange);
-  connect(m_month, &TMonthPanel::YearChanged, this, &TfrmMain::edtYearsChange);
-  connect(m_month, &TMonthPanel::MonthsClicked, this, &TfrmMain::btnMonthsClick);
-  connect(m_month, &TMonthPanel::MonthPicked, this, &TfrmMain::PopulateMonth);
-  connect(m_month, &TMonthPanel::LessClicked, this, &TfrmMain::btnLessDateClick);
-  connect(m_month, &TMonthPanel::TodayClicked, this, &TfrmMain::btnTodayClick);
-  connect(m_month, &TMonthPanel::MoreClicked, this, &TfrmMain::btnMoreDateClick);
+  m_accounts->Connect(this);
   TReportsMenu::THost reports;
   reports.accountId = [this] { return m_accounts->SelectedId(); };
   reports.accountName = [this] { return m_accounts->SelectedName(); };
@@ -71,6 +62,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(central);
   BuildRegister();
   BuildFileCommands();
+  m_commands = std::make_unique<TMainCommands>(this, m_accounts, m_entry, m_grid->View());
 
   resize(900, 640);
   TWindowPosition::Read(*this);
@@ -166,11 +158,9 @@ void TfrmMain::BuildEntryPanel(QWidget* parent) {
 
 void TfrmMain::ConnectCommands() {
   m_menus->Connect();
-  // These report the errors they let through too, and Tillwick goes on.
+  // It reports the errors it lets through too, and Tillwick goes on.
   connect(m_grid->View(), &QTableView::doubleClicked, this,
           [this] { ReportErrors([this] { strGridTransactionsDblClick(); }); });
-  connect(m_accounts->NewAccountButton(), &QPushButton::clicked, this,
-          [this] { ReportErrors([this] { btnNewAccountClick(); }); });
   // The grid's pop-up menu; a register without transactions shows one empty row.
   TExportMenu::Install(m_grid->View(), [this] {
     const TRegisterModel* model = RegisterModel();

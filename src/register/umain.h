@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
@@ -21,6 +20,7 @@ class TAccountPanel;
 class TEntryPanel;
 class TFileCommands;
 class TMainAccess;
+class TMainCommands;
 class TMainMenus;
 class TMonthPanel;
 class TRegisterGrid;
@@ -161,7 +161,6 @@ class TfrmMain : public QMainWindow {
   // Start-up and exit.
   void FormShow();  // the first-show work, once
   void EndTillwick();
-  void RunUpdateSchedule(const QDate& today);
 
   // The register and the entry panel.
   // The row the user picked (the cursor moved to `row`, counted from 0 below the header).
@@ -178,8 +177,6 @@ class TfrmMain : public QMainWindow {
   void AfterItemEditor(bool newItem, const QString& shownNumber);
   // A current transaction whose row still exists.
   bool TransactionSelected() const;
-  // The Setup menu's reload: the register in Browse mode; an entry under way is kept.
-  void ReloadAfterSetup();
 
   // --- Parts (each holds its controls, objectName = member name) ---------
   TMainMenus* m_menus = nullptr;
@@ -190,9 +187,9 @@ class TfrmMain : public QMainWindow {
   TFileCommands* m_files = nullptr;
   TReportsMenu* m_reports = nullptr;  // the menus'
   std::unique_ptr<TTransactionMarks> m_marks;
+  std::unique_ptr<TMainCommands> m_commands;
   TMainAccess* m_access = nullptr;
 
-  QPointer<QWidget> m_helpWindow;
   TUserPrompt* m_prompt = nullptr;
   TEditMode m_mode = TEditMode::Browse;
   std::int32_t m_currentTransaction = -1;

@@ -3,15 +3,13 @@
 // after the payee and category editors.
 #include "register/umain.h"
 
-#include "engine/ulookups.h"
-#include "engine/usetupstore.h"
+#include "engine/umoney.h"
+#include "engine/utransaction.h"
 #include "register/uentrypanel.h"
 #include "register/umainaccess.h"
 #include "register/uregistergrid.h"
-#include "store/udatamodule.h"
 #include "store/uprompt.h"
 #include "store/uscopeguard.h"
-#include "store/usettings.h"
 #include "ui/uregistermodel.h"
 
 #include <QComboBox>

@@ -10,7 +10,6 @@
 #include "register/umainmenus.h"
 #include "register/umonthpanel.h"
 #include "register/uregistergrid.h"
-#include "store/uclock.h"
 #include "store/udatamodule.h"
 #include "store/uscopeguard.h"
 #include "store/usettings.h"
