@@ -4,7 +4,8 @@
 // register of one account and month (TRegisterGrid) and the entry panel under
 // it (TEntryPanel), and connects them to the commands: New and Edit are its
 // own, Delete and Mark TTransactionMarks', the file commands TFileCommands',
-// the reports TReportsMenu's; TMainAccess keeps it usable from the keyboard.
+// Setup, Options, Find and Import TMainCommands', the reports TReportsMenu's;
+// TMainAccess keeps it usable from the keyboard.
 // Start-up (first show) and exit.
 #include "register/ueditmode.h"
 #include "store/ustore.h"

@@ -12,7 +12,7 @@ using namespace formparts;
 
 TMainMenus::TMainMenus(TfrmMain* window) : QObject(window), m_window(window) {
   QMenuBar* bar = window->menuBar();
-  File1 = Named(bar->addMenu(QStringLiteral("&File")), "File1");
+  QMenu* File1 = Named(bar->addMenu(QStringLiteral("&File")), "File1");
   NewTransaction1 = Named(File1->addAction(QStringLiteral("New Transaction")), "NewTransaction1");
   NewTransaction1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   EditTransaction1 =

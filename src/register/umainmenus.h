@@ -35,7 +35,6 @@ class TMainMenus : public QObject {
   TfrmMain* m_window;
   TReportsMenu* m_reports = nullptr;
   // File
-  QMenu* File1 = nullptr;
   QAction* NewTransaction1 = nullptr;
   QAction* EditTransaction1 = nullptr;
   QAction* DeleteTransaction1 = nullptr;
