@@ -1,6 +1,8 @@
 #include "register/uhelpwindow.h"
 
+#include "register/umainapp.h"
 #include "store/uinstallpaths.h"
+#include "store/uprompt.h"
 #include "store/usettings.h"
 
 #include <QDesktopServices>
@@ -68,4 +70,16 @@ bool TfrmHelp::ShowContents() {
   if (!QFileInfo::exists(file)) return false;
   txtHelp->setSource(QUrl::fromLocalFile(file));
   return true;
+}
+
+void TfrmHelp::Open(QWidget* owner) {
+  auto* help = owner->findChild<TfrmHelp*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!help) help = new TfrmHelp(owner);
+  if (!help->ShowContents()) {
+    help->close();
+    ShowUserMessage(QStringLiteral("The help file could not be found: ") + ContentsFile(),
+                    TMessageKind::Warning);
+    return;
+  }
+  BringToFront(help);
 }

@@ -16,6 +16,9 @@ class TfrmHelp : public QWidget {
   static QString ContentsFile();
   // Shows the contents page; false when the guide is missing.
   bool ShowContents();
+  // Help > Help: `owner`'s help window (made once) in front at the contents
+  // page; when the guide is missing the user is told so.
+  static void Open(QWidget* owner);
 
   QTextBrowser* txtHelp = nullptr;
   QToolButton* btnBack = nullptr;

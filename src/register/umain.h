@@ -1,33 +1,31 @@
 #pragma once
-// TfrmMain: Tillwick's main window. It holds the register of one account and
-// month (TRegisterGrid under the account and month panel), the entry panel
-// under it (TEntryPanel), the menus and the toolbar, and connects them to the
-// commands: New and Edit are its own, Delete and Mark TTransactionMarks', the
-// month TMonthPanel's, the file commands TFileCommands' and the reports
-// TReportsMenu's.
+// TfrmMain: Tillwick's main window. It holds the menus and the toolbar
+// (TMainMenus), the account and month panel (TAccountPanel, TMonthPanel), the
+// register of one account and month (TRegisterGrid) and the entry panel under
+// it (TEntryPanel), and connects them to the commands: New and Edit are its
+// own, Delete and Mark TTransactionMarks', the file commands TFileCommands',
+// Setup, Options, Find and Import TMainCommands', the reports TReportsMenu's;
+// TMainAccess keeps it usable from the keyboard.
 // Start-up (first show) and exit.
 #include "register/ueditmode.h"
 #include "store/ustore.h"
 
 #include <QDate>
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 
 class QAction;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QToolBar;
+class TAccountPanel;
 class TEntryPanel;
 class TFileCommands;
+class TMainAccess;
+class TMainCommands;
+class TMainMenus;
+class TMonthPanel;
 class TRegisterGrid;
 class TRegisterModel;
-class TMonthPanel;
 class TReportsMenu;
 class TTransactionMarks;
 class TUserPrompt;
@@ -154,36 +152,21 @@ class TfrmMain : public QMainWindow {
 
  private:
   // Construction, one part of the window each.
-  void BuildMenus();
-  void BuildAccountPanel(QWidget* parent);
-  void BuildToolbar(QWidget* parent);
-  void BuildRegister();
   void BuildEntryPanel(QWidget* parent);
+  void BuildRegister();
   void BuildFileCommands();
-  void BuildReports();
   void ConnectCommands();
-  // Accessible names, buddies, the account and month keys, the focus rule
-  // (umain_access.cpp); run once at the end of construction.
-  void SetUpAccess();
-  // The focus after a command that leaves it nowhere: the panel's payee box
-  // during an entry, else the grid when it shows, else the account box.
-  void FocusRegister();
-  // FocusRegister when the focus is nowhere in the window, or `before` (the
-  // control that had it) went away.
-  void KeepFocus(QWidget* before = nullptr);
   void AttachPrompt();
   void AttachDataModule();
 
   // Start-up and exit.
   void FormShow();  // the first-show work, once
   void EndTillwick();
-  void RunUpdateSchedule(const QDate& today);
 
   // The register and the entry panel.
   // The row the user picked (the cursor moved to `row`, counted from 0 below the header).
   void strGridTransactionsSelectCell(int column, int row);
   void SelectCurrentRow();
-  void ShowBalanceLabel(std::int32_t accountId);
   void ShowBalances();  // the running balances and the label after a change of one row
   // Empties the panel; no transaction is current.
   void ClearEntryPanel();
@@ -193,69 +176,21 @@ class TfrmMain : public QMainWindow {
   void ShowSavedEntry(const TTransaction& t);
   // After the payee or category editor closed.
   void AfterItemEditor(bool newItem, const QString& shownNumber);
-
-  // Transaction commands.
   // A current transaction whose row still exists.
   bool TransactionSelected() const;
-  // Refills cmbAccounts (alphabetical) and selects `name` (nothing when empty or gone).
-  void FillAccountList(const QString& name);
-  void ApplyTransferList();
-  // Refills the transfer-to list, keeping the chosen account when it is still there.
-  void RefreshTransferList();
-  // The Setup menu's reload: the register in Browse mode; an entry under way is kept.
-  void ReloadAfterSetup();
-  std::int32_t SelectedAccountId() const;
-  QString SelectedAccountName() const;  // empty when none
 
-  // --- Parts and controls (objectName = member name) ----------------------
+  // --- Parts (each holds its controls, objectName = member name) ---------
+  TMainMenus* m_menus = nullptr;
+  TAccountPanel* m_accounts = nullptr;
+  TMonthPanel* m_month = nullptr;  // on the account panel
   TRegisterGrid* m_grid = nullptr;
   TEntryPanel* m_entry = nullptr;
   TFileCommands* m_files = nullptr;
-  TReportsMenu* m_reports = nullptr;
+  TReportsMenu* m_reports = nullptr;  // the menus'
   std::unique_ptr<TTransactionMarks> m_marks;
-  // Menus
-  QMenu* File1 = nullptr;
-  QAction* NewTransaction1 = nullptr;
-  QAction* EditTransaction1 = nullptr;
-  QAction* DeleteTransaction1 = nullptr;
-  QAction* NewTillwickfile1 = nullptr;
-  QAction* OpenTillwickfile1 = nullptr;
-  QAction* Import1 = nullptr;
-  QAction* ImportBankStatement1 = nullptr;
-  QMenu* MRU1 = nullptr;
-  QAction* Exit1 = nullptr;
-  QAction* Currencylist1 = nullptr;
-  QAction* Accounts1 = nullptr;
-  QAction* PAyee1 = nullptr;
-  QAction* Categories1 = nullptr;
-  QAction* Programoptions1 = nullptr;
-  QAction* Passwordprotectthisfile1 = nullptr;
-  QAction* CompactRepair1 = nullptr;
-  QAction* Backup1 = nullptr;
-  QAction* Restore1 = nullptr;
-  QAction* RestoreasStartup1 = nullptr;
-  QAction* Restoreaslastclose1 = nullptr;
-  QAction* MarkAsUnset = nullptr;
-  QAction* MarkAsCleared1 = nullptr;
-  QAction* MarkedAsCleared1 = nullptr;
-  QAction* MarkasReconciled1 = nullptr;
-  QAction* Find1 = nullptr;
-  QMenu* Help1 = nullptr;
-  QAction* Help2 = nullptr;
-  QAction* CheckforUpdates1 = nullptr;
-  // Account and month panel
-  QFrame* Panel5 = nullptr;
-  QComboBox* cmbAccounts = nullptr;
-  QPushButton* btnNewAccount = nullptr;
-  QLabel* lblAccountStatus = nullptr;
-  TMonthPanel* m_month = nullptr;  // pnlMonth
-  // Toolbar
-  QToolBar* tbUserOptions = nullptr;
-  QAction* tbNew = nullptr;
-  QAction* tbEdit = nullptr;
-  QAction* tbDelete = nullptr;
+  std::unique_ptr<TMainCommands> m_commands;
+  TMainAccess* m_access = nullptr;
 
-  QPointer<QWidget> m_helpWindow;
   TUserPrompt* m_prompt = nullptr;
   TEditMode m_mode = TEditMode::Browse;
   std::int32_t m_currentTransaction = -1;

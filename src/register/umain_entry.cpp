@@ -3,14 +3,13 @@
 // after the payee and category editors.
 #include "register/umain.h"
 
-#include "engine/ulookups.h"
-#include "engine/usetupstore.h"
+#include "engine/umoney.h"
+#include "engine/utransaction.h"
 #include "register/uentrypanel.h"
+#include "register/umainaccess.h"
 #include "register/uregistergrid.h"
-#include "store/udatamodule.h"
 #include "store/uprompt.h"
 #include "store/uscopeguard.h"
-#include "store/usettings.h"
 #include "ui/uregistermodel.h"
 
 #include <QComboBox>
@@ -91,7 +90,7 @@ void TfrmMain::ShowSavedEntry(const TTransaction& t) {
     if (FetchTransaction(saved, shown)) m_entry->ShowTransactionInPanel(shown);
   }
   ShowUserMessage(QStringLiteral("Transaction has been saved."), TMessageKind::BarConfirmation);
-  FocusRegister();  // the saved row, not the disabled Save button
+  m_access->FocusRegister();  // the saved row, not the disabled Save button
 }
 
 void TfrmMain::AfterItemEditor(bool newItem, const QString& shownNumber) {

@@ -1,31 +1,27 @@
 // TfrmMain: the first show, the exit, and the File, Tools and Help menus'
 // handlers (the file work is TFileCommands').
 #include "register/umain.h"
-#include "register/umonthpanel.h"
-#include "register/uwindowposition.h"
 
-#include "engine/ulookups.h"
+#include "engine/utransaction.h"
+#include "register/uaccountpanel.h"
 #include "register/ucheckupdates.h"
 #include "register/uentrypanel.h"
 #include "register/ufilecommands.h"
 #include "register/uhelpwindow.h"
 #include "register/umainapp.h"
+#include "register/umonthpanel.h"
 #include "register/uregistergrid.h"
-#include "store/uclock.h"
+#include "register/uwindowposition.h"
+#include "engine/ulookups.h"
 #include "store/udatamodule.h"
 #include "store/uinstallpaths.h"
 #include "store/uprompt.h"
 #include "store/uscopeguard.h"
-#include "store/usettings.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <cstdio>
 
@@ -63,15 +59,7 @@ void TfrmMain::FormShow() {
     TTransaction t;
     if (FetchTransaction(m_currentTransaction, t)) m_entry->ShowTransactionInPanel(t);
   }
-  RunUpdateSchedule(QDate::currentDate());
-}
-
-void TfrmMain::RunUpdateSchedule(const QDate& today) {
-  const QString lastCheck = QStringLiteral("lastcheck");
-  const TUpdateSchedule s = UpdateCheckSchedule(
-      today, ReadIniValue(QStringLiteral("defaults"), lastCheck, InstallationFolder()));
-  if (s.write) WriteIniOrWarn(QStringLiteral("defaults"), lastCheck, QString::number(s.week));
-  if (s.launch) CheckforUpdates1Click();
+  CheckForUpdatesWhenDue(QDate::currentDate());
 }
 
 bool TfrmMain::OpenLastDataFile() {
@@ -94,11 +82,7 @@ void TfrmMain::EndTillwick() {
 void TfrmMain::ShowNoFile() {
   ClearEntryPanel();
   m_grid->Clear();
-  {
-    const QSignalBlocker block(cmbAccounts);
-    cmbAccounts->clear();
-  }
-  lblAccountStatus->setText(QStringLiteral("0.00"));
+  m_accounts->Clear();
   setWindowTitle(QStringLiteral("Tillwick"));
 }
 
@@ -164,19 +148,6 @@ void TfrmMain::OpenFileFromOutside(const QString& path) {
 
 // ---------------------------------------------------------------- Help menu
 
-void TfrmMain::Help2Click() {
-  if (!m_helpWindow) {
-    auto* help = new TfrmHelp(this);
-    m_helpWindow = help;
-  }
-  auto* help = static_cast<TfrmHelp*>(m_helpWindow.data());
-  if (!help->ShowContents()) {
-    help->close();
-    ShowUserMessage(QStringLiteral("The help file could not be found: ") + TfrmHelp::ContentsFile(),
-                    TMessageKind::Warning);
-    return;
-  }
-  BringToFront(help);
-}
+void TfrmMain::Help2Click() { TfrmHelp::Open(this); }
 
 void TfrmMain::CheckforUpdates1Click() { CheckForUpdatesLaunch(UpdaterFolder()); }

@@ -1,31 +1,26 @@
-// TfrmMain: the register of one account and month (the month is TMonthPanel's): loading
-// (the grid's work is TRegisterGrid's), the balances, the row selection and
-// the lists.
+// TfrmMain: the register of one account and month (the month is
+// TMonthPanel's, the account TAccountPanel's): loading (the grid's work is
+// TRegisterGrid's), the balances, the row selection and the lists.
 #include "register/umain.h"
-#include "register/uentrypanel.h"
-#include "register/umonthpanel.h"
-#include "register/uregistergrid.h"
 
 #include "engine/ulookups.h"
 #include "engine/uregisterquery.h"
-#include "ui/ucombo.h"
-#include "ui/uregistermodel.h"
+#include "register/uaccountpanel.h"
+#include "register/uentrypanel.h"
+#include "register/umainmenus.h"
+#include "register/umonthpanel.h"
+#include "register/uregistergrid.h"
 #include "store/udatamodule.h"
-#include "store/ustore.h"
 #include "store/uscopeguard.h"
 #include "store/usettings.h"
+#include "ui/ucombo.h"
+#include "ui/uregistermodel.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
-#include <QMenu>
 #include <QSignalBlocker>
 #include <QTableView>
-#include <QToolButton>
-#include <algorithm>
 
 // ---------------------------------------------------------------- month panel
 
@@ -41,67 +36,20 @@ void TfrmMain::edtYearsChange() { m_month->YearChange(); }
 
 void TfrmMain::cmbAccountsChange() {
   LoadRegister();
-  ApplyTransferList();
+  m_accounts->FillTransferList(m_entry->cmbTransferTo);
 }
 
 // ---------------------------------------------------------------- lists
 
-void TfrmMain::ApplyTransferList() {
-  FillNameCombo(m_entry->cmbTransferTo, NameTables::Accounts);
-  const int own =
-      m_entry->cmbTransferTo->findText(cmbAccounts->currentText(), Qt::MatchFixedString);
-  if (own >= 0 && !cmbAccounts->currentText().isEmpty()) {
-    const QSignalBlocker block(m_entry->cmbTransferTo);
-    m_entry->cmbTransferTo->removeItem(own);
-    m_entry->cmbTransferTo->setCurrentIndex(-1);
-  }
-}
-
 void TfrmMain::ReloadLists() {
   FillNameCombo(m_entry->cmbCategory, NameTables::Categories);
   FillNameCombo(m_entry->cmbPayee, NameTables::Payees);
-  FillAccountList(QString());
+  m_accounts->Fill(QString());
   WaitWithMessages(10);
   const QString id = ReadSetting(SettingColumn::DefaultAccountId);
-  if (IsNumber(id) && id.toDouble() >= 0) {
-    const QString name = NameById(NameTables::Accounts, static_cast<std::int64_t>(id.toDouble()));
-    const QSignalBlocker block(cmbAccounts);
-    cmbAccounts->setCurrentIndex(
-        name.isEmpty() ? -1 : cmbAccounts->findText(name, Qt::MatchFixedString));
-  }
-}
-
-void TfrmMain::FillAccountList(const QString& name) {
-  // The account list is kept in alphabetical order.
-  const QSignalBlocker block(cmbAccounts);
-  QStringList names = ItemNames(NameTables::Accounts);
-  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
-  });
-  cmbAccounts->clear();
-  cmbAccounts->addItems(names);
-  cmbAccounts->setCurrentIndex(name.isEmpty() ? -1 : cmbAccounts->findText(name, Qt::MatchExactly));
-}
-
-void TfrmMain::RefreshTransferList() {
-  const QString chosen = m_entry->cmbTransferTo->currentIndex() >= 0
-                             ? m_entry->cmbTransferTo->currentText()
-                             : QString();
-  ApplyTransferList();
-  if (chosen.isEmpty()) return;
-  const QSignalBlocker block(m_entry->cmbTransferTo);
-  m_entry->cmbTransferTo->setCurrentIndex(
-      m_entry->cmbTransferTo->findText(chosen, Qt::MatchExactly));
-}
-
-QString TfrmMain::SelectedAccountName() const {
-  return cmbAccounts->currentIndex() >= 0 ? cmbAccounts->currentText() : QString();
-}
-
-std::int32_t TfrmMain::SelectedAccountId() const {
-  const QString name = SelectedAccountName();
-  if (name.isEmpty()) return -1;
-  return IdByName(NameTables::Accounts, name);
+  if (IsNumber(id) && id.toDouble() >= 0)
+    m_accounts->Select(NameById(NameTables::Accounts, static_cast<std::int64_t>(id.toDouble())),
+                       true);
 }
 
 // ---------------------------------------------------------------- the grid
@@ -113,7 +61,7 @@ void TfrmMain::LoadRegister() {
     const QSignalBlocker block(m_entry->cmbTransferTo);
     m_entry->cmbTransferTo->setCurrentIndex(-1);
   }
-  const QString account = SelectedAccountName();
+  const QString account = m_accounts->SelectedName();
   TMonthLoad load;
   try {
     // The rows are read and shown without handing events on, so nothing can
@@ -122,18 +70,16 @@ void TfrmMain::LoadRegister() {
     ClearEntryPanel();
     // One query for the rows, the month totals for both balances.
     const QDate first = m_month->FirstDay();
-    load = m_grid->Load({SelectedAccountId(), account, std::nullopt, std::nullopt, first,
+    load = m_grid->Load({m_accounts->SelectedId(), account, std::nullopt, std::nullopt, first,
                          first.addMonths(1).addDays(-1)},
                         DM().Digits());
-    const bool any = m_grid->Shown();
-    tbEdit->setEnabled(any);
-    tbDelete->setEnabled(any);
+    m_menus->SetRowCommands(m_grid->Shown());
   } catch (...) {
     m_grid->View()->setEnabled(m_mode == TEditMode::Browse);
     throw;
   }
   const QString symbol = AccountCurrencySymbol(account);
-  lblAccountStatus->setText(symbol + QLatin1Char(' ') + load.current.Format(DM().Digits()));
+  m_accounts->ShowBalance(symbol, load.current);
   m_grid->FitColumns();
   // The month's last row, or the row a save asked to keep current (which the
   // save would select right after: one selection instead of two).
@@ -155,15 +101,11 @@ void TfrmMain::LoadRegister() {
   m_grid->ScrollToCursorLater();
 }
 
-void TfrmMain::ShowBalanceLabel(std::int32_t accountId) {
-  lblAccountStatus->setText(AccountCurrencySymbol(SelectedAccountName()) + QLatin1Char(' ') +
-                            CurrentBalance(accountId).Format(DM().Digits()));
-}
-
 void TfrmMain::ShowBalances() {
-  const std::int32_t accountId = SelectedAccountId();
+  const std::int32_t accountId = m_accounts->SelectedId();
   RegisterModel()->FillRunningBalances(PreviousBalance(accountId, m_month->FirstDay().addDays(-1)));
-  ShowBalanceLabel(accountId);
+  m_accounts->ShowBalance(AccountCurrencySymbol(m_accounts->SelectedName()),
+                          CurrentBalance(accountId));
 }
 
 void TfrmMain::SelectCurrentRow() {

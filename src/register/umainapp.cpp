@@ -2,7 +2,9 @@
 
 #include "engine/umoney.h"
 
+#include "register/ucheckupdates.h"
 #include "register/ucommandline.h"
+#include "register/ufilecommands.h"
 #include "register/umain.h"
 #include "ui/uqtprompt.h"
 #include "register/usplash.h"
@@ -209,6 +211,14 @@ TUpdateSchedule UpdateCheckSchedule(const QDate& today, const QString& lastcheck
     s.launch = true;
   }
   return s;
+}
+
+void CheckForUpdatesWhenDue(const QDate& today) {
+  const QString lastCheck = QStringLiteral("lastcheck");
+  const TUpdateSchedule s = UpdateCheckSchedule(
+      today, ReadIniValue(QStringLiteral("defaults"), lastCheck, InstallationFolder()));
+  if (s.write) WriteIniOrWarn(QStringLiteral("defaults"), lastCheck, QString::number(s.week));
+  if (s.launch) CheckForUpdatesLaunch(UpdaterFolder());
 }
 
 // ---------------------------------------------------------------- default file

@@ -79,6 +79,9 @@ struct TUpdateSchedule {
   bool launch = false;
 };
 TUpdateSchedule UpdateCheckSchedule(const QDate& today, const QString& lastcheck);
+// Runs it at start-up: writes the week to settings.ini and starts the checker
+// when they are due.
+void CheckForUpdatesWhenDue(const QDate& today);
 
 // Copies "tillbase.data" of `folder` to "default.tillwick" without questions
 // and reports the outcome as the copy routine's text.

@@ -1,8 +1,4 @@
-// TfrmMain: what a keyboard user and a screen reader need of the main window:
-// accessible names and buddies, the account and month shortcuts with the
-// "Go to Month" box, the entry panel's mnemonics ahead of the menu bar's, and
-// the focus rule (never nowhere). Controls are found by objectName, so the
-// window's own construction stays as it is.
+#include "register/umainaccess.h"
 #include "register/umain.h"
 
 #include "register/uentrypanel.h"
@@ -179,24 +175,25 @@ QAction* AddCommand(QMenu* menu, QWidget* window, const QString& text, const cha
 
 }  // namespace
 
-void TfrmMain::SetUpAccess() {
+TMainAccess::TMainAccess(TfrmMain* window) : QObject(window), m_window(window) {
   // --- Names and buddies of the account panel and the month panel.
-  auto* account = Child<QComboBox>(this, "cmbAccounts");
-  if (auto* label = Child<QLabel>(this, "Label7"); label && account) {
+  auto* account = Child<QComboBox>(m_window, "cmbAccounts");
+  if (auto* label = Child<QLabel>(m_window, "Label7"); label && account) {
     label->setText(QStringLiteral("A&ccount"));  // Alt+C: the account box
     label->setBuddy(account);
   }
-  if (auto* b = Child<QPushButton>(this, "btnNewAccount")) b->setAccessibleName("Edit Accounts");
-  if (auto* balance = Child<QLabel>(this, "lblAccountStatus"))
+  if (auto* b = Child<QPushButton>(m_window, "btnNewAccount"))
+    b->setAccessibleName("Edit Accounts");
+  if (auto* balance = Child<QLabel>(m_window, "lblAccountStatus"))
     balance->setAccessibleName(QStringLiteral("Balance"));
-  if (auto* years = Child<QComboBox>(this, "edtYears")) years->setAccessibleName("Year");
-  if (auto* b = Child<QPushButton>(this, "btnLessDate")) b->setAccessibleName("Previous Month");
-  if (auto* b = Child<QPushButton>(this, "btnMoreDate")) b->setAccessibleName("Next Month");
-  if (auto* months = Child<QToolButton>(this, "btnMonths")) {
+  if (auto* years = Child<QComboBox>(m_window, "edtYears")) years->setAccessibleName("Year");
+  if (auto* b = Child<QPushButton>(m_window, "btnLessDate")) b->setAccessibleName("Previous Month");
+  if (auto* b = Child<QPushButton>(m_window, "btnMoreDate")) b->setAccessibleName("Next Month");
+  if (auto* months = Child<QToolButton>(m_window, "btnMonths")) {
     // Its caption is the month's name; the reader hears what it is for too.
     months->setAccessibleDescription(months->toolTip());
   }
-  if (auto* grid = Child<QTableView>(this, "strGridTransactions")) {
+  if (auto* grid = Child<QTableView>(m_window, "strGridTransactions")) {
     grid->setAccessibleName(QStringLiteral("Register"));
     grid->setAccessibleDescription(
         QStringLiteral("The transactions of the shown account and month; Tab leaves the list."));
@@ -204,7 +201,7 @@ void TfrmMain::SetUpAccess() {
 
   // --- The entry panel's boxes, each under its own label (the group box's
   // caption is what a reader would hear otherwise).
-  if (auto* section = Child<QWidget>(this, "pnlSection")) {
+  if (auto* section = Child<QWidget>(m_window, "pnlSection")) {
     auto* box = Child<QGroupBox>(section, "GroupBoxTransaction");
     const auto bind = [box](const char* label, const char* control) {
       auto* l = box ? Child<QLabel>(box, label) : nullptr;
@@ -228,15 +225,15 @@ void TfrmMain::SetUpAccess() {
       tabs->setAccessibleName(QStringLiteral("Transaction Type"));
     if (auto* bar = Child<QLabel>(section, "WarningBar"))
       bar->setAccessibleDescription(QStringLiteral("Messages"));
-    new TPanelMnemonics(section, this);
+    new TPanelMnemonics(section, m_window);
   }
 
   // --- Month commands: keys and Misc menu entries.
-  auto* misc = Child<QMenu>(this, "Misc1");
+  auto* misc = Child<QMenu>(m_window, "Misc1");
   if (misc) misc->addSeparator();
   const auto click = [this](const char* button) {
     return [this, button] {
-      auto* b = Child<QPushButton>(this, button);
+      auto* b = Child<QPushButton>(m_window, button);
       if (!b || !b->isEnabled()) return;  // the month panel is locked during an entry
       QWidget* before = QApplication::focusWidget();
       b->click();
@@ -244,28 +241,28 @@ void TfrmMain::SetUpAccess() {
     };
   };
   QList<QAction*> monthCommands;
-  monthCommands << AddCommand(misc, this, QStringLiteral("Previous Month"), "PreviousMonth1",
+  monthCommands << AddCommand(misc, m_window, QStringLiteral("Previous Month"), "PreviousMonth1",
                               QKeySequence(Qt::CTRL | Qt::Key_PageUp));
   connect(monthCommands.back(), &QAction::triggered, this, click("btnLessDate"));
-  monthCommands << AddCommand(misc, this, QStringLiteral("Next Month"), "NextMonth1",
+  monthCommands << AddCommand(misc, m_window, QStringLiteral("Next Month"), "NextMonth1",
                               QKeySequence(Qt::CTRL | Qt::Key_PageDown));
   connect(monthCommands.back(), &QAction::triggered, this, click("btnMoreDate"));
-  monthCommands << AddCommand(misc, this, QStringLiteral("Current Month"), "CurrentMonth1",
+  monthCommands << AddCommand(misc, m_window, QStringLiteral("Current Month"), "CurrentMonth1",
                               QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(monthCommands.back(), &QAction::triggered, this, click("btnToday"));
-  monthCommands << AddCommand(misc, this, QStringLiteral("Go to Month..."), "GoToMonth1",
+  monthCommands << AddCommand(misc, m_window, QStringLiteral("Go to Month..."), "GoToMonth1",
                               QKeySequence(Qt::CTRL | Qt::Key_G));
   connect(monthCommands.back(), &QAction::triggered, this, [this] {
-    auto* panel = Child<QWidget>(this, "pnlMonth");
+    auto* panel = Child<QWidget>(m_window, "pnlMonth");
     if (!panel || !panel->isEnabled()) return;
-    TfrmGoToMonth ask(this, ShownYear().toInt());
+    TfrmGoToMonth ask(m_window, m_window->ShownYear().toInt());
     QWidget* before = QApplication::focusWidget();
     if (ask.exec() != QDialog::Accepted) return;
-    SetMonth(ask.month, ask.year);
+    m_window->SetMonth(ask.month, ask.year);
     KeepFocus(before);
   });
   // The commands follow the month panel's lock.
-  if (auto* panel = Child<QWidget>(this, "pnlMonth")) {
+  if (auto* panel = Child<QWidget>(m_window, "pnlMonth")) {
     struct TFollow : QObject {
       QList<QAction*> actions;
       using QObject::QObject;
@@ -283,46 +280,49 @@ void TfrmMain::SetUpAccess() {
   // --- Focus never nowhere: when the window comes back (a dialog closed) or
   // the focused control went away, the register (or the panel) takes it.
   struct TFocusKeeper : QObject {
-    TfrmMain* window;
-    explicit TFocusKeeper(TfrmMain* w) : QObject(w), window(w) { w->installEventFilter(this); }
+    TMainAccess* access;
+    TFocusKeeper(QWidget* w, TMainAccess* a) : QObject(a), access(a) {
+      w->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, window, [w = window] { w->KeepFocus(); });
+        QTimer::singleShot(0, access, [a = access] { a->KeepFocus(); });
       return false;
     }
   };
-  new TFocusKeeper(this);
+  new TFocusKeeper(m_window, this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (!now && old && old->window() == this) QTimer::singleShot(0, this, [this] { KeepFocus(); });
+    if (!now && old && old->window() == m_window)
+      QTimer::singleShot(0, this, [this] { KeepFocus(); });
   });
 }
 
-void TfrmMain::FocusRegister() {
-  if (m_mode != TEditMode::Browse) {
+void TMainAccess::FocusRegister() {
+  if (m_window->EditMode() != TEditMode::Browse) {
     // An entry under way: the panel's first box the user types into.
-    auto* section = Child<QWidget>(this, "pnlSection");
+    auto* section = Child<QWidget>(m_window, "pnlSection");
     if (auto* payee = section ? Child<QWidget>(section, "cmbPayee") : nullptr;
         payee && payee->isEnabled()) {
       payee->setFocus(Qt::OtherFocusReason);
       return;
     }
   }
-  auto* grid = Child<QTableView>(this, "strGridTransactions");
+  auto* grid = Child<QTableView>(m_window, "strGridTransactions");
   if (grid && grid->isVisible() && grid->isEnabled()) {
     grid->setFocus(Qt::OtherFocusReason);
     return;
   }
-  if (auto* account = Child<QComboBox>(this, "cmbAccounts"); account && account->isEnabled())
+  if (auto* account = Child<QComboBox>(m_window, "cmbAccounts"); account && account->isEnabled())
     account->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmMain::KeepFocus(QWidget* before) {
-  if (!isActiveWindow()) return;
+void TMainAccess::KeepFocus(QWidget* before) {
+  if (!m_window->isActiveWindow()) return;
   QWidget* focus = QApplication::focusWidget();
   // A control that went away (the grid hidden by an empty month) hands the
   // focus on to whatever comes next in the chain: the register takes it instead.
   const bool moved = before && focus != before && (!before->isVisible() || !before->isEnabled());
-  if (!moved && focus && focus->window() == this && focus->isVisible() && focus->isEnabled())
+  if (!moved && focus && focus->window() == m_window && focus->isVisible() && focus->isEnabled())
     return;
   FocusRegister();
 }
