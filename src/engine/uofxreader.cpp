@@ -551,7 +551,7 @@ class TLibofxRunner {
 
   const std::string& Error() const { return m_error; }
 
-  // Adds what libofx reads of `bytes` to `data`.
+  // Adds what libofx reads of `bytes` to `data`; the caller holds libofx's lock.
   bool Run(std::string_view bytes, TLibofxData& data) {
     if (m_fd < 0) return false;
     size_t written = 0;
@@ -566,7 +566,6 @@ class TLibofxRunner {
       m_error = "a temporary copy for the OFX reader cannot be written";
       return false;
     }
-    const auto lock = LockLibofx();
     const int level = m_debug ? 1 : 0;
     ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
         ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
@@ -639,9 +638,13 @@ TStatementReadResult ScanOfx(std::string_view bytes) {
   return scanner.Run(bytes);
 }
 
-std::unique_lock<std::mutex> LockLibofx() {
-  static std::mutex libofx;
-  return std::unique_lock<std::mutex>(libofx);
+std::timed_mutex& LibofxMutex() {
+  static std::timed_mutex libofx;
+  return libofx;
+}
+
+std::unique_lock<std::timed_mutex> LockLibofx() {
+  return std::unique_lock<std::timed_mutex>(LibofxMutex());
 }
 
 TOfxCheck::TOfxCheck(std::string_view bytes, std::unique_ptr<TOfxLayout> layout)
@@ -725,8 +728,14 @@ TOfxCheck::TState TOfxCheck::Work(const std::function<bool(double)>& tick) {
     if (tick && !tick(static_cast<double>(from) / static_cast<double>(std::max<size_t>(total, 1))))
       return TState::Stopped;
     data.rows.clear();
-    if (!runner.Run(LibofxPiece(m_bytes, layout, from, to), data))
+    const std::string piece = LibofxPiece(m_bytes, layout, from, to);
+    std::unique_lock<std::timed_mutex> lock(LibofxMutex(), std::defer_lock);
+    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
+      if (m_stop) return TState::Stopped;
+    if (m_stop) return TState::Stopped;
+    if (!runner.Run(piece, data))
       return fail("The file cannot be read: " + runner.Error() + ".", 0);
+    lock.unlock();
     std::vector<const TLibofxRow*> bank;
     for (const TLibofxRow& row : data.rows)
       if (!row.investment) bank.push_back(&row);

@@ -27,7 +27,8 @@ inline constexpr size_t kLibofxPieceRows = 1200;
 
 // libofx keeps global state (its message switches, the environment it sets
 // for its SGML parser): every use of it, on any thread, holds this lock.
-std::unique_lock<std::mutex> LockLibofx();
+std::timed_mutex& LibofxMutex();
+std::unique_lock<std::timed_mutex> LockLibofx();
 
 struct TOfxLayout;
 
@@ -51,7 +52,8 @@ class TOfxCheck {
   TState Run(const std::function<bool(double)>& tick = {});
   // On a thread of its own; a stopped check starts again from its beginning.
   void Start();
-  // Asks the thread to stop after its current piece and waits for it.
+  // Asks the thread to stop after its current piece (or while it waits for
+  // libofx's lock) and waits for it.
   void Stop();
   // Waits at most `wait` for the thread; true once it has ended.
   bool WaitFor(std::chrono::milliseconds wait);
