@@ -124,7 +124,10 @@ class TStatementImport {
   TStatementBalance Balance(int statement) const;
 
   // Stores the ticked rows of every statement in one store transaction, with
-  // the account links and the CSV mapping. Any failure stores nothing.
+  // the account links and the CSV mapping. Any failure stores nothing. While
+  // libofx's check of an OFX file runs on, the rows are stored beside it and
+  // the commit waits for it (the progress is called meanwhile, and stopping
+  // it stops the check); a refusal by it fails the import as a reading would.
   TStatementImportResult Process(const TStatementProgress& progress = {});
 
   // Saved CSV mappings, by name (names compared without regard to case).
