@@ -199,7 +199,7 @@ TEST_F(TBookTest, OfxRowsShowWhileLibofxChecksAndImportWaitsForIt) {
   account->setCurrentIndex(account->findText("Cash"));
   // Every row stored, the import waits for the check: Cancel.
   const auto connection = QObject::connect(f.ProgressBar1, &QProgressBar::valueChanged, [&](int v) {
-    if (v == 2500) QTimer::singleShot(0, &f, [&] { Click(f.btnCancel); });
+    if (v == 2500) QTimer::singleShot(150, &f, [&] { Click(f.btnCancel); });
   });
   Click(f.btnImport);
   QObject::disconnect(connection);
