@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 // libofx's message switches (exported, not declared in its header).
@@ -98,7 +99,7 @@ std::string AccountTypeWord(std::string_view ofxType) {
 
 // Elements that hold a value, never other elements.
 bool IsLeafName(const std::string& name) {
-  static const char* const kLeaves[] = {
+  static const std::unordered_set<std::string_view> kLeaves = {
       "NAME",     "MEMO",        "PAYEEID",      "CHECKNUM",      "REFNUM",        "SIC",
       "EXTDNAME", "FITID",       "TRNAMT",       "DTPOSTED",      "DTUSER",        "DTAVAIL",
       "TRNTYPE",  "SRVRTID",     "CORRECTFITID", "CORRECTACTION", "INV401KSOURCE", "CURDEF",
@@ -108,9 +109,7 @@ bool IsLeafName(const std::string& name) {
       "FID",      "MKTGINFO",    "ADDR1",        "ADDR2",         "ADDR3",         "CITY",
       "STATE",    "POSTALCODE",  "COUNTRY",      "PHONE",         "CURRATE",       "CURSYM",
       "INTU.BID", "INTU.USERID", "CLTCOOKIE",    "SESSCOOKIE"};
-  for (const char* leaf : kLeaves)
-    if (name == leaf) return true;
-  return false;
+  return kLeaves.count(name) > 0;
 }
 
 struct TScanRow {
@@ -153,6 +152,11 @@ class TOfxScanner {
     // rows' byte ranges are the file's.
     m_windows1252 = Windows1252(bytes);
     m_text = bytes;
+    // The rows' vectors are made as long as the file's row tags at once:
+    // growing them row by row moved every row's texts many times.
+    for (size_t at = bytes.find("<STMTTRN>"); at != std::string_view::npos;
+         at = bytes.find("<STMTTRN>", at + 9))
+      ++m_rowTags;
     const size_t start = FindOfx();
     if (start == std::string::npos) return Fail(0, "it holds no <OFX> element");
     m_pos = start;
@@ -354,6 +358,10 @@ class TOfxScanner {
       if (m_statement) return Error("a statement begins inside another");
       m_file.statements.emplace_back();
       m_rows.emplace_back();
+      // At most the row tags not yet read (all of them in one statement).
+      const size_t left = m_rowTags > m_rowsRead ? m_rowTags - m_rowsRead : 0;
+      m_file.statements.back().rows.reserve(left);
+      m_rows.back().reserve(left);
       m_statementRanges.push_back({m_tagStart, m_tagStart});
       m_statement = &m_file.statements.back();
       if (name == "CCSTMTRS") m_statement->accountType = "Credit Card";
@@ -403,6 +411,7 @@ class TOfxScanner {
                                !m_row.row.payee.empty(),
                                !m_row.memo.empty() || !m_row.checkNumber.empty()});
       m_statement->rows.push_back(std::move(m_row.row));
+      ++m_rowsRead;
     }
     return true;
   }
@@ -475,6 +484,7 @@ class TOfxScanner {
   TScanRow m_row;
   bool m_inRow = false;
   int m_investment = 0;  // depth inside an investment statement
+  size_t m_rowTags = 0, m_rowsRead = 0;
 };
 
 // What libofx reported, in the order it reported it.
