@@ -358,8 +358,10 @@ class TOfxScanner {
       if (m_statement) return Error("a statement begins inside another");
       m_file.statements.emplace_back();
       m_rows.emplace_back();
-      // At most the row tags not yet read (all of them in one statement).
-      const size_t left = m_rowTags > m_rowsRead ? m_rowTags - m_rowsRead : 0;
+      // At most the row tags not yet read (all of them in one statement), and
+      // no more than a row of 64 bytes could fill, whatever a file repeats.
+      const size_t left =
+          std::min(m_rowTags > m_rowsRead ? m_rowTags - m_rowsRead : 0, m_text.size() / 64);
       m_file.statements.back().rows.reserve(left);
       m_rows.back().reserve(left);
       m_statementRanges.push_back({m_tagStart, m_tagStart});
