@@ -10,6 +10,7 @@
 #include "bench_common.h"
 #include "generate_book.h"
 
+#include "engine/uofxreader.h"
 #include "engine/ustatementimport.h"
 #include "store/udatamodule.h"
 #include "store/ustore.h"
@@ -242,6 +243,21 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--phases") {
     // Each step's time for one import of the file, on a fresh copy of the book.
     TMyDataModule dm;
+    if (QString::fromLocal8Bit(argv[2]).endsWith(QLatin1String(".ofx"))) {
+      // libofx's check alone, as its thread runs it during an import.
+      QFile f(QString::fromLocal8Bit(argv[2]));
+      if (!f.open(QIODevice::ReadOnly)) return 1;
+      const QByteArray bytes = f.readAll();
+      TOfxReading reading =
+          ReadOfxStructure(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+      if (!reading.check) return 1;
+      QElapsedTimer clock;
+      clock.start();
+      const std::clock_t cpu = std::clock();
+      reading.check->Run();
+      std::printf("libofx's check alone: %lld ms (CPU %.0f ms)\n", clock.elapsed(),
+                  1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
+    }
     OpenFreshCopy("statement-scratch.tillwick");
     Import(QString::fromLocal8Bit(argv[2]), true);
     DM().CloseConnection();

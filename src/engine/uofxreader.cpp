@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 // libofx's message switches (exported, not declared in its header).
@@ -98,7 +99,7 @@ std::string AccountTypeWord(std::string_view ofxType) {
 
 // Elements that hold a value, never other elements.
 bool IsLeafName(const std::string& name) {
-  static const char* const kLeaves[] = {
+  static const std::unordered_set<std::string_view> kLeaves = {
       "NAME",     "MEMO",        "PAYEEID",      "CHECKNUM",      "REFNUM",        "SIC",
       "EXTDNAME", "FITID",       "TRNAMT",       "DTPOSTED",      "DTUSER",        "DTAVAIL",
       "TRNTYPE",  "SRVRTID",     "CORRECTFITID", "CORRECTACTION", "INV401KSOURCE", "CURDEF",
@@ -108,9 +109,7 @@ bool IsLeafName(const std::string& name) {
       "FID",      "MKTGINFO",    "ADDR1",        "ADDR2",         "ADDR3",         "CITY",
       "STATE",    "POSTALCODE",  "COUNTRY",      "PHONE",         "CURRATE",       "CURSYM",
       "INTU.BID", "INTU.USERID", "CLTCOOKIE",    "SESSCOOKIE"};
-  for (const char* leaf : kLeaves)
-    if (name == leaf) return true;
-  return false;
+  return kLeaves.count(name) > 0;
 }
 
 struct TScanRow {
@@ -119,15 +118,29 @@ struct TScanRow {
   std::string dateText, amountText, name, payeeName, memo, checkNumber;
 };
 
-// What is kept of each row for libofx's reading: its bytes, and whether the
-// file's text gave it a note.
+}  // namespace
+
+// What is kept of each row for libofx's reading: its bytes, what libofx's
+// reading is compared with, and whether the file's text gave it a payee and
+// a note.
 struct TRowSpan {
   size_t begin = 0, end = 0;
-  bool textNote = false;
+  std::string fitId;
+  int line = 0;
+  bool textPayee = false, textNote = false;
 };
 struct TByteRange {
   size_t begin = 0, end = 0;
 };
+// The file's statements and rows as libofx's pieces are cut from it.
+struct TOfxLayout {
+  std::vector<std::vector<TRowSpan>> rows;  // per bank statement
+  std::vector<TByteRange> statements;       // each bank statement element
+  std::vector<TByteRange> investments;      // each investment statement element
+  size_t total = 0;                         // rows over all statements
+};
+
+namespace {
 
 // Reads the element structure, keeping what the statements say.
 class TOfxScanner {
@@ -139,6 +152,11 @@ class TOfxScanner {
     // rows' byte ranges are the file's.
     m_windows1252 = Windows1252(bytes);
     m_text = bytes;
+    // The rows' vectors are made as long as the file's row tags at once:
+    // growing them row by row moved every row's texts many times.
+    for (size_t at = bytes.find("<STMTTRN>"); at != std::string_view::npos;
+         at = bytes.find("<STMTTRN>", at + 9))
+      ++m_rowTags;
     const size_t start = FindOfx();
     if (start == std::string::npos) return Fail(0, "it holds no <OFX> element");
     m_pos = start;
@@ -158,10 +176,15 @@ class TOfxScanner {
     return r;
   }
 
-  const std::vector<std::vector<TRowSpan>>& Rows() const { return m_rows; }
-  // The bytes of each bank statement element, and of each investment statement.
-  const std::vector<TByteRange>& Statements() const { return m_statementRanges; }
-  const std::vector<TByteRange>& Investments() const { return m_investmentRanges; }
+  // What libofx's check needs of the file read.
+  std::unique_ptr<TOfxLayout> TakeLayout() {
+    auto layout = std::make_unique<TOfxLayout>();
+    for (const auto& rows : m_rows) layout->total += rows.size();
+    layout->rows = std::move(m_rows);
+    layout->statements = std::move(m_statementRanges);
+    layout->investments = std::move(m_investmentRanges);
+    return layout;
+  }
 
  private:
   struct TOpen {
@@ -335,6 +358,12 @@ class TOfxScanner {
       if (m_statement) return Error("a statement begins inside another");
       m_file.statements.emplace_back();
       m_rows.emplace_back();
+      // At most the row tags not yet read (all of them in one statement), and
+      // no more than a row of 64 bytes could fill, whatever a file repeats.
+      const size_t left =
+          std::min(m_rowTags > m_rowsRead ? m_rowTags - m_rowsRead : 0, m_text.size() / 64);
+      m_file.statements.back().rows.reserve(left);
+      m_rows.back().reserve(left);
       m_statementRanges.push_back({m_tagStart, m_tagStart});
       m_statement = &m_file.statements.back();
       if (name == "CCSTMTRS") m_statement->accountType = "Credit Card";
@@ -380,9 +409,11 @@ class TOfxScanner {
       if (!m_row.checkNumber.empty())
         m_row.row.note =
             "Cheque " + m_row.checkNumber + (m_row.memo.empty() ? "" : " " + m_row.memo);
+      m_rows.back().push_back({m_row.begin, m_row.end, m_row.row.fitId, m_row.row.line,
+                               !m_row.row.payee.empty(),
+                               !m_row.memo.empty() || !m_row.checkNumber.empty()});
       m_statement->rows.push_back(std::move(m_row.row));
-      m_rows.back().push_back(
-          {m_row.begin, m_row.end, !m_row.memo.empty() || !m_row.checkNumber.empty()});
+      ++m_rowsRead;
     }
     return true;
   }
@@ -455,6 +486,7 @@ class TOfxScanner {
   TScanRow m_row;
   bool m_inRow = false;
   int m_investment = 0;  // depth inside an investment statement
+  size_t m_rowTags = 0, m_rowsRead = 0;
 };
 
 // What libofx reported, in the order it reported it.
@@ -509,12 +541,7 @@ std::string DtdFolder() {
 // libofx reads files only: each piece goes through one private temporary file.
 class TLibofxRunner {
  public:
-  TLibofxRunner() {
-    const bool debug = std::getenv("TILLWICK_OFX_DEBUG") != nullptr;
-    const int level = debug ? 1 : 0;
-    ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
-        ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
-            ofx_ERROR_msg = level;
+  TLibofxRunner() : m_debug(std::getenv("TILLWICK_OFX_DEBUG") != nullptr) {
     m_dtd = DtdFolder();
     if (m_dtd.empty()) {
       m_error = "the OFX reader's document type files are missing (install libofx7)";
@@ -536,7 +563,7 @@ class TLibofxRunner {
 
   const std::string& Error() const { return m_error; }
 
-  // Adds what libofx reads of `bytes` to `data`.
+  // Adds what libofx reads of `bytes` to `data`; the caller holds libofx's lock.
   bool Run(std::string_view bytes, TLibofxData& data) {
     if (m_fd < 0) return false;
     size_t written = 0;
@@ -551,6 +578,10 @@ class TLibofxRunner {
       m_error = "a temporary copy for the OFX reader cannot be written";
       return false;
     }
+    const int level = m_debug ? 1 : 0;
+    ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
+        ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
+            ofx_ERROR_msg = level;
     LibofxContextPtr ctx = libofx_get_new_context();
     libofx_set_dtd_dir(ctx, m_dtd.c_str());
     ofx_set_transaction_cb(ctx, &OnTransaction, &data);
@@ -561,6 +592,7 @@ class TLibofxRunner {
   }
 
  private:
+  bool m_debug;
   std::string m_dtd, m_path, m_error;
   int m_fd = -1;
 };
@@ -568,22 +600,30 @@ class TLibofxRunner {
 // The file as libofx is given it for the bank rows [from, to) (counted over
 // all statements in file order): the statements with none of those rows and
 // every investment statement are left out, and so are the other rows of the
-// statements kept. Every piece keeps the file's header and envelope.
-std::string LibofxPiece(std::string_view bytes, const TOfxScanner& scan, size_t from, size_t to) {
-  std::vector<TByteRange> cut(scan.Investments());
+// statements kept. Every piece keeps the file's header and envelope. The
+// blanks between rows are left out too, but after every 64th row: libofx
+// writes each line of its input with a system call of its own.
+std::string LibofxPiece(std::string_view bytes, const TOfxLayout& layout, size_t from, size_t to) {
+  std::vector<TByteRange> cut(layout.investments);
   size_t first = 0;  // the statement's first row, counted over the file
-  for (size_t si = 0; si < scan.Rows().size(); ++si) {
-    const std::vector<TRowSpan>& rows = scan.Rows()[si];
+  for (size_t si = 0; si < layout.rows.size(); ++si) {
+    const std::vector<TRowSpan>& rows = layout.rows[si];
     const size_t lo = std::clamp(from, first, first + rows.size()) - first;
     const size_t hi = std::clamp(to, first, first + rows.size()) - first;
     first += rows.size();
     if (lo == hi) {
       // A statement without rows stays in the first piece only.
-      if (!rows.empty() || from > 0) cut.push_back(scan.Statements()[si]);
+      if (!rows.empty() || from > 0) cut.push_back(layout.statements[si]);
       continue;
     }
     if (lo > 0) cut.push_back({rows.front().begin, rows[lo].begin});
     if (hi < rows.size()) cut.push_back({rows[hi - 1].end, rows.back().end});
+    for (size_t ri = lo; ri + 1 < hi; ++ri) {
+      if ((ri - lo) % 64 == 63) continue;
+      const std::string_view gap = bytes.substr(rows[ri].end, rows[ri + 1].begin - rows[ri].end);
+      if (!gap.empty() && TrimLineBlanks(gap).empty())
+        cut.push_back({rows[ri].end, rows[ri + 1].begin});
+    }
   }
   std::sort(cut.begin(), cut.end(),
             [](const TByteRange& a, const TByteRange& b) { return a.begin < b.begin; });
@@ -598,6 +638,11 @@ std::string LibofxPiece(std::string_view bytes, const TOfxScanner& scan, size_t 
   return piece;
 }
 
+bool Ascii(const std::string& t) {
+  return std::all_of(t.begin(), t.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 TStatementReadResult ScanOfx(std::string_view bytes) {
@@ -605,42 +650,104 @@ TStatementReadResult ScanOfx(std::string_view bytes) {
   return scanner.Run(bytes);
 }
 
-TStatementReadResult ReadOfx(std::string_view bytes, const TReadProgress& progress) {
-  // The structural reading takes a fifth of the time, libofx the rest.
-  TReadTicker scanTicker(progress, 0, kReadProgressTotal / 5);
-  if (!scanTicker.Report(0)) return TStatementReadResult::Cancelled();
-  TOfxScanner scanner(&scanTicker);
-  TStatementReadResult r = scanner.Run(bytes);
-  if (r.cancelled) return r;
-  if (!r.file) {
-    r.error = "The file is damaged: " + r.error + ".";
-    return r;
-  }
-  const auto damaged = [&](const std::string& why, int line) {
-    TStatementReadResult d;
-    d.error = "The file is damaged: " + why + ".";
-    d.errorLine = line;
-    return d;
-  };
-  size_t total = 0;
-  for (const TStatement& s : r.file->statements) total += s.rows.size();
+std::timed_mutex& LibofxMutex() {
+  static std::timed_mutex libofx;
+  return libofx;
+}
 
-  // libofx reads every row once, a piece at a time, in file order.
-  TReadTicker ticker(progress, kReadProgressTotal / 5, kReadProgressTotal);
+std::unique_lock<std::timed_mutex> LockLibofx() {
+  return std::unique_lock<std::timed_mutex>(LibofxMutex());
+}
+
+TOfxCheck::TOfxCheck(std::string_view bytes, std::unique_ptr<TOfxLayout> layout)
+    : m_bytes(bytes), m_layout(std::move(layout)) {}
+
+TOfxCheck::~TOfxCheck() { Stop(); }
+
+double TOfxCheck::Fraction() const {
+  return m_layout->total == 0
+             ? 1.0
+             : static_cast<double>(m_checked.load()) / static_cast<double>(m_layout->total);
+}
+
+TOfxCheck::TState TOfxCheck::Run(const std::function<bool(double)>& tick) {
+  Join();
+  m_stop = false;
+  m_state = TState::Running;
+  const TState ended = Work(tick);
+  m_state = ended;
+  return ended;
+}
+
+void TOfxCheck::Start() {
+  Join();
+  // libofx sets these for its SGML parser on every call (putenv): set here
+  // first, its later calls only replace their values, never the
+  // environment's table that other threads may be reading.
+  setenv("SP_CHARSET_FIXED", "1", 1);
+  setenv("SP_ENCODING", "ms-dos", 1);
+  m_stop = false;
+  m_state = TState::Running;
+  m_thread = std::thread([this] {
+    const TState ended = Work({});
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_state = ended;
+    }
+    m_ended.notify_all();
+  });
+}
+
+void TOfxCheck::Stop() {
+  m_stop = true;
+  Join();
+}
+
+void TOfxCheck::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+bool TOfxCheck::WaitFor(std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_ended.wait_for(lock, wait, [this] { return m_state != TState::Running; })) return false;
+  lock.unlock();
+  Join();
+  return true;
+}
+
+TOfxCheck::TState TOfxCheck::Work(const std::function<bool(double)>& tick) {
+  m_checked = 0;
+  m_fills.clear();
+  m_error.clear();
+  m_errorLine = 0;
+  const auto fail = [&](const std::string& why, int line) {
+    m_error = why;
+    m_errorLine = line;
+    return TState::Failed;
+  };
+  const auto damaged = [&](const std::string& why, int line) {
+    return fail("The file is damaged: " + why + ".", line);
+  };
+  const TOfxLayout& layout = *m_layout;
+  const size_t total = layout.total;
   TLibofxRunner runner;
   TLibofxData data;
   data.rows.reserve(std::min<size_t>(total, kLibofxPieceRows));
   size_t si = 0, ri = 0;  // the next row to compare
   for (size_t from = 0; from == 0 || from < total; from += kLibofxPieceRows) {
     const size_t to = std::min(total, from + kLibofxPieceRows);
-    if (!ticker.Tick(static_cast<double>(from) / static_cast<double>(std::max<size_t>(total, 1))))
-      return TStatementReadResult::Cancelled();
+    if (m_stop) return TState::Stopped;
+    if (tick && !tick(static_cast<double>(from) / static_cast<double>(std::max<size_t>(total, 1))))
+      return TState::Stopped;
     data.rows.clear();
-    if (!runner.Run(LibofxPiece(bytes, scanner, from, to), data)) {
-      TStatementReadResult f;
-      f.error = "The file cannot be read: " + runner.Error() + ".";
-      return f;
-    }
+    const std::string piece = LibofxPiece(m_bytes, layout, from, to);
+    std::unique_lock<std::timed_mutex> lock(LibofxMutex(), std::defer_lock);
+    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
+      if (m_stop) return TState::Stopped;
+    if (m_stop) return TState::Stopped;
+    if (!runner.Run(piece, data))
+      return fail("The file cannot be read: " + runner.Error() + ".", 0);
+    lock.unlock();
     std::vector<const TLibofxRow*> bank;
     for (const TLibofxRow& row : data.rows)
       if (!row.investment) bank.push_back(&row);
@@ -652,16 +759,12 @@ TStatementReadResult ReadOfx(std::string_view bytes, const TReadProgress& progre
                                             : std::string()),
                      0);
     for (const TLibofxRow* lib : bank) {
-      while (ri >= r.file->statements[si].rows.size()) {
+      while (ri >= layout.rows[si].size()) {
         ++si;
         ri = 0;
       }
-      TStatementRow& row = r.file->statements[si].rows[ri];
-      const auto ascii = [](const std::string& t) {
-        return std::all_of(t.begin(), t.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      };
-      if (!lib->fitId.empty() && !row.fitId.empty() && ascii(lib->fitId) && ascii(row.fitId) &&
+      const TRowSpan& row = layout.rows[si][ri];
+      if (!lib->fitId.empty() && !row.fitId.empty() && Ascii(lib->fitId) && Ascii(row.fitId) &&
           lib->fitId != row.fitId)
         return damaged(
             "the transaction " + ShownText(row.fitId) + " is read differently by the OFX reader",
@@ -669,12 +772,79 @@ TStatementReadResult ReadOfx(std::string_view bytes, const TReadProgress& progre
       // The file's own text, decoded here, is kept (libofx cuts names at 96
       // characters and mistakes the character set of a file that misnames
       // it); libofx's reading fills what the text left empty.
-      if (row.payee.empty() && !lib->name.empty() && IsValidUtf8(lib->name)) row.payee = lib->name;
-      if (!scanner.Rows()[si][ri].textNote && !lib->memo.empty() && IsValidUtf8(lib->memo))
-        row.note = lib->memo;
+      TFill fill{si, ri, {}, {}};
+      if (!row.textPayee && !lib->name.empty() && IsValidUtf8(lib->name)) fill.payee = lib->name;
+      if (!row.textNote && !lib->memo.empty() && IsValidUtf8(lib->memo)) fill.note = lib->memo;
+      if (!fill.payee.empty() || !fill.note.empty()) m_fills.push_back(std::move(fill));
       ++ri;
     }
+    m_checked = to;
   }
+  return TState::Agreed;
+}
+
+bool TOfxCheck::Fill(TStatementFile& file) const {
+  bool changed = false;
+  for (const TFill& f : m_fills) {
+    TStatementRow& row = file.statements[f.statement].rows[f.row];
+    if (!f.payee.empty() && row.payee != f.payee) {
+      row.payee = f.payee;
+      changed = true;
+    }
+    if (!f.note.empty() && row.note != f.note) {
+      row.note = f.note;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+namespace {
+
+// The structural reading with its ticker; a refusal says the file is damaged.
+TOfxReading Structure(std::string_view bytes, TReadTicker& ticker) {
+  TOfxReading reading;
+  TOfxScanner scanner(&ticker);
+  reading.result = scanner.Run(bytes);
+  if (reading.result.cancelled) return reading;
+  if (!reading.result.file) {
+    reading.result.error = "The file is damaged: " + reading.result.error + ".";
+    return reading;
+  }
+  reading.check = std::make_unique<TOfxCheck>(bytes, scanner.TakeLayout());
+  return reading;
+}
+
+}  // namespace
+
+TOfxReading ReadOfxStructure(std::string_view bytes, const TReadProgress& progress) {
+  TReadTicker ticker(progress, 0, kReadProgressTotal);
+  if (!ticker.Report(0)) return {TStatementReadResult::Cancelled(), nullptr};
+  TOfxReading reading = Structure(bytes, ticker);
+  if (reading.check && !ticker.Report(1)) return {TStatementReadResult::Cancelled(), nullptr};
+  return reading;
+}
+
+TStatementReadResult ReadOfx(std::string_view bytes, const TReadProgress& progress) {
+  // The structural reading takes a fifth of the time, libofx the rest.
+  TReadTicker scanTicker(progress, 0, kReadProgressTotal / 5);
+  if (!scanTicker.Report(0)) return TStatementReadResult::Cancelled();
+  TOfxReading reading = Structure(bytes, scanTicker);
+  if (!reading.check) return std::move(reading.result);
+  TReadTicker ticker(progress, kReadProgressTotal / 5, kReadProgressTotal);
+  switch (reading.check->Run([&](double f) { return ticker.Tick(f); })) {
+    case TOfxCheck::TState::Agreed:
+      break;
+    case TOfxCheck::TState::Failed: {
+      TStatementReadResult failed;
+      failed.error = reading.check->Error();
+      failed.errorLine = reading.check->ErrorLine();
+      return failed;
+    }
+    default:
+      return TStatementReadResult::Cancelled();
+  }
+  reading.check->Fill(*reading.result.file);
   if (!ticker.Report(1)) return TStatementReadResult::Cancelled();
-  return r;
+  return std::move(reading.result);
 }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -51,6 +52,15 @@ std::string LinkKeyOf(TStatementFormat f, const TStatement& s, const QString& ma
 using TKeptKey = std::tuple<std::string, std::string, std::int64_t>;  // row key, date, amount
 
 struct TCancelled {};
+// libofx's check ended in a refusal, or with rows to change: rolled back.
+struct TCheckEnded {};
+
+// A reading's refusal as the user sees it: the file's name, why, the line.
+QString RefusalText(const QString& fileName, const std::string& why, int line) {
+  QString text = QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(), FromUtf8(why));
+  if (line > 0) text += QStringLiteral(" (line %1)").arg(line);
+  return text;
+}
 
 TStatementImportResult Failure(const QString& message, int line = 0) {
   TStatementImportResult r;
@@ -79,6 +89,51 @@ QString StatementRowStateText(TStatementRowState state) {
   return {};
 }
 
+TStatementImport::TStatementImport() = default;
+
+TStatementImport::~TStatementImport() { StopCheck(); }
+
+void TStatementImport::StopCheck() {
+  if (m_check) m_check->Stop();
+  m_check.reset();
+  m_ofxBytes.clear();
+}
+
+TStatementImport::TCheckStatus TStatementImport::CollectCheck() {
+  if (!m_check) return TCheckStatus::None;
+  const TOfxCheck::TState state = m_check->State();
+  if (state != TOfxCheck::TState::Agreed && state != TOfxCheck::TState::Failed)
+    return TCheckStatus::Running;
+  m_check->WaitFor(std::chrono::milliseconds(0));
+  if (state == TOfxCheck::TState::Failed) {
+    const std::string why = m_check->Error();
+    const int line = m_check->ErrorLine();
+    StopCheck();
+    m_file.reset();
+    m_accounts.clear();
+    m_rows.clear();
+    m_error = RefusalText(m_fileName, why, line);
+    m_errorLine = line;
+    return TCheckStatus::Failed;
+  }
+  m_checkChangedRows = m_check->Fill(*m_file);
+  StopCheck();
+  if (m_checkChangedRows) {
+    // A filled payee may change a row's state; a row whose state stays keeps its tick.
+    const auto before = m_rows;
+    Refresh();
+    for (size_t si = 0; si < m_rows.size() && si < before.size(); ++si)
+      for (size_t ri = 0; ri < m_rows[si].size() && ri < before[si].size(); ++ri)
+        if (m_rows[si][ri].state == before[si][ri].state) m_rows[si][ri] = before[si][ri];
+  }
+  return TCheckStatus::Passed;
+}
+
+TStatementImport::TCheckStatus TStatementImport::CheckStatus() {
+  if (m_running) return m_check ? TCheckStatus::Running : TCheckStatus::None;
+  return CollectCheck();
+}
+
 bool TStatementImport::Busy() {
   if (m_running) m_error = QStringLiteral("An import is being processed: wait until it ends.");
   return m_running;
@@ -86,6 +141,8 @@ bool TStatementImport::Busy() {
 
 void TStatementImport::Clear() {
   if (Busy()) return;
+  StopCheck();
+  m_checkChangedRows = false;
   m_file.reset();
   m_bytes.clear();
   m_fileName.clear();
@@ -126,17 +183,28 @@ bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileNam
   const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
   m_format = StatementFormatOf(view);
   if (m_format == TStatementFormat::Ofx) {
-    TStatementReadResult r = ReadOfx(view, progress);
+    // The check reads the bytes on its thread: they are kept, unchanged, until it ends.
+    m_ofxBytes = bytes;
+    // The structure is nine tenths of the progress, the links and states the rest.
+    TReadProgress structure;
+    if (progress) structure = [&](int done, int total) { return progress(done * 9 / 10, total); };
+    TOfxReading reading = ReadOfxStructure(
+        std::string_view(m_ofxBytes.constData(), static_cast<size_t>(m_ofxBytes.size())),
+        structure);
+    TStatementReadResult& r = reading.result;
+    if (r.cancelled || !r.file) m_ofxBytes.clear();
     if (r.cancelled) return Cancelled();
     if (!r.file) {
-      m_error = QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(), FromUtf8(r.error));
+      m_error = RefusalText(fileName, r.error, r.errorLine);
       m_errorLine = r.errorLine;
-      if (r.errorLine > 0) m_error += QStringLiteral(" (line %1)").arg(r.errorLine);
       return false;
     }
     m_file = std::move(r.file);
+    m_check = std::move(reading.check);
+    m_check->Start();
     LoadLinks();
     Refresh();
+    if (progress && !progress(kReadProgressTotal, kReadProgressTotal)) return Cancelled();
     return true;
   }
   m_bytes = bytes;
@@ -166,6 +234,7 @@ bool TStatementImport::LoadBytes(const QByteArray& bytes, const QString& fileNam
 }
 
 bool TStatementImport::Cancelled() {
+  StopCheck();
   m_file.reset();
   m_bytes.clear();
   m_accounts.clear();
@@ -340,6 +409,17 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
   if (m_running)
     return Failure(QStringLiteral("An import is being processed: wait until it ends."));
   const tw::TFlagScope running(m_running);
+  for (;;) {
+    // Rows libofx's check filled in may change states: stored again, from the start.
+    bool redo = false;
+    TStatementImportResult r = ProcessOnce(progress, redo);
+    if (!redo) return r;
+  }
+}
+
+TStatementImportResult TStatementImport::ProcessOnce(const TStatementProgress& progress,
+                                                     bool& redo) {
+  if (CollectCheck() == TCheckStatus::Failed) return Failure(m_error, m_errorLine);
   if (!m_file)
     return Failure(m_error.isEmpty() ? QStringLiteral("No statement has been read.") : m_error,
                    m_errorLine);
@@ -384,6 +464,9 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
   if (IsCsv() && m_mappingName.isEmpty() && Account(0) >= 0)
     m_mappingName = NameById(NameTables::Accounts, Account(0));
 
+  // A check stopped by a cancelled import reads the file again.
+  if (m_check && m_check->State() == TOfxCheck::TState::Stopped) m_check->Start();
+
   TStatementImportResult result;
   int rowLine = 0;
   try {
@@ -393,7 +476,11 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
     QElapsedTimer clock;
     clock.start();
     int done = 0;
-    if (progress && !progress(0, total)) throw TCancelled();
+    const auto report = [&] {
+      clock.restart();
+      return progress(done, total);
+    };
+    if (progress && !report()) throw TCancelled();
     TQuery keep = DM().Query(
         "INSERT INTO tbImportedRow (AccountId, Source, RowKey, TransactionDate, Amount, "
         "TransactionId) "
@@ -441,10 +528,7 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
           result.latestAccount = account;
         }
         ++done;
-        if (progress && (clock.elapsed() >= 50 || done == total)) {
-          clock.restart();
-          if (!progress(done, total)) throw TCancelled();
-        }
+        if (progress && (clock.elapsed() >= 50 || done == total) && !report()) throw TCancelled();
       }
       rowLine = 0;
       // The link is remembered for the next statement of that account.
@@ -477,9 +561,23 @@ TStatementImportResult TStatementImport::Process(const TStatementProgress& progr
       q->bind(":AccountId", Account(0));
       q->exec();
     }
+    // Nothing is committed before libofx's check has agreed; while it runs
+    // on, the window answers and Cancel stops it.
+    if (m_check) {
+      while (!m_check->WaitFor(std::chrono::milliseconds(50)))
+        if (progress && !report()) throw TCancelled();
+      if (m_check->State() != TOfxCheck::TState::Agreed || m_check->Changes()) throw TCheckEnded();
+      CollectCheck();
+    }
     result.payeesCreated = payees.Created();
     tx.Commit();
+  } catch (const TCheckEnded&) {
+    // Rolled back; a refusal unloads the file, rows libofx filled in are stored anew.
+    if (CollectCheck() == TCheckStatus::Failed) return Failure(m_error, m_errorLine);
+    redo = true;
+    return {};
   } catch (const TCancelled&) {
+    if (m_check && m_check->State() == TOfxCheck::TState::Running) m_check->Stop();
     TStatementImportResult r;
     r.outcome = TStatementImportResult::TOutcome::Cancelled;
     r.message = QStringLiteral("The import was cancelled: nothing was stored.");

@@ -13,8 +13,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class TOfxCheck;
 
 enum class TStatementRowState { New, AlreadyImported, PossibleDuplicate };
 
@@ -55,16 +58,34 @@ struct TStatementBalance {
 
 class TStatementImport {
  public:
+  TStatementImport();
+  ~TStatementImport();
+  TStatementImport(const TStatementImport&) = delete;
+  TStatementImport& operator=(const TStatementImport&) = delete;
+
   // Reads a file; the kind is decided by content. False with Error() set
   // when it cannot be read (a damaged OFX file, a CSV row the guessed
   // mapping cannot read). A CSV file stays loaded (CsvLoaded()) even then, so
-  // the mapping can be changed. `progress` hears from the reading as
-  // ReadOfx describes; when it stops the reading, nothing stays loaded and
-  // ReadCancelled() tells so.
+  // the mapping can be changed. `progress` hears from the reading (for OFX
+  // the structural reading, over the whole range); when it stops the
+  // reading, nothing stays loaded and ReadCancelled() tells so.
+  // An OFX file is loaded once its structure has been read: libofx's check
+  // of it (engine/uofxreader.h) goes on on a thread of its own; CheckStatus
+  // tells its outcome, and Process stores nothing before it has agreed.
   bool LoadFile(const QString& path, const TReadProgress& progress = {});
   bool LoadBytes(const QByteArray& bytes, const QString& fileName, int currentYear,
                  const TReadProgress& progress = {});
   bool ReadCancelled() const { return m_readCancelled; }
+
+  // libofx's check of the loaded OFX file. Running: not ended yet (or
+  // stopped by a cancelled Process: it starts again with the next Process).
+  // Passed: it agreed, and what libofx read where the file's text left a
+  // payee or note empty is in the rows (CheckChangedRows() then tells,
+  // and the states of those statements were worked out again). Failed: the
+  // file is no longer loaded and Error() says why, as a reading refusal.
+  enum class TCheckStatus { None, Running, Passed, Failed };
+  TCheckStatus CheckStatus();
+  bool CheckChangedRows() const { return m_checkChangedRows; }
   void Clear();
   bool Running() const { return m_running; }
 
@@ -103,7 +124,10 @@ class TStatementImport {
   TStatementBalance Balance(int statement) const;
 
   // Stores the ticked rows of every statement in one store transaction, with
-  // the account links and the CSV mapping. Any failure stores nothing.
+  // the account links and the CSV mapping. Any failure stores nothing. While
+  // libofx's check of an OFX file runs on, the rows are stored beside it and
+  // the commit waits for it (the progress is called meanwhile, and stopping
+  // it stops the check); a refusal by it fails the import as a reading would.
   TStatementImportResult Process(const TStatementProgress& progress = {});
 
   // Saved CSV mappings, by name (names compared without regard to case).
@@ -114,6 +138,10 @@ class TStatementImport {
 
  private:
   bool Busy();
+  // Collects an ended check (CheckStatus's outcomes); Running otherwise.
+  TCheckStatus CollectCheck();
+  void StopCheck();
+  TStatementImportResult ProcessOnce(const TStatementProgress& progress, bool& redo);
   bool ReadCsvNow(const TReadProgress& progress = {});
   // Forgets the file whose reading was stopped; false.
   bool Cancelled();
@@ -127,6 +155,9 @@ class TStatementImport {
   QString m_fileName;
   int m_currentYear = 2000;
   std::optional<TStatementFile> m_file;
+  QByteArray m_ofxBytes;  // what the check reads
+  std::unique_ptr<TOfxCheck> m_check;
+  bool m_checkChangedRows = false;
   QString m_error;
   int m_errorLine = 0;
   TCsvMapping m_mapping;

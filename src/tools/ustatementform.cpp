@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace tw::ui;
@@ -29,6 +30,7 @@ using namespace tw::ui;
 namespace {
 
 const QString kProblem = QStringLiteral("Problem with import");
+const QString kChecking = QStringLiteral("The OFX reader is checking the file.");
 
 void ShowProblem(const QString& message, const QString& detail) {
   ShowMessageDialog(kProblem, message, detail, TIconKind::Warning, QStringLiteral("OK"), QString(),
@@ -363,6 +365,9 @@ TfrmStatementImport::TfrmStatementImport(std::function<bool()> editing,
   ConnectReported(btnImport, this, &TfrmStatementImport::btnImportClick);
   ConnectReported(btnClose, this, &TfrmStatementImport::btnCloseClick);
   m_progress = std::make_unique<TProgressCancel>(ProgressBar1, btnCancel);
+  m_checkTimer = new QTimer(this);
+  m_checkTimer->setInterval(100);
+  connect(m_checkTimer, &QTimer::timeout, this, [this] { ReportErrors([this] { CheckTick(); }); });
   connect(grdStatements, &QTableWidget::currentCellChanged, this,
           [this] { ReportErrors([this] { FillRows(); }); });
   connect(grdRows, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -441,8 +446,33 @@ bool TfrmStatementImport::OpenFile(const QString& path) {
   if (!read) {
     ShowProblem(QStringLiteral("The file cannot be imported."), m_import.Error());
     lblResult->setText(m_import.Error());
+  } else if (m_import.CheckStatus() == TStatementImport::TCheckStatus::Running) {
+    lblResult->setText(kChecking);
+    m_checkTimer->start();
   }
   return read;
+}
+
+void TfrmStatementImport::CheckTick() {
+  if (Processing()) return;  // Import waits for the check itself
+  switch (m_import.CheckStatus()) {
+    case TStatementImport::TCheckStatus::Running:
+      return;
+    case TStatementImport::TCheckStatus::Failed:
+      m_checkTimer->stop();
+      FillStatements();
+      btnMapping->setEnabled(false);
+      lblResult->setText(m_import.Error());
+      ShowProblem(QStringLiteral("The file cannot be imported."), m_import.Error());
+      return;
+    case TStatementImport::TCheckStatus::Passed:
+      if (m_import.CheckChangedRows()) FillRows();
+      break;
+    case TStatementImport::TCheckStatus::None:
+      break;
+  }
+  m_checkTimer->stop();
+  if (lblResult->text() == kChecking) lblResult->clear();
 }
 
 void TfrmStatementImport::FillStatements() {
@@ -567,6 +597,7 @@ void TfrmStatementImport::btnImportClick() {
   m_progress->Start(1);
   const TStatementImportResult result = m_import.Process(m_progress->Callback());
   SetRunning(false);
+  if (!m_import.Loaded()) FillStatements();  // libofx's check refused the file
   if (result.Ok()) {
     m_imported = m_imported || result.imported > 0;
     lblResult->setText(StatementResultText(result));

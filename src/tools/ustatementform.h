@@ -5,6 +5,9 @@
 // the book account chosen for it; the grid below previews the selected
 // statement's rows with their states and ticks; Import stores the ticked rows
 // in one store transaction while the progress bar moves, Cancel rolls back.
+// An OFX file's rows show once its structure is read, while libofx's check
+// goes on: a refusal by it is shown as a reading's, and Import stores
+// nothing before the check has agreed.
 // TfrmCsvMapping: the CSV mapping with a live preview.
 #include "engine/ustatementimport.h"
 #include "ui/uprogress.h"
@@ -21,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QTimer;
 
 class TfrmCsvMapping : public QDialog {
   Q_OBJECT
@@ -118,6 +122,7 @@ class TfrmStatementImport : public QDialog {
   void ShowBalance();
   void AccountChosen(int statement, int index);
   void SetRunning(bool running);
+  void CheckTick();
   int CurrentStatement() const;
 
   TStatementImport m_import;
@@ -126,4 +131,5 @@ class TfrmStatementImport : public QDialog {
   std::unique_ptr<tw::ui::TProgressCancel> m_progress;  // the bar and Cancel
   bool m_imported = false;
   bool m_filling = false;
+  QTimer* m_checkTimer = nullptr;  // asks after libofx's check while it runs
 };

@@ -648,3 +648,115 @@ TEST(StatementReading, LibofxReadsLongStatementsWholeWithProgress) {
   EXPECT_TRUE(csv.cancelled);
   EXPECT_FALSE(csv.file);
 }
+
+// libofx's check of an OFX file runs on a thread of its own while the rows
+// are stored; the import commits only once it has agreed. The tests hold
+// libofx's lock so that the check can begin only after every row has been
+// stored in the open store transaction.
+namespace {
+
+QByteArray LongRows(int count, int odd = -1) {
+  QByteArray out;
+  for (int i = 0; i < count; ++i) {
+    const QByteArray id = i == odd ? QByteArray(300, 'F') : "L" + QByteArray::number(i);
+    out += Trn(id.constData(), "20240105", "-1.00", i % 2 ? "Shop" : "Bakery");
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(StatementImport, ALibofxRefusalOrCancelAfterStoringLeavesTheFileUntouched) {
+  InsertTransaction(Entry("Checking", QDate(2024, 1, 1), "-1", "Old"));
+  const QByteArray bytes = ReadAll(bookPath);
+  const int rows = 2 * static_cast<int>(kLibofxPieceRows) + 100;
+
+  // libofx reads row 2,451 differently (it cuts the long id): found in the
+  // check's third piece, after all rows were stored.
+  const QByteArray odd = Sgml(Stmt("111", LongRows(rows, rows - 50)));
+  const auto sync = ReadOfx(odd.toStdString());
+  ASSERT_FALSE(sync.file);
+  ASSERT_GT(sync.errorLine, 0);
+  auto lock = LockLibofx();
+  ASSERT_TRUE(Load("long-odd.ofx", odd)) << imp.Error().toStdString();
+  EXPECT_EQ(imp.CheckStatus(), TStatementImport::TCheckStatus::Running);
+  imp.SetAccount(0, checking);
+  int storedBeforeCheck = 0;
+  auto r = imp.Process([&](int done, int total) {
+    if (done == total && lock.owns_lock()) {
+      storedBeforeCheck = Count("tbTransactions");
+      lock.unlock();
+    }
+    return true;
+  });
+  EXPECT_EQ(storedBeforeCheck, 1 + rows);
+  EXPECT_EQ(r.outcome, TStatementImportResult::TOutcome::Failed);
+  // The message a reading of the file gave before the check ran on its own.
+  EXPECT_EQ(r.message, QStringLiteral("long-odd.ofx: %1 (line %2)")
+                           .arg(QString::fromStdString(sync.error))
+                           .arg(sync.errorLine));
+  EXPECT_EQ(r.errorLine, sync.errorLine);
+  EXPECT_FALSE(imp.Loaded());
+  EXPECT_EQ(imp.Error(), r.message);
+  EXPECT_EQ(ReadAll(bookPath), bytes);
+
+  // Cancel while the import waits for the check: the check stops, nothing
+  // is stored; the next Import checks the file again and stores it.
+  const QByteArray good = Sgml(Stmt("111", LongRows(rows)));
+  lock.lock();
+  ASSERT_TRUE(Load("long-good.ofx", good));
+  imp.SetAccount(0, checking);
+  int waiting = 0;
+  r = imp.Process([&](int done, int total) {
+    EXPECT_EQ(total, rows);
+    return done < total || ++waiting < 3;
+  });
+  EXPECT_EQ(waiting, 3);
+  EXPECT_EQ(r.outcome, TStatementImportResult::TOutcome::Cancelled);
+  EXPECT_EQ(ReadAll(bookPath), bytes);
+  EXPECT_TRUE(imp.Loaded());
+  // Stopped while it waited for libofx: it starts again with the next Process.
+  EXPECT_EQ(imp.CheckStatus(), TStatementImport::TCheckStatus::Running);
+  lock.unlock();
+  r = imp.Process();
+  ASSERT_TRUE(r.Ok()) << r.message.toStdString();
+  EXPECT_EQ(r.imported, rows);
+  EXPECT_EQ(Count("tbTransactions"), 1 + rows);
+  EXPECT_EQ(imp.CheckStatus(), TStatementImport::TCheckStatus::None);
+}
+
+// What libofx reads where the file's text leaves a payee or note empty is
+// stored, and its state counts, even when the check ends after the rows
+// were stored: those rows are stored again with what libofx read.
+TEST_F(StatementImport, WhatLibofxFillsInIsStoredWhenTheCheckEndsLate) {
+  ASSERT_TRUE(InsertItem(TItemKind::Payee, "Shop", " ", Money(), true));
+  InsertTransaction(Entry("Checking", QDate(2024, 1, 5), "-1", "Shop"));
+  const QByteArray file = Sgml(Stmt(
+      "111",
+      "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20240105<TRNAMT>-1.00<FITID>F1<NAME><![CDATA[Shop]]>"
+      "</STMTTRN>\r\n<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20240106<TRNAMT>-2.00<FITID>F2<NAME>Bakery"
+      "<MEMO2>second</STMTTRN>\r\n" +
+          Trn("F3", "20240107", "-3.00", "Tea")));
+  const auto sync = ReadOfx(Seed("filled.ofx", file).toStdString());
+  ASSERT_TRUE(sync.file) << sync.error;
+  EXPECT_EQ(sync.file->statements[0].rows[0].payee, "Shop");
+  EXPECT_EQ(sync.file->statements[0].rows[1].note, "second");
+
+  auto lock = LockLibofx();
+  ASSERT_TRUE(Load("filled.ofx", file));
+  imp.SetAccount(0, checking);
+  EXPECT_EQ(States(), (std::vector<S>{S::New, S::New, S::New}));  // before libofx's reading
+  const auto r = imp.Process([&](int done, int total) {
+    if (done == total && lock.owns_lock()) lock.unlock();
+    return true;
+  });
+  ASSERT_TRUE(r.Ok()) << r.message.toStdString();
+  EXPECT_TRUE(imp.CheckChangedRows());
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(r.skippedByUser, 1);
+  EXPECT_EQ(States(),
+            (std::vector<S>{S::PossibleDuplicate, S::AlreadyImported, S::AlreadyImported}));
+  EXPECT_EQ(Rows(), (std::vector<TStoredRow>{{"2024-01-05", "Checking", "Shop", "", -10000},
+                                             {"2024-01-06", "Checking", "Bakery", "second", -20000},
+                                             {"2024-01-07", "Checking", "Tea", "", -30000}}));
+}

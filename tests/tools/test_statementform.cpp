@@ -6,6 +6,7 @@
 #include "common/bookfixture.h"
 #include "common/modal.h"
 #include "store/udatamodule.h"
+#include "engine/uofxreader.h"
 #include "tools/ustatementform.h"
 
 #include <QCheckBox>
@@ -150,4 +151,64 @@ TEST_F(TBookTest, StatementWindowsNameEveryControlAndTabLeavesTheGrids) {
   });
   Click(f.btnMapping);
   EXPECT_TRUE(ran);
+}
+
+// An OFX file's rows show once its structure is read while libofx's check
+// goes on (held here by its lock): a refusal by the check empties the window
+// and says why; Import waits for the check, and Cancel pressed while it
+// waits stores nothing.
+TEST_F(TBookTest, OfxRowsShowWhileLibofxChecksAndImportWaitsForIt) {
+  const auto file = [](const QByteArray& oddId) {
+    QByteArray rows;
+    for (int i = 0; i < 2500; ++i)
+      rows += "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20240105<TRNAMT>-1.00<FITID>" +
+              (i == 2450 ? oddId : "T" + QByteArray::number(i)) + "<NAME>Shop " +
+              QByteArray::number(i % 50) + "</STMTTRN>\r\n";
+    return "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>"
+           "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS>"
+           "<CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>1234<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
+           "<BANKTRANLIST><DTSTART>20240101<DTEND>20240131\r\n" +
+           rows +
+           "</BANKTRANLIST><LEDGERBAL><BALAMT>0<DTASOF>20240131</LEDGERBAL></STMTRS>"
+           "</STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+  };
+  const QString odd = folder.File("odd.ofx"), good = folder.File("good.ofx");
+  WriteAll(odd, file(QByteArray(300, 'F')));
+  WriteAll(good, file("T2450"));
+  const QByteArray book = ReadAll(bookPath);
+  TfrmStatementImport f;
+  f.show();
+
+  auto lock = LockLibofx();
+  ASSERT_TRUE(f.OpenFile(odd)) << f.Importer().Error().toStdString();
+  EXPECT_EQ(f.grdRows->rowCount(), 2500);
+  EXPECT_EQ(f.lblResult->text(), "The OFX reader is checking the file.");
+  EXPECT_TRUE(f.btnImport->isEnabled());
+  lock.unlock();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return prompt->Saw("The file cannot be imported."); }, 20000));
+  EXPECT_EQ(f.grdRows->rowCount(), 0);
+  EXPECT_EQ(f.grdStatements->rowCount(), 0);
+  EXPECT_FALSE(f.btnImport->isEnabled());
+  EXPECT_NE(f.lblResult->text().indexOf("odd.ofx: The file is damaged: the transaction"), -1)
+      << f.lblResult->text().toStdString();
+
+  lock.lock();
+  ASSERT_TRUE(f.OpenFile(good));
+  auto* account = qobject_cast<QComboBox*>(f.grdStatements->cellWidget(0, 5));
+  ASSERT_NE(account, nullptr);
+  account->setCurrentIndex(account->findText("Cash"));
+  // Every row stored, the import waits for the check: Cancel.
+  const auto connection = QObject::connect(f.ProgressBar1, &QProgressBar::valueChanged, [&](int v) {
+    if (v == 2500) QTimer::singleShot(150, &f, [&] { Click(f.btnCancel); });
+  });
+  Click(f.btnImport);
+  QObject::disconnect(connection);
+  EXPECT_EQ(f.lblResult->text(), "The import was cancelled: nothing was stored.");
+  EXPECT_EQ(ReadAll(bookPath), book);
+  EXPECT_TRUE(f.btnImport->isEnabled());
+  lock.unlock();
+  Click(f.btnImport);
+  EXPECT_EQ(f.lblResult->text(),
+            "Stored: 2500. Skipped as already imported: 0. Skipped by you: 0.");
+  EXPECT_EQ(Count("tbTransactions"), 2500);
 }
