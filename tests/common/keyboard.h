@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <span>
 
 namespace tw::test {
 
@@ -92,6 +95,25 @@ inline QStringList ReaderFaults(QWidget* window) {
   }
   for (const QString& m : MnemonicClashes(window)) faults << QStringLiteral("twice: ") + m;
   return faults;
+}
+
+// A window of a folder's set, made afresh for each check.
+struct TWindowCase {
+  const char* what;
+  std::function<QWidget*()> make;
+};
+
+// Each window of `windows` (shown and active first when `show`) has nothing
+// a screen reader would miss (ReaderFaults).
+inline void ExpectNoReaderFaults(std::span<const TWindowCase> windows, bool show) {
+  for (const TWindowCase& c : windows) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<QWidget> w(c.make());
+    if (show) {
+      ASSERT_TRUE(ShowActive(w.get()));
+    }
+    EXPECT_EQ(ReaderFaults(w.get()), QStringList()) << c.what;
+  }
 }
 
 // Tab from the first control of `chain` visits `chain` in order and comes

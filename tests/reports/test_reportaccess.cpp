@@ -51,11 +51,6 @@ class ReportAccess : public TReportsTest {
   }
 };
 
-struct TWindowCase {
-  const char* what;
-  std::function<QWidget*()> make;
-};
-
 const TWindowCase kWindows[] = {
     {"report centre", [] { return new TfrmReportCentre(nullptr, kToday); }},
     {"date dialog", [] { return new TfrmDateSelect(nullptr, kToday); }},
@@ -69,12 +64,7 @@ const TWindowCase kWindows[] = {
 // Every control has a name without the "&" of its mnemonic, each combo box a
 // label the reader announces with it, the grids too; no mnemonic twice.
 TEST_F(ReportAccess, EveryControlNamedAndNoMnemonicTwice) {
-  for (const TWindowCase& c : kWindows) {
-    SCOPED_TRACE(c.what);
-    std::unique_ptr<QWidget> w(c.make());
-    ASSERT_TRUE(ShowActive(w.get()));
-    EXPECT_EQ(ReaderFaults(w.get()), QStringList()) << c.what;
-  }
+  ExpectNoReaderFaults(kWindows, true);
   auto centre = Centre();
   EXPECT_EQ(AccessibleName(centre->strGridTransactions), "Transactions");
   TfrmAccountSummary summary;

@@ -36,11 +36,6 @@ namespace {
 
 class SetupAccess : public TBookTest {};
 
-struct TWindowCase {
-  const char* what;
-  std::function<QWidget*()> make;
-};
-
 const TWindowCase kWindows[] = {
     {"currency list", [] { return new TfrmCurrencyEdit; }},
     {"currency details", [] { return new TfrmCurrencyItemEdit; }},
@@ -61,11 +56,7 @@ const TWindowCase kWindows[] = {
 // mnemonic), every combo box a label the reader announces with it, and no
 // two mnemonics of a window share a letter.
 TEST_F(SetupAccess, EveryControlNamedAndNoMnemonicTwice) {
-  for (const TWindowCase& c : kWindows) {
-    SCOPED_TRACE(c.what);
-    std::unique_ptr<QWidget> w(c.make());
-    EXPECT_EQ(ReaderFaults(w.get()), QStringList()) << c.what;
-  }
+  ExpectNoReaderFaults(kWindows, false);
   TfrmEditForm payees(TItemKind::Payee), categories(TItemKind::Category);
   EXPECT_EQ(AccessibleName(payees.lstItems), "Payees");
   EXPECT_EQ(AccessibleName(categories.lstItems), "Categories");
