@@ -264,11 +264,12 @@ bool TStatementImport::ReadCsvNow(const TReadProgress& progress) {
   return true;
 }
 
-bool TStatementImport::SetMapping(const TCsvMapping& mapping) {
+bool TStatementImport::SetMapping(const TCsvMapping& mapping, const TReadProgress& progress) {
   if (Busy() || !CsvLoaded()) return false;
+  const tw::TFlagScope running(m_running);
   m_mapping = mapping;
   m_mappingGuessed = false;
-  return ReadCsvNow();
+  return ReadCsvNow(progress);
 }
 
 void TStatementImport::LoadLinks() {
@@ -293,19 +294,28 @@ std::int32_t TStatementImport::Account(int statement) const {
              : -1;
 }
 
-void TStatementImport::SetAccount(int statement, std::int32_t accountId) {
+void TStatementImport::SetAccount(int statement, std::int32_t accountId,
+                                  const TReadProgress& progress) {
   if (m_running || statement < 0 || statement >= static_cast<int>(m_accounts.size())) return;
   m_accounts[static_cast<size_t>(statement)] = accountId;
   if (IsCsv() && m_mappingGuessed && accountId >= 0) {
     const QString last = LastMappingFor(accountId);
     if (const auto saved = last.isEmpty() ? std::nullopt : SavedMapping(last)) {
-      // Taken only when it reads the file; the guess stays otherwise.
+      const tw::TFlagScope running(m_running);
+      // The trial read is the first half of the bar, the re-read the second.
+      const auto half = [&progress](int from) -> TReadProgress {
+        if (!progress) return {};
+        return [&progress, from](int done, int total) { return progress(from + done / 2, total); };
+      };
+      // Taken only when it reads the file; the guess stays otherwise (also
+      // after a Cancel in the trial read).
       const std::string_view view(m_bytes.constData(), static_cast<size_t>(m_bytes.size()));
-      if (ReadCsv(view, *saved, m_currentYear).file) {
+      const TStatementReadResult trial = ReadCsv(view, *saved, m_currentYear, half(0));
+      if (trial.file) {
         m_mapping = *saved;
         m_mappingName = last;
         m_mappingGuessed = false;
-        ReadCsvNow();
+        ReadCsvNow(half(kReadProgressTotal / 2));
         return;
       }
     }

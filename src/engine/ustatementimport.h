@@ -100,18 +100,22 @@ class TStatementImport {
   const TStatement& Statement(int i) const { return m_file->statements[static_cast<size_t>(i)]; }
 
   // CSV: the mapping in use and its name. SetMapping re-reads the file;
-  // false with Error() naming the first unreadable line.
+  // false with Error() naming the first unreadable line. `progress` hears
+  // from the re-read as from LoadFile's; a Cancel there unloads the file
+  // (ReadCancelled), as a cancelled reading does.
   const TCsvMapping& Mapping() const { return m_mapping; }
   QString MappingName() const { return m_mappingName; }
   void SetMappingName(const QString& name) { m_mappingName = name.trimmed(); }
-  bool SetMapping(const TCsvMapping& mapping);
+  bool SetMapping(const TCsvMapping& mapping, const TReadProgress& progress = {});
   QByteArray Bytes() const { return m_bytes; }
 
   // The book account of each statement (-1 when none yet). Setting one
   // works the rows' states out again; for CSV it applies the mapping used
-  // last for that account when the mapping in use was only guessed.
+  // last for that account when the mapping in use was only guessed; its
+  // trial read and re-read report to `progress` (a Cancel in the trial
+  // keeps the guess, one in the re-read unloads the file).
   std::int32_t Account(int statement) const;
-  void SetAccount(int statement, std::int32_t accountId);
+  void SetAccount(int statement, std::int32_t accountId, const TReadProgress& progress = {});
 
   const std::vector<TStatementPreviewRow>& Rows(int statement) const {
     return m_rows[static_cast<size_t>(statement)];

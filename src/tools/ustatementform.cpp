@@ -438,11 +438,7 @@ bool TfrmStatementImport::OpenFile(const QString& path) {
   SetRunning(false);
   btnMapping->setEnabled(m_import.CsvLoaded());
   FillStatements();
-  if (m_import.ReadCancelled()) {
-    lblResult->setText(m_import.Error());
-    ShowUserMessage(m_import.Error(), TMessageKind::Information);
-    return false;
-  }
+  if (ShowCancelledReading()) return false;
   if (!read) {
     ShowProblem(QStringLiteral("The file cannot be imported."), m_import.Error());
     lblResult->setText(m_import.Error());
@@ -517,12 +513,30 @@ void TfrmStatementImport::FillStatements() {
   FillRows();
 }
 
+bool TfrmStatementImport::ShowCancelledReading() {
+  if (!m_import.ReadCancelled()) return false;
+  btnMapping->setEnabled(false);
+  lblResult->setText(m_import.Error());
+  ShowUserMessage(m_import.Error(), TMessageKind::Information);
+  return true;
+}
+
 void TfrmStatementImport::AccountChosen(int statement, int index) {
   if (m_filling || Processing()) return;
   auto* choose = qobject_cast<QComboBox*>(grdStatements->cellWidget(statement, 5));
   if (!choose) return;
   const QString mapping = m_import.MappingName();
-  m_import.SetAccount(statement, choose->itemData(index).toInt());
+  SetRunning(true);
+  m_progress->Start(kReadProgressTotal);
+  m_import.SetAccount(statement, choose->itemData(index).toInt(), m_progress->Callback());
+  SetRunning(false);
+  if (ShowCancelledReading()) {
+    // The reading left nothing loaded; the grid is refilled once the
+    // account box that called here has finished its signal.
+    QMetaObject::invokeMethod(
+        this, [this] { FillStatements(); }, Qt::QueuedConnection);
+    return;
+  }
   if (m_import.MappingName() != mapping)
     lblResult->setText(QStringLiteral("Mapping: %1").arg(m_import.MappingName()));
   if (statement == CurrentStatement()) FillRows();
@@ -574,8 +588,12 @@ void TfrmStatementImport::btnMappingClick() {
                         QDate::currentDate().year(), this);
   if (dialog.exec() != QDialog::Accepted) return;
   m_import.SetMappingName(dialog.Name());
-  const bool read = m_import.SetMapping(dialog.Mapping());
+  SetRunning(true);
+  m_progress->Start(kReadProgressTotal);
+  const bool read = m_import.SetMapping(dialog.Mapping(), m_progress->Callback());
+  SetRunning(false);
   FillStatements();
+  if (ShowCancelledReading()) return;
   lblResult->setText(read ? QString() : m_import.Error());
 }
 

@@ -121,6 +121,8 @@ class TfrmStatementImport : public QDialog {
   void FillRows();
   void ShowBalance();
   void AccountChosen(int statement, int index);
+  // After a reading: when it was cancelled, says so (true).
+  bool ShowCancelledReading();
   void SetRunning(bool running);
   void CheckTick();
   int CurrentStatement() const;

@@ -212,3 +212,34 @@ TEST_F(TBookTest, OfxRowsShowWhileLibofxChecksAndImportWaitsForIt) {
             "Stored: 2500. Skipped as already imported: 0. Skipped by you: 0.");
   EXPECT_EQ(Count("tbTransactions"), 2500);
 }
+
+// A new mapping reads the file again with the window's progress and Cancel:
+// a Cancel there leaves nothing read and says so.
+TEST_F(TBookTest, AMappingsReReadShowsProgressAndCancelStopsIt) {
+  const QString path = folder.File("bank.csv");
+  WriteAll(path, "Date;Payee;Amount\r\n01.02.2024;Shop;-1,50\r\n02.02.2024;Work;100\r\n");
+  TfrmStatementImport f;
+  ASSERT_TRUE(f.OpenFile(path)) << f.Importer().Error().toStdString();
+  ASSERT_EQ(f.grdRows->rowCount(), 2);
+  bool sawProgress = false;
+  QTimer cancel;
+  cancel.setInterval(0);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (f.ProgressBar1->isHidden()) return;  // shown only while a reading runs
+    sawProgress = true;
+    Click(f.btnCancel);
+  });
+  WhenModal<TfrmCsvMapping>([&](TfrmCsvMapping* m) {
+    m->cmbName->setCurrentText("Giro");
+    cancel.start();
+    Click(m->btnOK);
+  });
+  Click(f.btnMapping);
+  cancel.stop();
+  EXPECT_TRUE(sawProgress);
+  EXPECT_FALSE(f.Importer().Loaded());
+  EXPECT_EQ(f.lblResult->text(), "The reading of bank.csv was cancelled.");
+  EXPECT_EQ(f.grdRows->rowCount(), 0);
+  EXPECT_FALSE(f.btnMapping->isEnabled());
+  EXPECT_FALSE(f.btnImport->isEnabled());
+}
