@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <deque>
 #include <fcntl.h>
@@ -759,4 +760,47 @@ TEST_F(StatementImport, WhatLibofxFillsInIsStoredWhenTheCheckEndsLate) {
   EXPECT_EQ(Rows(), (std::vector<TStoredRow>{{"2024-01-05", "Checking", "Shop", "", -10000},
                                              {"2024-01-06", "Checking", "Bakery", "second", -20000},
                                              {"2024-01-07", "Checking", "Tea", "", -30000}}));
+}
+
+// The mapping an account used last is tried on a file whose header it was
+// not made for, then the file is read with it: both readings report to the
+// progress, and a Cancel in the trial keeps the guess while one in the
+// re-read leaves nothing read.
+TEST_F(StatementImport, AnAccountsLastMappingIsAppliedWithProgressAndCancel) {
+  ASSERT_TRUE(Load("first.csv", "Date,Payee,Amount\n2024-01-05,Tea,-2\n"));
+  imp.SetMappingName("My bank");
+  imp.SetAccount(0, checking);
+  ASSERT_TRUE(imp.Process().Ok());
+  const QByteArray other = "Date,Payee,Amount,Balance\n2024-01-06,Tea,-3,10\n";
+
+  struct Case {
+    const char* what;
+    int stopAt;  // the progress call that answers Cancel (0: none)
+    bool loaded;
+    const char* mapping;
+  };
+  for (const Case& c : {Case{"no cancel", 0, true, "My bank"}, Case{"trial", 1, true, ""},
+                        Case{"re-read", 3, false, ""}}) {
+    SCOPED_TRACE(c.what);
+    TStatementImport next;
+    ASSERT_TRUE(next.LoadBytes(other, "other.csv", 2026));
+    ASSERT_EQ(next.MappingName(), "");
+    std::vector<int> seen;
+    next.SetAccount(0, checking, [&](int done, int total) {
+      EXPECT_EQ(total, kReadProgressTotal);
+      seen.push_back(done);
+      return static_cast<int>(seen.size()) != c.stopAt;
+    });
+    EXPECT_EQ(next.Loaded(), c.loaded);
+    EXPECT_EQ(next.ReadCancelled(), !c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(next.MappingName(), c.mapping);
+    }
+    if (c.stopAt == 0) {
+      ASSERT_GE(seen.size(), 4u);
+      EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+      EXPECT_EQ(seen.back(), kReadProgressTotal);
+      EXPECT_EQ(next.Rows(0).size(), 1u);
+    }
+  }
 }
