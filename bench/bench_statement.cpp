@@ -10,6 +10,7 @@
 #include "bench_common.h"
 #include "generate_book.h"
 
+#include "engine/uofxhelper.h"
 #include "engine/uofxreader.h"
 #include "engine/ustatementimport.h"
 #include "store/udatamodule.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <sys/resource.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -225,7 +227,10 @@ int MeasureMemory(const QString& path) {
   }
   const long before = StatusKb("VmRSS:");
   Import(path);
-  std::printf("%ld\n", (StatusKb("VmHWM:") - before) * 1024L);
+  // The OFX checker program's peak counts whole, beside this process's growth.
+  rusage children {};
+  getrusage(RUSAGE_CHILDREN, &children);
+  std::printf("%ld %ld\n", (StatusKb("VmHWM:") - before) * 1024L, children.ru_maxrss * 1024L);
   DM().CloseConnection();
   return 0;
 }
@@ -238,6 +243,8 @@ TW_FASTEST_OF(BM_BareInsertStatementRows, 1, 3);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // As the program runs it: the OFX checker program beside it.
+  SetOfxHelperProgram(TW_BIN_DIR "/tillwick-ofxcheck");
   if (argc > 2 && std::string(argv[1]) == "--memory")
     return MeasureMemory(QString::fromLocal8Bit(argv[2]));
   if (argc > 2 && std::string(argv[1]) == "--phases") {
@@ -284,13 +291,16 @@ int main(int argc, char** argv) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), path});
     child.waitForFinished(-1);
-    long long peak = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%lld", &peak) == 1) {
+    long long peak = 0, checker = 0;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld", &peak, &checker) == 2) {
       const double size = static_cast<double>(QFile(path).size());
       std::printf("%-62s %6.2f  (goal <= 10.0)\n",
                   path.endsWith(QLatin1String(".ofx")) ? "OFX import peak memory added / file size"
                                                        : "CSV import peak memory added / file size",
-                  peak / size);
+                  static_cast<double>(peak + checker) / size);
+      if (checker > 0)
+        std::printf("  of which the OFX checker program, whole: %.2f\n",
+                    static_cast<double>(checker) / size);
     } else {
       std::printf("memory: the measuring process failed: %s\n",
                   child.readAllStandardError().constData());

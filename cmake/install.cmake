@@ -2,6 +2,7 @@
 # Debian package (cpack). Laid out as a desktop application:
 #   bin/tillwick                      the program
 #   libexec/tillwick/Marrowby         the update checker, started by Tillwick
+#   libexec/tillwick/tillwick-ofxcheck  reads parts of long OFX files, started by Tillwick
 #   share/tillwick/                   tillbase.data, version.txt, marrowby.ini, help/
 #   share/applications, share/metainfo, share/mime/packages, share/icons/hicolor
 #   share/man/man1/tillwick.1.gz     the manual page (gzipped, as Debian keeps them)
@@ -13,7 +14,7 @@ set(TW_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(TW_APPSTREAM_ID example.tillwick.Tillwick)
 
 install(TARGETS tillwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS Marrowby RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tillwick)
+install(TARGETS Marrowby tillwick-ofxcheck RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tillwick)
 install(FILES ${TW_BIN_DIR}/tillbase.data ${TW_BIN_DIR}/version.txt ${TW_PACKAGING}/marrowby.ini
         DESTINATION ${TW_INSTALL_SHARE})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TW_INSTALL_SHARE}/help)

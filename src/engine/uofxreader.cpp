@@ -2,7 +2,8 @@
 
 #include "engine/utextscan.h"
 
-#include <libofx/libofx.h>
+#include "engine/ulibofxrun.h"
+#include "engine/uofxhelper.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,12 +14,6 @@
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
-
-// libofx's message switches (exported, not declared in its header).
-extern "C" {
-extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_DEBUG1_msg, ofx_DEBUG2_msg, ofx_DEBUG3_msg,
-    ofx_DEBUG4_msg, ofx_DEBUG5_msg, ofx_STATUS_msg, ofx_INFO_msg, ofx_WARNING_msg, ofx_ERROR_msg;
-}
 
 namespace {
 
@@ -489,114 +484,6 @@ class TOfxScanner {
   size_t m_rowTags = 0, m_rowsRead = 0;
 };
 
-// What libofx reported, in the order it reported it.
-struct TLibofxRow {
-  std::string fitId, name, memo, checkNumber;
-  bool investment = false;
-};
-struct TLibofxData {
-  std::vector<TLibofxRow> rows;
-  int statements = 0;
-};
-
-// A text field of libofx's record: its arrays are not always terminated.
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-int OnTransaction(const OfxTransactionData d, void* data) {
-  auto* out = static_cast<TLibofxData*>(data);
-  TLibofxRow r;
-  if (d.fi_id_valid) r.fitId = FieldText(d.fi_id);
-  if (d.name_valid) r.name = FieldText(d.name);
-  if (d.memo_valid) r.memo = FieldText(d.memo);
-  if (d.check_number_valid) r.checkNumber = FieldText(d.check_number);
-  r.investment = d.invtransactiontype_valid ||
-                 (d.account_ptr && d.account_ptr->account_type_valid &&
-                  (d.account_ptr->account_type == OfxAccountData::OFX_INVESTMENT ||
-                   d.account_ptr->account_type == OfxAccountData::OFX_401K));
-  out->rows.push_back(std::move(r));
-  return 0;
-}
-
-int OnStatement(const OfxStatementData, void* data) {
-  ++static_cast<TLibofxData*>(data)->statements;
-  return 0;
-}
-
-// libofx's DTD folder: its own default, else where Debian and a source
-// install put it. Empty when none holds the DTDs.
-std::string DtdFolder() {
-  if (const char* env = std::getenv("OFX_DTD_PATH"); env && *env) return env;
-  static const char* const kFolders[] = {"/usr/share/libofx7/libofx/dtd", "/usr/share/libofx/dtd",
-                                         "/usr/local/share/libofx/dtd", "/usr/share/libofx7/dtd"};
-  for (const char* f : kFolders) {
-    struct stat st {};
-    if (stat((std::string(f) + "/ofx160.dtd").c_str(), &st) == 0) return std::string(f) + "/";
-  }
-  return {};
-}
-
-// libofx reads files only: each piece goes through one private temporary file.
-class TLibofxRunner {
- public:
-  TLibofxRunner() : m_debug(std::getenv("TILLWICK_OFX_DEBUG") != nullptr) {
-    m_dtd = DtdFolder();
-    if (m_dtd.empty()) {
-      m_error = "the OFX reader's document type files are missing (install libofx7)";
-      return;
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    m_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tillwick-ofx-XXXXXX";
-    m_fd = mkstemp(m_path.data());
-    if (m_fd < 0) m_error = "a temporary copy for the OFX reader cannot be made";
-  }
-  ~TLibofxRunner() {
-    if (m_fd >= 0) {
-      close(m_fd);
-      unlink(m_path.c_str());
-    }
-  }
-  TLibofxRunner(const TLibofxRunner&) = delete;
-  TLibofxRunner& operator=(const TLibofxRunner&) = delete;
-
-  const std::string& Error() const { return m_error; }
-
-  // Adds what libofx reads of `bytes` to `data`; the caller holds libofx's lock.
-  bool Run(std::string_view bytes, TLibofxData& data) {
-    if (m_fd < 0) return false;
-    size_t written = 0;
-    bool ok = ftruncate(m_fd, 0) == 0;
-    while (ok && written < bytes.size()) {
-      const ssize_t n =
-          pwrite(m_fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
-      if (n <= 0) break;
-      written += static_cast<size_t>(n);
-    }
-    if (!ok || written != bytes.size()) {
-      m_error = "a temporary copy for the OFX reader cannot be written";
-      return false;
-    }
-    const int level = m_debug ? 1 : 0;
-    ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
-        ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
-            ofx_ERROR_msg = level;
-    LibofxContextPtr ctx = libofx_get_new_context();
-    libofx_set_dtd_dir(ctx, m_dtd.c_str());
-    ofx_set_transaction_cb(ctx, &OnTransaction, &data);
-    ofx_set_statement_cb(ctx, &OnStatement, &data);
-    libofx_proc_file(ctx, m_path.c_str(), OFX);
-    libofx_free_context(ctx);
-    return true;
-  }
-
- private:
-  bool m_debug;
-  std::string m_dtd, m_path, m_error;
-  int m_fd = -1;
-};
-
 // The file as libofx is given it for the bank rows [from, to) (counted over
 // all statements in file order): the statements with none of those rows and
 // every investment statement are left out, and so are the other rows of the
@@ -672,6 +559,7 @@ double TOfxCheck::Fraction() const {
 
 TOfxCheck::TState TOfxCheck::Run(const std::function<bool(double)>& tick) {
   Join();
+  PrepareLibofxEnvironment();
   m_stop = false;
   m_state = TState::Running;
   const TState ended = Work(tick);
@@ -681,11 +569,7 @@ TOfxCheck::TState TOfxCheck::Run(const std::function<bool(double)>& tick) {
 
 void TOfxCheck::Start() {
   Join();
-  // libofx sets these for its SGML parser on every call (putenv): set here
-  // first, its later calls only replace their values, never the
-  // environment's table that other threads may be reading.
-  setenv("SP_CHARSET_FIXED", "1", 1);
-  setenv("SP_ENCODING", "ms-dos", 1);
+  PrepareLibofxEnvironment();
   m_stop = false;
   m_state = TState::Running;
   m_thread = std::thread([this] {
@@ -700,6 +584,10 @@ void TOfxCheck::Start() {
 
 void TOfxCheck::Stop() {
   m_stop = true;
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_helper) m_helper->Interrupt();
+  }
   Join();
 }
 
@@ -715,70 +603,143 @@ bool TOfxCheck::WaitFor(std::chrono::milliseconds wait) {
   return true;
 }
 
+void TOfxCheck::Compare(size_t from, size_t to, const TLibofxData& data, TPiece& out) const {
+  const auto damaged = [&](const std::string& why, int line) {
+    out.error = "The file is damaged: " + why + ".";
+    out.errorLine = line;
+  };
+  const TOfxLayout& layout = *m_layout;
+  std::vector<const TLibofxRow*> bank;
+  for (const TLibofxRow& row : data.rows)
+    if (!row.investment) bank.push_back(&row);
+  if (bank.size() != to - from)
+    return damaged("the OFX reader found " + std::to_string(bank.size()) +
+                       " transactions where the file holds " + std::to_string(to - from) +
+                       (layout.total > to - from ? " (rows " + std::to_string(from + 1) + " to " +
+                                                       std::to_string(to) + ")"
+                                                 : std::string()),
+                   0);
+  size_t si = 0, ri = from;  // the piece's first row
+  for (const TLibofxRow* lib : bank) {
+    while (ri >= layout.rows[si].size()) {
+      ri -= layout.rows[si].size();
+      ++si;
+    }
+    const TRowSpan& row = layout.rows[si][ri];
+    if (!lib->fitId.empty() && !row.fitId.empty() && Ascii(lib->fitId) && Ascii(row.fitId) &&
+        lib->fitId != row.fitId)
+      return damaged(
+          "the transaction " + ShownText(row.fitId) + " is read differently by the OFX reader",
+          row.line);
+    // The file's own text, decoded here, is kept (libofx cuts names at 96
+    // characters and mistakes the character set of a file that misnames
+    // it); libofx's reading fills what the text left empty.
+    TFill fill{si, ri, {}, {}};
+    if (!row.textPayee && !lib->name.empty() && IsValidUtf8(lib->name)) fill.payee = lib->name;
+    if (!row.textNote && !lib->memo.empty() && IsValidUtf8(lib->memo)) fill.note = lib->memo;
+    if (!fill.payee.empty() || !fill.note.empty()) out.fills.push_back(std::move(fill));
+    ++ri;
+  }
+}
+
 TOfxCheck::TState TOfxCheck::Work(const std::function<bool(double)>& tick) {
   m_checked = 0;
   m_fills.clear();
   m_error.clear();
   m_errorLine = 0;
-  const auto fail = [&](const std::string& why, int line) {
-    m_error = why;
-    m_errorLine = line;
-    return TState::Failed;
-  };
-  const auto damaged = [&](const std::string& why, int line) {
-    return fail("The file is damaged: " + why + ".", line);
-  };
   const TOfxLayout& layout = *m_layout;
   const size_t total = layout.total;
+  const size_t pieces = std::max<size_t>(1, (total + kLibofxPieceRows - 1) / kLibofxPieceRows);
+  std::vector<TPiece> results(pieces);
+  // Pieces are taken in file order by whichever reader is free; none after a
+  // refusal, so every piece before the first refusal is read.
+  std::atomic<size_t> next{0};
+  std::atomic<bool> refused{false};
+  const auto take = [&] {
+    if (m_stop || refused) return pieces;
+    return std::min(pieces, next.fetch_add(1));
+  };
+  const auto finish = [&](size_t i) {
+    const size_t from = i * kLibofxPieceRows, to = std::min(total, from + kLibofxPieceRows);
+    if (!results[i].error.empty()) refused = true;
+    results[i].done = true;
+    m_checked += to - from;
+  };
+
+  std::unique_ptr<TOfxHelper> helper;
+  std::thread helperThread;
+  if (pieces > 1) {
+    helper = std::make_unique<TOfxHelper>(OfxHelperProgram());
+    if (helper->Started()) {
+      {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_helper = helper.get();
+      }
+      helperThread = std::thread([&] {
+        for (size_t i = take(); i < pieces; i = take()) {
+          const size_t from = i * kLibofxPieceRows, to = std::min(total, from + kLibofxPieceRows);
+          TLibofxData data;
+          std::string why;
+          switch (helper->Read(LibofxPiece(m_bytes, layout, from, to), data, why)) {
+            case TOfxHelper::TAnswer::Rows:
+              Compare(from, to, data, results[i]);
+              break;
+            case TOfxHelper::TAnswer::Failure:
+              results[i].error = "The file cannot be read: " + why + ".";
+              break;
+            case TOfxHelper::TAnswer::Gone:
+              if (m_stop) return;
+              // Not the file's fault, as far as is known: said as it is.
+              results[i].error = "The file could not be checked: the OFX checker program " +
+                                 helper->Ending() + ".";
+              break;
+          }
+          finish(i);
+        }
+      });
+    }
+  }
+
   TLibofxRunner runner;
   TLibofxData data;
   data.rows.reserve(std::min<size_t>(total, kLibofxPieceRows));
-  size_t si = 0, ri = 0;  // the next row to compare
-  for (size_t from = 0; from == 0 || from < total; from += kLibofxPieceRows) {
-    const size_t to = std::min(total, from + kLibofxPieceRows);
-    if (m_stop) return TState::Stopped;
-    if (tick && !tick(static_cast<double>(from) / static_cast<double>(std::max<size_t>(total, 1))))
-      return TState::Stopped;
+  for (size_t i = take(); i < pieces; i = take()) {
+    if (tick && !tick(Fraction())) {
+      m_stop = true;
+      break;
+    }
+    const size_t from = i * kLibofxPieceRows, to = std::min(total, from + kLibofxPieceRows);
     data.rows.clear();
+    data.statements = 0;
     const std::string piece = LibofxPiece(m_bytes, layout, from, to);
     std::unique_lock<std::timed_mutex> lock(LibofxMutex(), std::defer_lock);
-    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
-      if (m_stop) return TState::Stopped;
-    if (m_stop) return TState::Stopped;
-    if (!runner.Run(piece, data))
-      return fail("The file cannot be read: " + runner.Error() + ".", 0);
-    lock.unlock();
-    std::vector<const TLibofxRow*> bank;
-    for (const TLibofxRow& row : data.rows)
-      if (!row.investment) bank.push_back(&row);
-    if (bank.size() != to - from)
-      return damaged("the OFX reader found " + std::to_string(bank.size()) +
-                         " transactions where the file holds " + std::to_string(to - from) +
-                         (total > to - from ? " (rows " + std::to_string(from + 1) + " to " +
-                                                  std::to_string(to) + ")"
-                                            : std::string()),
-                     0);
-    for (const TLibofxRow* lib : bank) {
-      while (ri >= layout.rows[si].size()) {
-        ++si;
-        ri = 0;
-      }
-      const TRowSpan& row = layout.rows[si][ri];
-      if (!lib->fitId.empty() && !row.fitId.empty() && Ascii(lib->fitId) && Ascii(row.fitId) &&
-          lib->fitId != row.fitId)
-        return damaged(
-            "the transaction " + ShownText(row.fitId) + " is read differently by the OFX reader",
-            row.line);
-      // The file's own text, decoded here, is kept (libofx cuts names at 96
-      // characters and mistakes the character set of a file that misnames
-      // it); libofx's reading fills what the text left empty.
-      TFill fill{si, ri, {}, {}};
-      if (!row.textPayee && !lib->name.empty() && IsValidUtf8(lib->name)) fill.payee = lib->name;
-      if (!row.textNote && !lib->memo.empty() && IsValidUtf8(lib->memo)) fill.note = lib->memo;
-      if (!fill.payee.empty() || !fill.note.empty()) m_fills.push_back(std::move(fill));
-      ++ri;
+    while (!lock.try_lock_for(std::chrono::milliseconds(20)) && !m_stop) {
     }
-    m_checked = to;
+    if (m_stop) break;
+    if (runner.Run(piece, data)) {
+      lock.unlock();
+      Compare(from, to, data, results[i]);
+    } else {
+      results[i].error = "The file cannot be read: " + runner.Error() + ".";
+    }
+    finish(i);
+  }
+  if (m_stop && helper) helper->Interrupt();
+  if (helperThread.joinable()) helperThread.join();
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_helper = nullptr;
+  }
+  helper.reset();
+
+  for (TPiece& piece : results) {
+    if (!piece.done) return TState::Stopped;
+    if (!piece.error.empty()) {
+      m_error = piece.error;
+      m_errorLine = piece.errorLine;
+      return TState::Failed;
+    }
+    for (TFill& f : piece.fills) m_fills.push_back(std::move(f));
   }
   return TState::Agreed;
 }

@@ -31,13 +31,17 @@ std::timed_mutex& LibofxMutex();
 std::unique_lock<std::timed_mutex> LockLibofx();
 
 struct TOfxLayout;
+struct TLibofxData;
+class TOfxHelper;
 
 // libofx's cross-check of a file the structural reading accepted: libofx
-// reads every row, a piece at a time in file order, and must find the same
-// transactions in the same order with the same ids. Where the file's text
-// left a row's payee or note empty, what libofx read fills it (Fill).
-// It runs on the calling thread (Run) or on a thread of its own (Start), so
-// that it overlaps the storing of the rows; the bytes must outlive it.
+// reads every row, a piece at a time, and must find the same transactions in
+// the same order with the same ids. Where the file's text left a row's payee
+// or note empty, what libofx read fills it (Fill). It runs on the calling
+// thread (Run) or on a thread of its own (Start), so that it overlaps the
+// storing of the rows; the bytes must outlive it. A file of more than one
+// piece shares its pieces with the checker program (OfxHelperProgram), when
+// there is one; the first refusal in file order is the check's.
 class TOfxCheck {
  public:
   enum class TState { Idle, Running, Agreed, Failed, Stopped };
@@ -74,13 +78,22 @@ class TOfxCheck {
     size_t statement = 0, row = 0;
     std::string payee, note;  // empty: left as it is
   };
+  // What the check of one piece found.
+  struct TPiece {
+    bool done = false;
+    std::string error;  // empty: agreed
+    int errorLine = 0;
+    std::vector<TFill> fills;
+  };
   TState Work(const std::function<bool(double)>& tick);
   void Join();
+  void Compare(size_t from, size_t to, const TLibofxData& data, TPiece& out) const;
 
   std::string_view m_bytes;
   std::unique_ptr<TOfxLayout> m_layout;
   std::thread m_thread;
   std::mutex m_mutex;
+  TOfxHelper* m_helper = nullptr;  // while Work talks to the checker program
   std::condition_variable m_ended;
   std::atomic<TState> m_state{TState::Idle};
   std::atomic<bool> m_stop{false};

@@ -1,6 +1,7 @@
 #include "register/umainapp.h"
 
 #include "engine/umoney.h"
+#include "engine/uofxhelper.h"
 
 #include "register/ucheckupdates.h"
 #include "register/ucommandline.h"
@@ -351,6 +352,9 @@ int RunTillwick(int argc, char** argv) {
   }
   UseApplicationIcon();
   UseInstallPaths(DecideInstallPaths(QCoreApplication::applicationDirPath()));
+  // The OFX checker program is installed beside Marrowby.
+  SetOfxHelperProgram(
+      QFile::encodeName(UpdaterFolder() + QStringLiteral("tillwick-ofxcheck")).toStdString());
   const QString folder = InstallationFolder();
 
   // 1. The single-instance guard, under the title the application has now.

@@ -6,6 +6,7 @@
 #include "engine/uaccountstore.h"
 #include "engine/ucsvreader.h"
 #include "engine/uitemstore.h"
+#include "engine/uofxhelper.h"
 #include "engine/ulookups.h"
 #include "engine/uofxreader.h"
 #include "engine/ustatementimport.h"
@@ -18,7 +19,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <deque>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -803,4 +807,152 @@ TEST_F(StatementImport, AnAccountsLastMappingIsAppliedWithProgressAndCancel) {
       EXPECT_EQ(next.Rows(0).size(), 1u);
     }
   }
+}
+
+// The checker program reads a long file's pieces beside the check's own
+// thread, in a process of its own.
+namespace {
+
+// Uses the checker program of this build while it lives.
+struct TUseCheckerProgram {
+  TUseCheckerProgram() { SetOfxHelperProgram(TW_BIN_DIR "/tillwick-ofxcheck"); }
+  ~TUseCheckerProgram() { SetOfxHelperProgram({}); }
+};
+
+// This process's running checker program, waiting at most `wait` for it; 0: none.
+pid_t CheckerProcess(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task"))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+      if (!children.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& pid : children.readAll().split(' ')) {
+        if (pid.trimmed().isEmpty()) continue;
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(
+            QString::fromLatin1(pid.trimmed())));
+        if (exe.endsWith(QLatin1String("/tillwick-ofxcheck"))) return pid.trimmed().toInt();
+      }
+    }
+    if (std::chrono::steady_clock::now() >= until) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Rows whose text leaves libofx something to fill in, late in the file.
+QByteArray FilledRows(int count, int odd = -1) {
+  QByteArray out;
+  for (int i = 0; i < count; ++i) {
+    const QByteArray id = i == odd ? QByteArray(300, 'F') : "L" + QByteArray::number(i);
+    if (i % 500 == 499)
+      out += "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20240106<TRNAMT>-2.00<FITID>" + id +
+             "<NAME><![CDATA[Cdata " + QByteArray::number(i) + "]]><MEMO2>second</STMTTRN>\r\n";
+    else
+      out += Trn(id.constData(), "20240105", "-1.00", i % 2 ? "Shop" : "Bakery");
+  }
+  return out;
+}
+
+}  // namespace
+
+// While libofx's lock keeps the check's thread waiting at its first piece,
+// the checker program reads every other piece; what the check finds is what
+// the thread alone finds: the same filled rows, the same refusal and line.
+TEST(StatementReading, TheCheckerProgramReadsPiecesAsTheThreadDoes) {
+  const int rows = 3 * static_cast<int>(kLibofxPieceRows) + 10;
+  const struct Case {
+    const char* what;
+    QByteArray file;
+    int readByProgram;  // rows the program reads before the thread may go on
+  } cases[] = {
+      {"agreeing", Sgml(Stmt("111", FilledRows(rows))), rows - static_cast<int>(kLibofxPieceRows)},
+      // Row 2,451 is cut by libofx: the program refuses the third piece and
+      // reads no further.
+      {"refused", Sgml(Stmt("111", FilledRows(rows, 2450))),
+       2 * static_cast<int>(kLibofxPieceRows)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = c.file.toStdString();
+    const auto alone = ReadOfx(bytes);
+    TUseCheckerProgram use;
+    TOfxReading reading = ReadOfxStructure(bytes);
+    ASSERT_TRUE(reading.check);
+    auto lock = LockLibofx();
+    reading.check->Start();
+    const double shared = static_cast<double>(c.readByProgram) / rows;
+    for (int i = 0; i < 10000 && reading.check->Fraction() < shared; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_DOUBLE_EQ(reading.check->Fraction(), shared);
+    EXPECT_EQ(reading.check->State(), TOfxCheck::TState::Running);
+    lock.unlock();
+    ASSERT_TRUE(reading.check->WaitFor(std::chrono::seconds(30)));
+    EXPECT_EQ(CheckerProcess(std::chrono::milliseconds(0)), 0);
+    if (!alone.file) {
+      EXPECT_EQ(reading.check->State(), TOfxCheck::TState::Failed);
+      EXPECT_EQ(reading.check->Error(), alone.error);
+      EXPECT_EQ(reading.check->ErrorLine(), alone.errorLine);
+      EXPECT_GT(alone.errorLine, 0);
+      continue;
+    }
+    ASSERT_EQ(reading.check->State(), TOfxCheck::TState::Agreed);
+    EXPECT_TRUE(reading.check->Fill(*reading.result.file));
+    const auto& got = reading.result.file->statements[0].rows;
+    const auto& want = alone.file->statements[0].rows;
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].payee, want[i].payee) << i;
+      ASSERT_EQ(got[i].note, want[i].note) << i;
+    }
+    EXPECT_EQ(got[2999].payee, "Cdata 2999");
+    EXPECT_EQ(got[2999].note, "second");
+  }
+}
+
+// A checker program killed in its work fails the import with the reason and
+// leaves the data file as it was; a Cancel ends the program; the file opened
+// again is checked by a new one and stored.
+TEST_F(StatementImport, AKilledCheckerProgramFailsTheImportAndTheFileStaysUntouched) {
+  InsertTransaction(Entry("Checking", QDate(2024, 1, 1), "-1", "Old"));
+  const QByteArray bytes = ReadAll(bookPath);
+  const int rows = 20 * static_cast<int>(kLibofxPieceRows);
+  const QByteArray file = Sgml(Stmt("111", LongRows(rows)));
+  TUseCheckerProgram use;
+  const auto storedThenGo = [](std::unique_lock<std::timed_mutex>& lock) {
+    return [&lock](int done, int total) {
+      if (done == total && lock.owns_lock()) lock.unlock();
+      return true;
+    };
+  };
+
+  auto lock = LockLibofx();
+  ASSERT_TRUE(imp.LoadBytes(file, QStringLiteral("long-checked.ofx"), 2026));
+  const pid_t checker = CheckerProcess();
+  ASSERT_GT(checker, 0);
+  ASSERT_EQ(kill(checker, SIGKILL), 0);
+  imp.SetAccount(0, checking);
+  auto r = imp.Process(storedThenGo(lock));
+  EXPECT_EQ(r.outcome, TStatementImportResult::TOutcome::Failed);
+  EXPECT_EQ(r.message,
+            "long-checked.ofx: The file could not be checked: the OFX checker program was stopped by "
+            "signal 9.");
+  EXPECT_FALSE(imp.Loaded());
+  EXPECT_EQ(ReadAll(bookPath), bytes);
+  EXPECT_EQ(CheckerProcess(std::chrono::milliseconds(0)), 0);
+
+  // Cancelled while the program works: it is ended with the check.
+  lock.lock();
+  ASSERT_TRUE(imp.LoadBytes(file, QStringLiteral("long-checked.ofx"), 2026));
+  ASSERT_GT(CheckerProcess(), 0);
+  imp.SetAccount(0, checking);
+  r = imp.Process([](int done, int total) { return done < total; });
+  EXPECT_EQ(r.outcome, TStatementImportResult::TOutcome::Cancelled);
+  EXPECT_EQ(CheckerProcess(std::chrono::milliseconds(0)), 0);
+  EXPECT_EQ(ReadAll(bookPath), bytes);
+
+  r = imp.Process(storedThenGo(lock));
+  ASSERT_TRUE(r.Ok()) << r.message.toStdString();
+  EXPECT_EQ(r.imported, rows);
+  EXPECT_EQ(Count("tbTransactions"), 1 + rows);
+  EXPECT_EQ(CheckerProcess(std::chrono::milliseconds(0)), 0);
 }

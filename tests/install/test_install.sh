@@ -39,6 +39,7 @@ expected_files() {
   cat <<LIST
 bin/tillwick
 libexec/tillwick/Marrowby
+libexec/tillwick/tillwick-ofxcheck
 share/applications/tillwick.desktop
 share/icons/hicolor/128x128/apps/tillwick.png
 share/icons/hicolor/16x16/apps/tillwick.png
@@ -82,7 +83,10 @@ layout)
   expected_files | LC_ALL=C sort > "$work/expected"
   files_under "$dest/usr" > "$work/installed"
   check "the install holds exactly the expected files" diff -u "$work/expected" "$work/installed"
-  check "programs are executable" test -x "$dest/usr/bin/tillwick" -a -x "$dest/usr/libexec/tillwick/Marrowby"
+  check "programs are executable" test -x "$dest/usr/bin/tillwick" -a -x "$dest/usr/libexec/tillwick/Marrowby" \
+    -a -x "$dest/usr/libexec/tillwick/tillwick-ofxcheck"
+  check "the OFX checker program runs and ends at the end of its input" \
+    bash -c "'$dest/usr/libexec/tillwick/tillwick-ofxcheck' < /dev/null"
   check "the template is not executable" test ! -x "$dest/usr/share/tillwick/tillbase.data"
   check "version.txt names this version" grep -qx "Tillwick=$version" "$dest/usr/share/tillwick/version.txt"
 
@@ -230,9 +234,11 @@ package)
   depends=$(dpkg-deb -f "$deb" Depends)
   # Every library the programs link comes from a package the .deb depends on.
   mkdir -p "$work/x" && dpkg-deb -x "$deb" "$work/x"
-  for lib in $(readelf -d "$work/x/usr/bin/tillwick" "$work/x/usr/libexec/tillwick/Marrowby" |
+  programs=("$work/x/usr/bin/tillwick" "$work/x/usr/libexec/tillwick/Marrowby"
+            "$work/x/usr/libexec/tillwick/tillwick-ofxcheck")
+  for lib in $(readelf -d "${programs[@]}" |
                sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sort -u); do
-    path=$(ldd "$work/x/usr/bin/tillwick" "$work/x/usr/libexec/tillwick/Marrowby" |
+    path=$(ldd "${programs[@]}" |
            awk -v l="$lib" '$1 == l && $3 ~ /^\// {print $3; exit}
                             $1 ~ "/" l "$" {print $1; exit}') || true
     owner=
@@ -246,7 +252,7 @@ package)
   check "package name, version and architecture" \
     test "$(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" = "Package: tillwick Version: $version Architecture: amd64 "
   check "the programs are stripped" \
-    bash -c "file '$work/x/usr/bin/tillwick' '$work/x/usr/libexec/tillwick/Marrowby' | grep -c ', stripped' | grep -qx 2"
+    bash -c "file ${programs[*]} | grep -c ', stripped' | grep -qx 3"
   ;;
 *)
   echo "unknown part $part" >&2; exit 2 ;;

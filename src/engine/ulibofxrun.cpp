@@ -1,0 +1,204 @@
+#include "engine/ulibofxrun.h"
+
+#include <libofx/libofx.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// libofx's message switches (exported, not declared in its header).
+extern "C" {
+extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_DEBUG1_msg, ofx_DEBUG2_msg, ofx_DEBUG3_msg,
+    ofx_DEBUG4_msg, ofx_DEBUG5_msg, ofx_STATUS_msg, ofx_INFO_msg, ofx_WARNING_msg, ofx_ERROR_msg;
+}
+
+namespace {
+
+// A text field of libofx's record: its arrays are not always terminated.
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+int OnTransaction(const OfxTransactionData d, void* data) {
+  auto* out = static_cast<TLibofxData*>(data);
+  TLibofxRow r;
+  if (d.fi_id_valid) r.fitId = FieldText(d.fi_id);
+  if (d.name_valid) r.name = FieldText(d.name);
+  if (d.memo_valid) r.memo = FieldText(d.memo);
+  if (d.check_number_valid) r.checkNumber = FieldText(d.check_number);
+  r.investment = d.invtransactiontype_valid ||
+                 (d.account_ptr && d.account_ptr->account_type_valid &&
+                  (d.account_ptr->account_type == OfxAccountData::OFX_INVESTMENT ||
+                   d.account_ptr->account_type == OfxAccountData::OFX_401K));
+  out->rows.push_back(std::move(r));
+  return 0;
+}
+
+int OnStatement(const OfxStatementData, void* data) {
+  ++static_cast<TLibofxData*>(data)->statements;
+  return 0;
+}
+
+// libofx's DTD folder: its own default, else where Debian and a source
+// install put it. Empty when none holds the DTDs.
+std::string DtdFolder() {
+  if (const char* env = std::getenv("OFX_DTD_PATH"); env && *env) return env;
+  static const char* const kFolders[] = {"/usr/share/libofx7/libofx/dtd", "/usr/share/libofx/dtd",
+                                         "/usr/local/share/libofx/dtd", "/usr/share/libofx7/dtd"};
+  for (const char* f : kFolders) {
+    struct stat st {};
+    if (stat((std::string(f) + "/ofx160.dtd").c_str(), &st) == 0) return std::string(f) + "/";
+  }
+  return {};
+}
+
+void PutNumber(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutText(std::string& out, const std::string& text) {
+  PutNumber(out, text.size(), 4);
+  out += text;
+}
+
+bool ReadNumber(int fd, std::uint64_t& value, int bytes) {
+  unsigned char b[8] = {};
+  if (!ReadExactly(fd, reinterpret_cast<char*>(b), static_cast<size_t>(bytes))) return false;
+  value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | b[i];
+  return true;
+}
+
+// libofx's fields are a few hundred bytes at most; a longer text is no reply.
+constexpr std::uint64_t kLargestText = 1 << 20;
+
+bool ReadText(int fd, std::string& text) {
+  std::uint64_t size = 0;
+  if (!ReadNumber(fd, size, 4) || size > kLargestText) return false;
+  text.resize(size);
+  return ReadExactly(fd, text.data(), size);
+}
+
+}  // namespace
+
+TLibofxRunner::TLibofxRunner() : m_debug(std::getenv("TILLWICK_OFX_DEBUG") != nullptr) {
+  m_dtd = DtdFolder();
+  if (m_dtd.empty()) {
+    m_error = "the OFX reader's document type files are missing (install libofx7)";
+    return;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  m_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tillwick-ofx-XXXXXX";
+  m_fd = mkstemp(m_path.data());
+  if (m_fd < 0) m_error = "a temporary copy for the OFX reader cannot be made";
+}
+
+TLibofxRunner::~TLibofxRunner() {
+  if (m_fd >= 0) {
+    close(m_fd);
+    unlink(m_path.c_str());
+  }
+}
+
+bool TLibofxRunner::Run(std::string_view bytes, TLibofxData& data) {
+  if (m_fd < 0) return false;
+  size_t written = 0;
+  bool ok = ftruncate(m_fd, 0) == 0;
+  while (ok && written < bytes.size()) {
+    const ssize_t n =
+        pwrite(m_fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  if (!ok || written != bytes.size()) {
+    m_error = "a temporary copy for the OFX reader cannot be written";
+    return false;
+  }
+  const int level = m_debug ? 1 : 0;
+  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
+      ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
+          ofx_ERROR_msg = level;
+  LibofxContextPtr ctx = libofx_get_new_context();
+  libofx_set_dtd_dir(ctx, m_dtd.c_str());
+  ofx_set_transaction_cb(ctx, &OnTransaction, &data);
+  ofx_set_statement_cb(ctx, &OnStatement, &data);
+  libofx_proc_file(ctx, m_path.c_str(), OFX);
+  libofx_free_context(ctx);
+  return true;
+}
+
+void PrepareLibofxEnvironment() {
+  setenv("SP_CHARSET_FIXED", "1", 1);
+  setenv("SP_ENCODING", "ms-dos", 1);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool ReadExactly(int fd, char* into, size_t size) {
+  while (size > 0) {
+    const ssize_t n = read(fd, into, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    into += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string PieceMessage(std::string_view piece) {
+  std::string out;
+  out.reserve(piece.size() + 8);
+  PutNumber(out, piece.size(), 8);
+  out.append(piece);
+  return out;
+}
+
+std::string ReplyMessage(const TLibofxData& data) {
+  std::string out(1, '\0');
+  PutNumber(out, static_cast<std::uint64_t>(data.statements), 4);
+  PutNumber(out, data.rows.size(), 4);
+  for (const TLibofxRow& r : data.rows) {
+    out += r.investment ? '\1' : '\0';
+    PutText(out, r.fitId);
+    PutText(out, r.name);
+    PutText(out, r.memo);
+    PutText(out, r.checkNumber);
+  }
+  return out;
+}
+
+std::string FailureReply(const std::string& why) {
+  std::string out(1, '\1');
+  PutText(out, why);
+  return out;
+}
+
+TReplyRead ReadReply(int fd, TLibofxData& data, std::string& why) {
+  std::uint64_t kind = 0, statements = 0, count = 0;
+  if (!ReadNumber(fd, kind, 1)) return TReplyRead::Broken;
+  if (kind == 1) return ReadText(fd, why) ? TReplyRead::Failure : TReplyRead::Broken;
+  if (kind != 0 || !ReadNumber(fd, statements, 4) || !ReadNumber(fd, count, 4))
+    return TReplyRead::Broken;
+  data.statements += static_cast<int>(statements);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    TLibofxRow r;
+    std::uint64_t investment = 0;
+    if (!ReadNumber(fd, investment, 1) || investment > 1 || !ReadText(fd, r.fitId) ||
+        !ReadText(fd, r.name) || !ReadText(fd, r.memo) || !ReadText(fd, r.checkNumber))
+      return TReplyRead::Broken;
+    r.investment = investment == 1;
+    data.rows.push_back(std::move(r));
+  }
+  return TReplyRead::Rows;
+}

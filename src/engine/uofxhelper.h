@@ -1,0 +1,47 @@
+#pragma once
+// The checker program (tillwick-ofxcheck), started for one check of a long
+// OFX file: it reads pieces of the file with libofx in a process of its own
+// while the check's thread reads others, since libofx cannot read twice at
+// once in one process.
+#include "engine/ulibofxrun.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// The checker program's path; empty (the default): every piece is read on
+// the check's own thread. Tillwick sets it at start to the program beside
+// Marrowby.
+void SetOfxHelperProgram(const std::string& path);
+std::string OfxHelperProgram();
+
+class TOfxHelper {
+ public:
+  // Starts `program`; Started() is false when it could not be started.
+  explicit TOfxHelper(const std::string& program);
+  // Ends the program (killed if it still runs) and waits for it.
+  ~TOfxHelper();
+  TOfxHelper(const TOfxHelper&) = delete;
+  TOfxHelper& operator=(const TOfxHelper&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+
+  enum class TAnswer { Rows, Failure, Gone };
+  // libofx's reading of `piece`: its rows added to `data`, or why libofx
+  // could not run. Gone: the program ended, broke the conversation, or was
+  // interrupted; Ending() says how it ended.
+  TAnswer Read(std::string_view piece, TLibofxData& data, std::string& why);
+  // From any thread: the Read in progress and every later one answer Gone.
+  void Interrupt();
+  // Once Gone: "was stopped by signal 9", "ended with code 1", ...
+  std::string Ending();
+
+ private:
+  void Reap(bool kill);
+
+  pid_t m_pid = -1;
+  int m_fd = -1;
+  int m_status = 0;
+  bool m_reaped = false;
+};
