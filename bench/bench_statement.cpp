@@ -23,13 +23,16 @@
 #include <QProcess>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -210,12 +213,33 @@ void BM_BareInsertStatementRows(benchmark::State& state) {
   }
 }
 
-long StatusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
+long StatusKb(const char* field, const std::string& file = "/proc/self/status") {
+  std::ifstream in(file);
   std::string line;
   while (std::getline(in, line))
     if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
   return -1;
+}
+
+// The highest peak of this process's OFX checker programs, watched until
+// `done`: their peak is read from their own status while they run, since a
+// spawned child's resource usage starts from its parent's.
+long CheckerPeakKb(const std::atomic<bool>& done) {
+  long peak = 0;
+  while (!done) {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+      std::ifstream children(task.path() / "children");
+      for (std::string pid; children >> pid;) {
+        const std::string proc = "/proc/" + pid;
+        if (std::filesystem::read_symlink(proc + "/exe", ec).filename() != "tillwick-ofxcheck")
+          continue;
+        peak = std::max(peak, StatusKb("VmHWM:", proc + "/status"));
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return peak;
 }
 
 int MeasureMemory(const QString& path) {
@@ -226,11 +250,14 @@ int MeasureMemory(const QString& path) {
     reset << "5";
   }
   const long before = StatusKb("VmRSS:");
+  std::atomic<bool> done{false};
+  long checker = 0;
+  std::thread watch([&] { checker = CheckerPeakKb(done); });
   Import(path);
+  done = true;
+  watch.join();
   // The OFX checker program's peak counts whole, beside this process's growth.
-  rusage children {};
-  getrusage(RUSAGE_CHILDREN, &children);
-  std::printf("%ld %ld\n", (StatusKb("VmHWM:") - before) * 1024L, children.ru_maxrss * 1024L);
+  std::printf("%ld %ld\n", (StatusKb("VmHWM:") - before) * 1024L, checker * 1024L);
   DM().CloseConnection();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <libofx/libofx.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,23 +65,30 @@ void PutText(std::string& out, const std::string& text) {
   out += text;
 }
 
-bool ReadNumber(int fd, std::uint64_t& value, int bytes) {
-  unsigned char b[8] = {};
-  if (!ReadExactly(fd, reinterpret_cast<char*>(b), static_cast<size_t>(bytes))) return false;
-  value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | b[i];
-  return true;
-}
+// Reads a reply's numbers and texts from memory, never past its end.
+class TReplyReader {
+ public:
+  explicit TReplyReader(std::string_view bytes) : m_bytes(bytes) {}
+  bool Number(std::uint64_t& value, int bytes) {
+    if (m_bytes.size() < static_cast<size_t>(bytes)) return false;
+    value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+      value = (value << 8) | static_cast<unsigned char>(m_bytes[static_cast<size_t>(i)]);
+    m_bytes.remove_prefix(static_cast<size_t>(bytes));
+    return true;
+  }
+  bool Text(std::string& text) {
+    std::uint64_t size = 0;
+    if (!Number(size, 4) || size > m_bytes.size()) return false;
+    text.assign(m_bytes.substr(0, size));
+    m_bytes.remove_prefix(size);
+    return true;
+  }
+  bool AtEnd() const { return m_bytes.empty(); }
 
-// libofx's fields are a few hundred bytes at most; a longer text is no reply.
-constexpr std::uint64_t kLargestText = 1 << 20;
-
-bool ReadText(int fd, std::string& text) {
-  std::uint64_t size = 0;
-  if (!ReadNumber(fd, size, 4) || size > kLargestText) return false;
-  text.resize(size);
-  return ReadExactly(fd, text.data(), size);
-}
+ private:
+  std::string_view m_bytes;
+};
 
 }  // namespace
 
@@ -164,6 +172,14 @@ std::string PieceMessage(std::string_view piece) {
   return out;
 }
 
+// A reply goes as its length and its bytes, so that it is read in one piece.
+std::string Framed(std::string body) {
+  std::string out;
+  out.reserve(body.size() + 8);
+  PutNumber(out, body.size(), 8);
+  return out + body;
+}
+
 std::string ReplyMessage(const TLibofxData& data) {
   std::string out(1, '\0');
   PutNumber(out, static_cast<std::uint64_t>(data.statements), 4);
@@ -175,30 +191,42 @@ std::string ReplyMessage(const TLibofxData& data) {
     PutText(out, r.memo);
     PutText(out, r.checkNumber);
   }
-  return out;
+  return Framed(std::move(out));
 }
 
 std::string FailureReply(const std::string& why) {
   std::string out(1, '\1');
   PutText(out, why);
-  return out;
+  return Framed(std::move(out));
 }
 
 TReplyRead ReadReply(int fd, TLibofxData& data, std::string& why) {
+  char size[8];
+  if (!ReadExactly(fd, size, sizeof size)) return TReplyRead::Broken;
+  std::uint64_t length = 0;
+  TReplyReader(std::string_view(size, sizeof size)).Number(length, 8);
+  if (length > kLargestLibofxPiece) return TReplyRead::Broken;
+  std::string body(length, '\0');
+  if (!ReadExactly(fd, body.data(), length)) return TReplyRead::Broken;
+  TReplyReader in(body);
   std::uint64_t kind = 0, statements = 0, count = 0;
-  if (!ReadNumber(fd, kind, 1)) return TReplyRead::Broken;
-  if (kind == 1) return ReadText(fd, why) ? TReplyRead::Failure : TReplyRead::Broken;
-  if (kind != 0 || !ReadNumber(fd, statements, 4) || !ReadNumber(fd, count, 4))
-    return TReplyRead::Broken;
-  data.statements += static_cast<int>(statements);
+  if (!in.Number(kind, 1)) return TReplyRead::Broken;
+  if (kind == 1) return in.Text(why) && in.AtEnd() ? TReplyRead::Failure : TReplyRead::Broken;
+  if (kind != 0 || !in.Number(statements, 4) || !in.Number(count, 4)) return TReplyRead::Broken;
+  TLibofxData read;
+  read.statements = static_cast<int>(statements);
+  read.rows.reserve(std::min<std::uint64_t>(count, length / 17));
   for (std::uint64_t i = 0; i < count; ++i) {
     TLibofxRow r;
     std::uint64_t investment = 0;
-    if (!ReadNumber(fd, investment, 1) || investment > 1 || !ReadText(fd, r.fitId) ||
-        !ReadText(fd, r.name) || !ReadText(fd, r.memo) || !ReadText(fd, r.checkNumber))
+    if (!in.Number(investment, 1) || investment > 1 || !in.Text(r.fitId) || !in.Text(r.name) ||
+        !in.Text(r.memo) || !in.Text(r.checkNumber))
       return TReplyRead::Broken;
     r.investment = investment == 1;
-    data.rows.push_back(std::move(r));
+    read.rows.push_back(std::move(r));
   }
+  if (!in.AtEnd()) return TReplyRead::Broken;
+  data.statements += read.statements;
+  for (TLibofxRow& r : read.rows) data.rows.push_back(std::move(r));
   return TReplyRead::Rows;
 }

@@ -45,10 +45,12 @@ void PrepareLibofxEnvironment();
 
 // The checker program's conversation, over one stream each way:
 //   piece:  u64 length, the bytes
-//   reply:  u8 0, u32 statements, u32 rows, per row u8 investment and four
-//           texts (u32 length, bytes): id, name, memo, cheque number
+//   reply:  u64 length, then
+//           u8 0, u32 statements, u32 rows, per row u8 investment and four
+//           texts (u32 length, bytes): id, name, memo, cheque number; or
 //           u8 1, one text: why libofx could not run
-// Numbers are little-endian. A reply is read with its lengths bounded.
+// Numbers are little-endian. A reply is read whole, then taken apart
+// without reading past its end.
 inline constexpr std::uint64_t kLargestLibofxPiece = std::uint64_t{1} << 31;
 
 // Whole writes and reads over a descriptor; false when the other end is gone.
@@ -60,6 +62,6 @@ std::string ReplyMessage(const TLibofxData& data);
 std::string FailureReply(const std::string& why);
 
 enum class TReplyRead { Rows, Failure, Broken };
-// Reads one reply: the rows into `data`, or libofx's failure into `why`.
+// Reads one reply: its rows added to `data`, or libofx's failure into `why`.
 // Broken: the stream ended or does not hold a reply.
 TReplyRead ReadReply(int fd, TLibofxData& data, std::string& why);

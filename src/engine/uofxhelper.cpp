@@ -1,5 +1,6 @@
 #include "engine/uofxhelper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -23,6 +24,10 @@ std::string& Program() {
   static std::string program;
   return program;
 }
+unsigned& Count() {
+  static unsigned count = 0;
+  return count;
+}
 
 // Writes to a socket whose reader may be gone: an error, never SIGPIPE.
 bool SendAll(int fd, std::string_view bytes) {
@@ -37,14 +42,24 @@ bool SendAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void SetOfxHelperProgram(const std::string& path) {
+void SetOfxHelperProgram(const std::string& path, unsigned count) {
   const std::lock_guard<std::mutex> lock(ProgramMutex());
   Program() = path;
+  Count() = count;
 }
 
 std::string OfxHelperProgram() {
   const std::lock_guard<std::mutex> lock(ProgramMutex());
   return Program();
+}
+
+unsigned OfxHelperCount() {
+  {
+    const std::lock_guard<std::mutex> lock(ProgramMutex());
+    if (Count() > 0) return Count();
+  }
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 7u);
 }
 
 TOfxHelper::TOfxHelper(const std::string& program) {
@@ -88,9 +103,12 @@ TOfxHelper::~TOfxHelper() {
   if (m_pid > 0) Reap(true);
 }
 
-TOfxHelper::TAnswer TOfxHelper::Read(std::string_view piece, TLibofxData& data,
-                                     std::string& why) {
-  if (m_fd < 0 || !SendAll(m_fd, PieceMessage(piece))) return TAnswer::Gone;
+bool TOfxHelper::Send(std::string_view piece) {
+  return m_fd >= 0 && SendAll(m_fd, PieceMessage(piece));
+}
+
+TOfxHelper::TAnswer TOfxHelper::Receive(TLibofxData& data, std::string& why) {
+  if (m_fd < 0) return TAnswer::Gone;
   switch (ReadReply(m_fd, data, why)) {
     case TReplyRead::Rows:
       return TAnswer::Rows;

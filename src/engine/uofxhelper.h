@@ -12,9 +12,11 @@
 
 // The checker program's path; empty (the default): every piece is read on
 // the check's own thread. Tillwick sets it at start to the program beside
-// Marrowby.
-void SetOfxHelperProgram(const std::string& path);
+// Marrowby. A check starts up to `count` of them; 0: one less than the
+// machine's processors (the storing needs one), at least one, at most 7.
+void SetOfxHelperProgram(const std::string& path, unsigned count = 0);
 std::string OfxHelperProgram();
+unsigned OfxHelperCount();
 
 class TOfxHelper {
  public:
@@ -27,11 +29,14 @@ class TOfxHelper {
 
   bool Started() const { return m_pid > 0; }
 
+  // Gives the program a piece to read; false when it is gone. One piece at
+  // a time: its answer is received before the next piece is sent.
+  bool Send(std::string_view piece);
   enum class TAnswer { Rows, Failure, Gone };
-  // libofx's reading of `piece`: its rows added to `data`, or why libofx
-  // could not run. Gone: the program ended, broke the conversation, or was
-  // interrupted; Ending() says how it ended.
-  TAnswer Read(std::string_view piece, TLibofxData& data, std::string& why);
+  // libofx's reading of the piece sent: its rows added to `data`, or why
+  // libofx could not run. Gone: the program ended, broke the conversation,
+  // or was interrupted; Ending() says how it ended.
+  TAnswer Receive(TLibofxData& data, std::string& why);
   // From any thread: the Read in progress and every later one answer Gone.
   void Interrupt();
   // Once Gone: "was stopped by signal 9", "ended with code 1", ...

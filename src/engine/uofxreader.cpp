@@ -586,7 +586,7 @@ void TOfxCheck::Stop() {
   m_stop = true;
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_helper) m_helper->Interrupt();
+    for (TOfxHelper* helper : m_helpers) helper->Interrupt();
   }
   Join();
 }
@@ -666,38 +666,61 @@ TOfxCheck::TState TOfxCheck::Work(const std::function<bool(double)>& tick) {
     m_checked += to - from;
   };
 
-  std::unique_ptr<TOfxHelper> helper;
-  std::thread helperThread;
-  if (pieces > 1) {
-    helper = std::make_unique<TOfxHelper>(OfxHelperProgram());
-    if (helper->Started()) {
-      {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_helper = helper.get();
+  // Each checker program reads pieces as the thread does, on a thread that
+  // talks to it.
+  const auto readWith = [&](TOfxHelper& helper) {
+    const auto cut = [&](size_t i) {
+      const size_t from = i * kLibofxPieceRows;
+      return LibofxPiece(m_bytes, layout, from, std::min(total, from + kLibofxPieceRows));
+    };
+    size_t i = take();
+    bool sent = i < pieces && helper.Send(cut(i));
+    while (i < pieces) {
+      // The next piece is cut while the program reads this one, and sent as
+      // soon as its answer is in.
+      const size_t next = take();
+      const std::string nextPiece = next < pieces ? cut(next) : std::string();
+      TLibofxData data;
+      std::string why;
+      const TOfxHelper::TAnswer answer =
+          sent ? helper.Receive(data, why) : TOfxHelper::TAnswer::Gone;
+      sent = answer != TOfxHelper::TAnswer::Gone && next < pieces && helper.Send(nextPiece);
+      const size_t from = i * kLibofxPieceRows, to = std::min(total, from + kLibofxPieceRows);
+      switch (answer) {
+        case TOfxHelper::TAnswer::Rows:
+          Compare(from, to, data, results[i]);
+          break;
+        case TOfxHelper::TAnswer::Failure:
+          results[i].error = "The file cannot be read: " + why + ".";
+          break;
+        case TOfxHelper::TAnswer::Gone:
+          if (m_stop) return;
+          // Not the file's fault, as far as is known: said as it is.
+          results[i].error =
+              "The file could not be checked: the OFX checker program " + helper.Ending() + ".";
+          break;
       }
-      helperThread = std::thread([&] {
-        for (size_t i = take(); i < pieces; i = take()) {
-          const size_t from = i * kLibofxPieceRows, to = std::min(total, from + kLibofxPieceRows);
-          TLibofxData data;
-          std::string why;
-          switch (helper->Read(LibofxPiece(m_bytes, layout, from, to), data, why)) {
-            case TOfxHelper::TAnswer::Rows:
-              Compare(from, to, data, results[i]);
-              break;
-            case TOfxHelper::TAnswer::Failure:
-              results[i].error = "The file cannot be read: " + why + ".";
-              break;
-            case TOfxHelper::TAnswer::Gone:
-              if (m_stop) return;
-              // Not the file's fault, as far as is known: said as it is.
-              results[i].error = "The file could not be checked: the OFX checker program " +
-                                 helper->Ending() + ".";
-              break;
-          }
-          finish(i);
-        }
-      });
+      finish(i);
+      if (!results[i].error.empty()) return;
+      i = next;
     }
+  };
+  std::vector<std::unique_ptr<TOfxHelper>> helpers;
+  std::vector<std::thread> helperThreads;
+  if (pieces > 1) {
+    const std::string program = OfxHelperProgram();
+    const size_t count = std::min<size_t>(pieces - 1, program.empty() ? 0 : OfxHelperCount());
+    while (helpers.size() < count) {
+      auto helper = std::make_unique<TOfxHelper>(program);
+      if (!helper->Started()) break;
+      helpers.push_back(std::move(helper));
+    }
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      for (const auto& helper : helpers) m_helpers.push_back(helper.get());
+    }
+    for (const auto& helper : helpers)
+      helperThreads.emplace_back([&readWith, h = helper.get()] { readWith(*h); });
   }
 
   TLibofxRunner runner;
@@ -724,13 +747,14 @@ TOfxCheck::TState TOfxCheck::Work(const std::function<bool(double)>& tick) {
     }
     finish(i);
   }
-  if (m_stop && helper) helper->Interrupt();
-  if (helperThread.joinable()) helperThread.join();
+  if (m_stop)
+    for (const auto& helper : helpers) helper->Interrupt();
+  for (std::thread& t : helperThreads) t.join();
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_helper = nullptr;
+    m_helpers.clear();
   }
-  helper.reset();
+  helpers.clear();
 
   for (TPiece& piece : results) {
     if (!piece.done) return TState::Stopped;

@@ -40,8 +40,8 @@ class TOfxHelper;
 // or note empty, what libofx read fills it (Fill). It runs on the calling
 // thread (Run) or on a thread of its own (Start), so that it overlaps the
 // storing of the rows; the bytes must outlive it. A file of more than one
-// piece shares its pieces with the checker program (OfxHelperProgram), when
-// there is one; the first refusal in file order is the check's.
+// piece shares its pieces with checker programs (OfxHelperProgram), when
+// there are any; the first refusal in file order is the check's.
 class TOfxCheck {
  public:
   enum class TState { Idle, Running, Agreed, Failed, Stopped };
@@ -93,7 +93,7 @@ class TOfxCheck {
   std::unique_ptr<TOfxLayout> m_layout;
   std::thread m_thread;
   std::mutex m_mutex;
-  TOfxHelper* m_helper = nullptr;  // while Work talks to the checker program
+  std::vector<TOfxHelper*> m_helpers;  // while Work talks to checker programs
   std::condition_variable m_ended;
   std::atomic<TState> m_state{TState::Idle};
   std::atomic<bool> m_stop{false};

@@ -813,13 +813,16 @@ TEST_F(StatementImport, AnAccountsLastMappingIsAppliedWithProgressAndCancel) {
 // thread, in a process of its own.
 namespace {
 
-// Uses the checker program of this build while it lives.
+// Uses `count` checker programs of this build while it lives.
 struct TUseCheckerProgram {
-  TUseCheckerProgram() { SetOfxHelperProgram(TW_BIN_DIR "/tillwick-ofxcheck"); }
+  explicit TUseCheckerProgram(unsigned count) {
+    SetOfxHelperProgram(TW_BIN_DIR "/tillwick-ofxcheck", count);
+  }
   ~TUseCheckerProgram() { SetOfxHelperProgram({}); }
 };
 
-// This process's running checker program, waiting at most `wait` for it; 0: none.
+// A running checker program of this process, waiting at most `wait` for
+// one; 0: none.
 pid_t CheckerProcess(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
@@ -856,57 +859,62 @@ QByteArray FilledRows(int count, int odd = -1) {
 }  // namespace
 
 // While libofx's lock keeps the check's thread waiting at its first piece,
-// the checker program reads every other piece; what the check finds is what
-// the thread alone finds: the same filled rows, the same refusal and line.
-TEST(StatementReading, TheCheckerProgramReadsPiecesAsTheThreadDoes) {
+// one or two checker programs read every other piece; what the check finds
+// is what the thread alone finds: the same filled rows, the same refusal and
+// line.
+TEST(StatementReading, TheCheckerProgramsReadPiecesAsTheThreadDoes) {
   const int rows = 3 * static_cast<int>(kLibofxPieceRows) + 10;
   const struct Case {
     const char* what;
     QByteArray file;
-    int readByProgram;  // rows the program reads before the thread may go on
+    int readByPrograms;  // rows the programs read at least before the thread may go on
   } cases[] = {
       {"agreeing", Sgml(Stmt("111", FilledRows(rows))), rows - static_cast<int>(kLibofxPieceRows)},
-      // Row 2,451 is cut by libofx: the program refuses the third piece and
-      // reads no further.
+      // Row 2,451 is cut by libofx: a program refuses the third piece.
       {"refused", Sgml(Stmt("111", FilledRows(rows, 2450))),
        2 * static_cast<int>(kLibofxPieceRows)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string bytes = c.file.toStdString();
-    const auto alone = ReadOfx(bytes);
-    TUseCheckerProgram use;
-    TOfxReading reading = ReadOfxStructure(bytes);
-    ASSERT_TRUE(reading.check);
-    auto lock = LockLibofx();
-    reading.check->Start();
-    const double shared = static_cast<double>(c.readByProgram) / rows;
-    for (int i = 0; i < 10000 && reading.check->Fraction() < shared; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_DOUBLE_EQ(reading.check->Fraction(), shared);
-    EXPECT_EQ(reading.check->State(), TOfxCheck::TState::Running);
-    lock.unlock();
-    ASSERT_TRUE(reading.check->WaitFor(std::chrono::seconds(30)));
-    EXPECT_EQ(CheckerProcess(std::chrono::milliseconds(0)), 0);
-    if (!alone.file) {
-      EXPECT_EQ(reading.check->State(), TOfxCheck::TState::Failed);
-      EXPECT_EQ(reading.check->Error(), alone.error);
-      EXPECT_EQ(reading.check->ErrorLine(), alone.errorLine);
-      EXPECT_GT(alone.errorLine, 0);
-      continue;
+  for (const unsigned programs : {1u, 2u})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", programs: " + std::to_string(programs));
+      const std::string bytes = c.file.toStdString();
+      const auto alone = ReadOfx(bytes);
+      TUseCheckerProgram use(programs);
+      TOfxReading reading = ReadOfxStructure(bytes);
+      ASSERT_TRUE(reading.check);
+      auto lock = LockLibofx();
+      reading.check->Start();
+      const double shared = static_cast<double>(c.readByPrograms) / rows;
+      for (int i = 0; i < 10000 && reading.check->Fraction() < shared; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (alone.file) {
+        EXPECT_DOUBLE_EQ(reading.check->Fraction(), shared);
+      } else {
+        EXPECT_GE(reading.check->Fraction(), shared);
+      }
+      EXPECT_EQ(reading.check->State(), TOfxCheck::TState::Running);
+      lock.unlock();
+      ASSERT_TRUE(reading.check->WaitFor(std::chrono::seconds(30)));
+      EXPECT_EQ(CheckerProcess(std::chrono::milliseconds(0)), 0);
+      if (!alone.file) {
+        EXPECT_EQ(reading.check->State(), TOfxCheck::TState::Failed);
+        EXPECT_EQ(reading.check->Error(), alone.error);
+        EXPECT_EQ(reading.check->ErrorLine(), alone.errorLine);
+        EXPECT_GT(alone.errorLine, 0);
+        continue;
+      }
+      ASSERT_EQ(reading.check->State(), TOfxCheck::TState::Agreed);
+      EXPECT_TRUE(reading.check->Fill(*reading.result.file));
+      const auto& got = reading.result.file->statements[0].rows;
+      const auto& want = alone.file->statements[0].rows;
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].payee, want[i].payee) << i;
+        ASSERT_EQ(got[i].note, want[i].note) << i;
+      }
+      EXPECT_EQ(got[2999].payee, "Cdata 2999");
+      EXPECT_EQ(got[2999].note, "second");
     }
-    ASSERT_EQ(reading.check->State(), TOfxCheck::TState::Agreed);
-    EXPECT_TRUE(reading.check->Fill(*reading.result.file));
-    const auto& got = reading.result.file->statements[0].rows;
-    const auto& want = alone.file->statements[0].rows;
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i].payee, want[i].payee) << i;
-      ASSERT_EQ(got[i].note, want[i].note) << i;
-    }
-    EXPECT_EQ(got[2999].payee, "Cdata 2999");
-    EXPECT_EQ(got[2999].note, "second");
-  }
 }
 
 // A checker program killed in its work fails the import with the reason and
@@ -917,7 +925,7 @@ TEST_F(StatementImport, AKilledCheckerProgramFailsTheImportAndTheFileStaysUntouc
   const QByteArray bytes = ReadAll(bookPath);
   const int rows = 20 * static_cast<int>(kLibofxPieceRows);
   const QByteArray file = Sgml(Stmt("111", LongRows(rows)));
-  TUseCheckerProgram use;
+  TUseCheckerProgram use(1);
   const auto storedThenGo = [](std::unique_lock<std::timed_mutex>& lock) {
     return [&lock](int done, int total) {
       if (done == total && lock.owns_lock()) lock.unlock();
