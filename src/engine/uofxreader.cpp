@@ -6,10 +6,12 @@
 #include "engine/uofxhelper.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -537,6 +539,11 @@ TStatementReadResult ScanOfx(std::string_view bytes) {
   return scanner.Run(bytes);
 }
 
+namespace {
+// How much lower the check's thread runs than the thread that started it.
+constexpr int kCheckNice = 10;
+}  // namespace
+
 std::timed_mutex& LibofxMutex() {
   static std::timed_mutex libofx;
   return libofx;
@@ -573,6 +580,11 @@ void TOfxCheck::Start() {
   m_stop = false;
   m_state = TState::Running;
   m_thread = std::thread([this] {
+    // Below the window and the storing, so that neither waits for the check;
+    // the checker programs it starts inherit the lower priority.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) setpriority(PRIO_PROCESS, 0, std::min(19, nice + kCheckNice));
     const TState ended = Work({});
     {
       const std::lock_guard<std::mutex> lock(m_mutex);
