@@ -33,6 +33,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -264,9 +265,11 @@ int MeasureMemory(const QString& path) {
 
 }  // namespace
 
-TW_FASTEST_OF(BM_OfxImport100k, 1, 3);
-TW_FASTEST_OF(BM_CsvImport100k, 1, 3);
-TW_FASTEST_OF(BM_BareInsertStatementRows, 1, 3);
+// Five runs of each, in a random interleaved order, so that a spell of
+// other work on the machine slows the floor and the imports alike.
+TW_FASTEST_OF(BM_OfxImport100k, 1, 5);
+TW_FASTEST_OF(BM_CsvImport100k, 1, 5);
+TW_FASTEST_OF(BM_BareInsertStatementRows, 1, 5);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -298,6 +301,12 @@ int main(int argc, char** argv) {
     QFile::remove(BenchDataPath("statement-scratch.tillwick"));
     return 0;
   }
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);  // a later flag of the caller's wins
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   const int prepared = RunOnDataModule(
       true,

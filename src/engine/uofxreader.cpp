@@ -241,7 +241,9 @@ class TOfxScanner {
       if (!(IsAsciiDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '.' || c == '_' ||
             c == '-' || c == ':'))
         return Error("it holds a broken tag <" + ShownText(inside) + ">");
-    name = (end ? "/" : "") + UpperText(inside);
+    name.clear();
+    if (end) name += '/';
+    for (const char c : inside) name += Upper(c);
     Advance(close + 1);
     return true;
   }
@@ -260,9 +262,20 @@ class TOfxScanner {
     return true;
   }
 
+  // Whether "</name>" (in any case) stands at m_pos.
+  bool EndTagHere(const std::string& name) const {
+    if (m_text.size() - m_pos < name.size() + 3 || m_text[m_pos] != '<' ||
+        m_text[m_pos + 1] != '/' || m_text[m_pos + 2 + name.size()] != '>')
+      return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (Upper(m_text[m_pos + 2 + i]) != name[i]) return false;
+    return true;
+  }
+
   bool Elements() {
     std::vector<TOpen> open;
     bool seenOfx = false;
+    std::string name;  // one buffer for every tag's name
     for (unsigned step = 1;; ++step) {
       if (m_ticker && step % 512 == 0 &&
           !m_ticker->Tick(static_cast<double>(m_pos) / static_cast<double>(m_text.size()))) {
@@ -273,7 +286,7 @@ class TOfxScanner {
       const size_t lt = m_text.find('<', m_pos);
       const std::string_view between = std::string_view(m_text).substr(
           m_pos, (lt == std::string::npos ? m_text.size() : lt) - m_pos);
-      if (!Trimmed(between).empty()) {
+      if (!TrimLineBlanks(between).empty()) {
         if (open.empty()) return Error("text follows the end of the <OFX> element");
         return Error("text " + ShownText(Trimmed(between)) + " stands outside any element");
       }
@@ -284,7 +297,6 @@ class TOfxScanner {
         continue;
       }
       if (open.empty() && seenOfx) return Error("an element follows the end of the <OFX> element");
-      std::string name;
       const int tagLine = m_line;
       m_tagStart = m_pos;
       if (!Tag(name)) return false;
@@ -306,16 +318,15 @@ class TOfxScanner {
       const size_t next = m_text.find('<', m_pos);
       const std::string_view raw = std::string_view(m_text).substr(
           m_pos, (next == std::string::npos ? m_text.size() : next) - m_pos);
-      const std::string value = Trimmed(raw);
+      const std::string_view value = TrimLineBlanks(raw);
       if (!value.empty()) {
         if (next == std::string::npos) return Error("it ends inside the value of <" + name + ">");
         Advance(next);
         // XML closes the leaf; SGML may not.
-        if (m_text.compare(m_pos, name.size() + 3, "</" + name + ">") == 0 ||
-            UpperText(std::string_view(m_text).substr(m_pos, name.size() + 3)) == "</" + name + ">")
-          Advance(m_pos + name.size() + 3);
-        if (!Leaf(name, DecodeEntities(StatementTextUtf8(value, m_windows1252)), open, tagLine))
-          return false;
+        if (EndTagHere(name)) Advance(m_pos + name.size() + 3);
+        std::string text = StatementTextUtf8(value, m_windows1252);
+        if (text.find('&') != std::string::npos) text = DecodeEntities(text);
+        if (!Leaf(name, text, open, tagLine)) return false;
         continue;
       }
       if (IsLeafName(name)) {

@@ -842,6 +842,15 @@ pid_t CheckerProcess(std::chrono::milliseconds wait = std::chrono::seconds(10)) 
   }
 }
 
+// A process's nice value (field 19 of its stat line, after the name's ')').
+int NiceOf(const QString& process) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+  if (!stat.open(QIODevice::ReadOnly)) return -100;
+  const QByteArray line = stat.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 16 ? fields[16].toInt() : -100;
+}
+
 // Rows whose text leaves libofx something to fill in, late in the file.
 QByteArray FilledRows(int count, int odd = -1) {
   QByteArray out;
@@ -937,6 +946,9 @@ TEST_F(StatementImport, AKilledCheckerProgramFailsTheImportAndTheFileStaysUntouc
   ASSERT_TRUE(imp.LoadBytes(file, QStringLiteral("long-checked.ofx"), 2026));
   const pid_t checker = CheckerProcess();
   ASSERT_GT(checker, 0);
+  // It runs below the window and the storing, as the check's thread does.
+  EXPECT_EQ(NiceOf(QString::number(checker)),
+            std::min(19, NiceOf(QStringLiteral("self")) + 10));
   ASSERT_EQ(kill(checker, SIGKILL), 0);
   imp.SetAccount(0, checking);
   auto r = imp.Process(storedThenGo(lock));
