@@ -826,14 +826,14 @@ struct TUseCheckerProgram {
 pid_t CheckerProcess(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task"))
-                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
       QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
       if (!children.open(QIODevice::ReadOnly)) continue;
       for (const QByteArray& pid : children.readAll().split(' ')) {
         if (pid.trimmed().isEmpty()) continue;
-        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(
-            QString::fromLatin1(pid.trimmed())));
+        const QString exe = QFile::symLinkTarget(
+            QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())));
         if (exe.endsWith(QLatin1String("/tillwick-ofxcheck"))) return pid.trimmed().toInt();
       }
     }
@@ -947,15 +947,15 @@ TEST_F(StatementImport, AKilledCheckerProgramFailsTheImportAndTheFileStaysUntouc
   const pid_t checker = CheckerProcess();
   ASSERT_GT(checker, 0);
   // It runs below the window and the storing, as the check's thread does.
-  EXPECT_EQ(NiceOf(QString::number(checker)),
-            std::min(19, NiceOf(QStringLiteral("self")) + 10));
+  EXPECT_EQ(NiceOf(QString::number(checker)), std::min(19, NiceOf(QStringLiteral("self")) + 10));
   ASSERT_EQ(kill(checker, SIGKILL), 0);
   imp.SetAccount(0, checking);
   auto r = imp.Process(storedThenGo(lock));
   EXPECT_EQ(r.outcome, TStatementImportResult::TOutcome::Failed);
-  EXPECT_EQ(r.message,
-            "long-checked.ofx: The file could not be checked: the OFX checker program was stopped by "
-            "signal 9.");
+  EXPECT_EQ(
+      r.message,
+      "long-checked.ofx: The file could not be checked: the OFX checker program was stopped by "
+      "signal 9.");
   EXPECT_FALSE(imp.Loaded());
   EXPECT_EQ(ReadAll(bookPath), bytes);
   EXPECT_EQ(CheckerProcess(std::chrono::milliseconds(0)), 0);
