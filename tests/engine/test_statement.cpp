@@ -924,6 +924,13 @@ TEST(StatementReading, TheCheckerProgramsReadPiecesAsTheThreadDoes) {
       EXPECT_EQ(got[2999].payee, "Cdata 2999");
       EXPECT_EQ(got[2999].note, "second");
     }
+
+  // A checker program that is not there leaves every piece to the thread.
+  SetOfxHelperProgram(TW_BIN_DIR "/no-such-checker");
+  const auto without = ReadOfx(Sgml(Stmt("111", FilledRows(rows))).toStdString());
+  SetOfxHelperProgram({});
+  ASSERT_TRUE(without.file) << without.error;
+  EXPECT_EQ(without.file->statements[0].rows[2999].payee, "Cdata 2999");
 }
 
 // A checker program killed in its work fails the import with the reason and
