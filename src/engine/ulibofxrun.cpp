@@ -38,11 +38,6 @@ int OnTransaction(const OfxTransactionData d, void* data) {
   return 0;
 }
 
-int OnStatement(const OfxStatementData, void* data) {
-  ++static_cast<TLibofxData*>(data)->statements;
-  return 0;
-}
-
 // libofx's DTD folder: its own default, else where Debian and a source
 // install put it. Empty when none holds the DTDs.
 std::string DtdFolder() {
@@ -132,7 +127,6 @@ bool TLibofxRunner::Run(std::string_view bytes, TLibofxData& data) {
   LibofxContextPtr ctx = libofx_get_new_context();
   libofx_set_dtd_dir(ctx, m_dtd.c_str());
   ofx_set_transaction_cb(ctx, &OnTransaction, &data);
-  ofx_set_statement_cb(ctx, &OnStatement, &data);
   libofx_proc_file(ctx, m_path.c_str(), OFX);
   libofx_free_context(ctx);
   return true;
@@ -182,7 +176,6 @@ std::string Framed(std::string body) {
 
 std::string ReplyMessage(const TLibofxData& data) {
   std::string out(1, '\0');
-  PutNumber(out, static_cast<std::uint64_t>(data.statements), 4);
   PutNumber(out, data.rows.size(), 4);
   for (const TLibofxRow& r : data.rows) {
     out += r.investment ? '\1' : '\0';
@@ -209,12 +202,11 @@ TReplyRead ReadReply(int fd, TLibofxData& data, std::string& why) {
   std::string body(length, '\0');
   if (!ReadExactly(fd, body.data(), length)) return TReplyRead::Broken;
   TReplyReader in(body);
-  std::uint64_t kind = 0, statements = 0, count = 0;
+  std::uint64_t kind = 0, count = 0;
   if (!in.Number(kind, 1)) return TReplyRead::Broken;
   if (kind == 1) return in.Text(why) && in.AtEnd() ? TReplyRead::Failure : TReplyRead::Broken;
-  if (kind != 0 || !in.Number(statements, 4) || !in.Number(count, 4)) return TReplyRead::Broken;
+  if (kind != 0 || !in.Number(count, 4)) return TReplyRead::Broken;
   TLibofxData read;
-  read.statements = static_cast<int>(statements);
   read.rows.reserve(std::min<std::uint64_t>(count, length / 17));
   for (std::uint64_t i = 0; i < count; ++i) {
     TLibofxRow r;
@@ -226,7 +218,6 @@ TReplyRead ReadReply(int fd, TLibofxData& data, std::string& why) {
     read.rows.push_back(std::move(r));
   }
   if (!in.AtEnd()) return TReplyRead::Broken;
-  data.statements += read.statements;
   for (TLibofxRow& r : read.rows) data.rows.push_back(std::move(r));
   return TReplyRead::Rows;
 }

@@ -14,7 +14,6 @@ struct TLibofxRow {
 };
 struct TLibofxData {
   std::vector<TLibofxRow> rows;
-  int statements = 0;
 };
 
 // libofx reads files only: each piece goes through one private temporary
@@ -46,7 +45,7 @@ void PrepareLibofxEnvironment();
 // The checker program's conversation, over one stream each way:
 //   piece:  u64 length, the bytes
 //   reply:  u64 length, then
-//           u8 0, u32 statements, u32 rows, per row u8 investment and four
+//           u8 0, u32 rows, per row u8 investment and four
 //           texts (u32 length, bytes): id, name, memo, cheque number; or
 //           u8 1, one text: why libofx could not run
 // Numbers are little-endian. A reply is read whole, then taken apart

@@ -100,7 +100,7 @@ TOfxHelper::TOfxHelper(const std::string& program) {
 
 TOfxHelper::~TOfxHelper() {
   if (m_fd >= 0) close(m_fd);
-  if (m_pid > 0) Reap(true);
+  if (m_pid > 0) Reap();
 }
 
 bool TOfxHelper::Send(std::string_view piece) {
@@ -124,9 +124,9 @@ void TOfxHelper::Interrupt() {
   if (m_fd >= 0) shutdown(m_fd, SHUT_RDWR);
 }
 
-void TOfxHelper::Reap(bool kill) {
+void TOfxHelper::Reap() {
   if (m_reaped || m_pid <= 0) return;
-  if (kill) ::kill(m_pid, SIGKILL);
+  ::kill(m_pid, SIGKILL);
   while (waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
   }
   m_reaped = true;
@@ -150,7 +150,7 @@ std::string TOfxHelper::Ending() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!m_reaped) {
-      Reap(true);
+      Reap();
       return "stopped answering";
     }
   }

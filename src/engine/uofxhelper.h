@@ -43,7 +43,8 @@ class TOfxHelper {
   std::string Ending();
 
  private:
-  void Reap(bool kill);
+  // Kills the program (if it still runs) and waits for it.
+  void Reap();
 
   pid_t m_pid = -1;
   int m_fd = -1;

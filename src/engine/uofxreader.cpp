@@ -756,7 +756,6 @@ TOfxCheck::TState TOfxCheck::Work(const std::function<bool(double)>& tick) {
     }
     const size_t from = i * kLibofxPieceRows, to = std::min(total, from + kLibofxPieceRows);
     data.rows.clear();
-    data.statements = 0;
     const std::string piece = LibofxPiece(m_bytes, layout, from, to);
     std::unique_lock<std::timed_mutex> lock(LibofxMutex(), std::defer_lock);
     while (!lock.try_lock_for(std::chrono::milliseconds(20)) && !m_stop) {
